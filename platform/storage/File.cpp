@@ -1,0 +1,178 @@
+#include <File.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+BFile::BFile() = default;
+
+BFile::BFile(const char* path, uint32 openMode)
+{
+  SetTo(path, openMode);
+}
+
+BFile::~BFile()
+{
+  Unset();
+}
+
+status_t BFile::SetTo(const char* path, uint32 openMode)
+{
+  Unset();
+  if (path == nullptr || *path == '\0')
+    return fStatus = B_BAD_VALUE;
+
+  int flags = O_CLOEXEC;
+  switch (openMode & 0x3) {
+    case B_READ_ONLY: flags |= O_RDONLY; break;
+    case B_WRITE_ONLY: flags |= O_WRONLY; break;
+    case B_READ_WRITE: flags |= O_RDWR; break;
+    default: return fStatus = B_BAD_VALUE;
+  }
+  if (openMode & B_CREATE_FILE)
+    flags |= O_CREAT;
+  if ((openMode & B_FAIL_IF_EXISTS) && (openMode & B_CREATE_FILE))
+    flags |= O_EXCL;
+  if (openMode & B_ERASE_FILE)
+    flags |= O_TRUNC;
+  if (openMode & B_OPEN_AT_END)
+    flags |= O_APPEND;
+
+  int fd;
+  do {
+    fd = open(path, flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return fStatus = b_status_from_errno(errno);
+
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    return fStatus = b_status_from_errno(err);
+  }
+  fFd = fd;
+  fMode = openMode;
+  fPosition = 0;
+  return fStatus = B_OK;
+}
+
+void BFile::Unset()
+{
+  if (fFd >= 0)
+    close(fFd);
+  fFd = -1;
+  fMode = 0;
+  fPosition = 0;
+  fStatus = B_NO_INIT;
+}
+
+bool BFile::IsReadable() const
+{
+  return fFd >= 0 && (fMode & 0x3) != B_WRITE_ONLY;
+}
+
+bool BFile::IsWritable() const
+{
+  return fFd >= 0 && (fMode & 0x3) != B_READ_ONLY;
+}
+
+ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
+{
+  if (fFd < 0)
+    return B_FILE_ERROR;
+  if (position < 0 || buffer == nullptr)
+    return B_BAD_VALUE;
+  size_t done = 0;
+  char* bytes = static_cast<char*>(buffer);
+  while (done < size) {
+    ssize_t n = pread(fFd, bytes + done, size - done, position + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return done > 0 ? static_cast<ssize_t>(done) : b_status_from_errno(errno);
+    }
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
+{
+  if (fFd < 0)
+    return B_FILE_ERROR;
+  if (position < 0 || (buffer == nullptr && size > 0))
+    return B_BAD_VALUE;
+  size_t done = 0;
+  const char* bytes = static_cast<const char*>(buffer);
+  while (done < size) {
+    ssize_t n = pwrite(fFd, bytes + done, size - done, position + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return done > 0 ? static_cast<ssize_t>(done) : b_status_from_errno(errno);
+    }
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+off_t BFile::Seek(off_t position, uint32 seekMode)
+{
+  if (fFd < 0)
+    return B_FILE_ERROR;
+  off_t base;
+  switch (seekMode) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = fPosition; break;
+    case SEEK_END: {
+      off_t size;
+      status_t status = GetSize(&size);
+      if (status != B_OK)
+        return status;
+      base = size;
+      break;
+    }
+    default: return B_BAD_VALUE;
+  }
+  if (base + position < 0)
+    return B_BAD_VALUE;
+  fPosition = base + position;
+  return fPosition;
+}
+
+off_t BFile::Position() const
+{
+  return fFd >= 0 ? fPosition : static_cast<off_t>(B_FILE_ERROR);
+}
+
+status_t BFile::SetSize(off_t size)
+{
+  if (fFd < 0)
+    return B_FILE_ERROR;
+  if (size < 0)
+    return B_BAD_VALUE;
+  int result;
+  do {
+    result = ftruncate(fFd, size);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? B_OK : b_status_from_errno(errno);
+}
+
+status_t BFile::GetSize(off_t* size) const
+{
+  if (size == nullptr)
+    return B_BAD_VALUE;
+  if (fFd < 0)
+    return B_FILE_ERROR;
+  struct stat st;
+  if (fstat(fFd, &st) != 0)
+    return b_status_from_errno(errno);
+  *size = st.st_size;
+  return B_OK;
+}
