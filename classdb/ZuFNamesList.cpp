@@ -1,0 +1,117 @@
+#include "ZuFNamesList.h"
+
+#include "ZuFile.h"
+#include "ZuLittleEndian.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+ZuFNamesList::ZuFNamesList() : fEntries(nullptr), fCount(0) {}
+
+ZuFNamesList::~ZuFNamesList()
+{
+  free(fEntries);
+}
+
+bool ZuFNamesList::Init(ZuFile* file, unsigned int pos)
+{
+  unsigned int id;
+  unsigned int size;
+  if (file == nullptr || !file->ChunkInfo(pos, &id, &size) || id != ZU_CHUNK_NAME_TABLE)
+    return false;
+
+  uint8* data = nullptr;
+  if (size > 0) {
+    data = static_cast<uint8*>(malloc(size));
+    if (data == nullptr)
+      return false;
+  }
+  unsigned int at = pos;
+  if (!file->ChunkRead(&at, data)) {
+    free(data);
+    return false;
+  }
+
+  unsigned int count = size / 8;
+  Entry* entries = nullptr;
+  if (count > 0) {
+    entries = static_cast<Entry*>(malloc(size_t(count) * sizeof(Entry)));
+    if (entries == nullptr) {
+      free(data);
+      return false;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      entries[i].offset = zu_le::Decode32(data + size_t(i) * 8);
+      entries[i].value = zu_le::Decode32(data + size_t(i) * 8 + 4);
+    }
+  }
+  free(data);
+  free(fEntries);
+  fEntries = entries;
+  fCount = count;
+  return true;
+}
+
+bool ZuFNamesList::CheckText(const void* text, unsigned int length) const
+{
+  if (fCount == 0)
+    return true;
+  // Names are NUL-terminated, so a text that ends with a NUL terminates
+  // every name that begins inside it.
+  const char* bytes = static_cast<const char*>(text);
+  if (bytes == nullptr || length == 0 || bytes[length - 1] != '\0')
+    return false;
+  for (unsigned int i = 0; i < fCount; ++i) {
+    if (fEntries[i].offset >= length)
+      return false;
+  }
+  return true;
+}
+
+bool ZuFNamesList::SearchSorted(const char* name, const char* text, unsigned int* index) const
+{
+  if (name == nullptr)
+    name = "";
+  unsigned int lo = 0;
+  unsigned int hi = fCount;
+  *index = 0;
+  if (text == nullptr)
+    return false;
+  while (lo != hi) {
+    unsigned int mid = lo + (hi - lo) / 2;
+    *index = mid;
+    int order = strcmp(name, text + fEntries[mid].offset);
+    if (order == 0)
+      return true;
+    if (order > 0) {
+      lo = mid + 1;
+      *index = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return false;
+}
+
+bool ZuFNamesList::Search(const char* name, const void* text, unsigned int* index)
+{
+  return SearchSorted(name, static_cast<const char*>(text), index);
+}
+
+unsigned int ZuFNamesList::FindName(const char* name, const void* text)
+{
+  unsigned int index;
+  if (!Search(name, text, &index))
+    return ZU_NO_OFFSET;
+  return fEntries[index].value;
+}
+
+unsigned int ZuFNamesList::NameOffsetAt(unsigned int index) const
+{
+  return index < fCount ? fEntries[index].offset : ZU_NO_OFFSET;
+}
+
+unsigned int ZuFNamesList::ValueAt(unsigned int index) const
+{
+  return index < fCount ? fEntries[index].value : ZU_NO_OFFSET;
+}

@@ -1,0 +1,221 @@
+#include "ZuPNamesList.h"
+
+#include "ZuFile.h"
+#include "ZuLittleEndian.h"
+
+#include <DataIO.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+uint32 HashName(const char* name)
+{
+  // FNV-1a.
+  uint32 hash = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
+    hash ^= *p;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+const char* TextOf(const BMallocIO* text)
+{
+  return text != nullptr ? static_cast<const char*>(text->Buffer()) : nullptr;
+}
+
+}  // namespace
+
+ZuPNamesList::ZuPNamesList()
+  : fCapacity(0), fSorted(true), fText(nullptr), fSlots(nullptr), fSlotCount(0)
+{
+}
+
+ZuPNamesList::~ZuPNamesList()
+{
+  free(fSlots);
+}
+
+bool ZuPNamesList::Init(ZuFile* file, unsigned int pos)
+{
+  if (!ZuFNamesList::Init(file, pos))
+    return false;
+  fCapacity = fCount;
+  fSorted = true;
+  free(fSlots);
+  fSlots = nullptr;
+  fSlotCount = 0;
+  return true;
+}
+
+bool ZuPNamesList::Grow()
+{
+  unsigned int capacity = fCapacity == 0 ? 32 : fCapacity * 2;
+  if (capacity <= fCapacity)  // the count is 32-bit
+    return false;
+  Entry* entries = static_cast<Entry*>(realloc(fEntries, size_t(capacity) * sizeof(Entry)));
+  if (entries == nullptr)
+    return false;
+  fEntries = entries;
+  fCapacity = capacity;
+  return true;
+}
+
+void ZuPNamesList::Sort(const char* text)
+{
+  if (fSorted)
+    return;
+  if (text != nullptr) {
+    std::sort(fEntries, fEntries + fCount, [text](const Entry& a, const Entry& b) {
+      return strcmp(text + a.offset, text + b.offset) < 0;
+    });
+  }
+  fSorted = true;
+  // Entry indices moved: the hash index is rebuilt when next needed.
+  free(fSlots);
+  fSlots = nullptr;
+  fSlotCount = 0;
+}
+
+void ZuPNamesList::IndexEntry(unsigned int entry, const char* text)
+{
+  uint32 mask = fSlotCount - 1;
+  uint32 slot = HashName(text + fEntries[entry].offset) & mask;
+  while (fSlots[slot] != 0)
+    slot = (slot + 1) & mask;
+  fSlots[slot] = entry + 1;
+}
+
+bool ZuPNamesList::RebuildIndex(const char* text)
+{
+  unsigned int slotCount = 64;
+  while (slotCount < 2 * (fCount + 1))
+    slotCount *= 2;
+  uint32* slots = static_cast<uint32*>(calloc(slotCount, sizeof(uint32)));
+  if (slots == nullptr)
+    return false;
+  free(fSlots);
+  fSlots = slots;
+  fSlotCount = slotCount;
+  for (unsigned int i = 0; i < fCount; ++i)
+    IndexEntry(i, text);
+  return true;
+}
+
+long ZuPNamesList::Lookup(const char* name, const char* text)
+{
+  if (fCount == 0 || text == nullptr)
+    return -1;
+  if (fSlots == nullptr && !RebuildIndex(text)) {
+    unsigned int index;
+    Sort(text);
+    return SearchSorted(name, text, &index) ? long(index) : -1;
+  }
+  uint32 mask = fSlotCount - 1;
+  uint32 slot = HashName(name) & mask;
+  while (fSlots[slot] != 0) {
+    uint32 entry = fSlots[slot] - 1;
+    if (strcmp(text + fEntries[entry].offset, name) == 0)
+      return long(entry);
+    slot = (slot + 1) & mask;
+  }
+  return -1;
+}
+
+unsigned int ZuPNamesList::AddName(const char* name, BMallocIO* text, unsigned int value)
+{
+  if (name == nullptr)
+    name = "";
+  if (text == nullptr)
+    return ZU_NO_OFFSET;
+  fText = text;
+
+  long found = Lookup(name, TextOf(text));
+  if (found >= 0) {
+    if (value != ZU_NO_OFFSET)
+      fEntries[found].value = value;
+    return fEntries[found].offset;
+  }
+
+  off_t length = text->Seek(0, SEEK_END);
+  size_t nameLength = strlen(name);
+  if (length < 0 || !zu_le::InFile(uint64(length), nameLength + 1))
+    return ZU_NO_OFFSET;
+  if (fCount >= fCapacity && !Grow())
+    return ZU_NO_OFFSET;
+  if (text->Write(name, nameLength + 1) != ssize_t(nameLength + 1))
+    return ZU_NO_OFFSET;
+
+  unsigned int offset = static_cast<unsigned int>(length);
+  unsigned int entry = fCount;
+  fEntries[entry].offset = offset;
+  fEntries[entry].value = value;
+  ++fCount;
+  // Appending keeps the order only when the name sorts last.
+  const char* bytes = TextOf(text);
+  if (fSorted && entry > 0 && strcmp(bytes + fEntries[entry - 1].offset, name) > 0)
+    fSorted = false;
+
+  if (fSlots != nullptr && 2 * (fCount + 1) <= fSlotCount)
+    IndexEntry(entry, bytes);
+  else if (!RebuildIndex(bytes))
+    Sort(bytes);
+  return offset;
+}
+
+void ZuPNamesList::Offset(unsigned int threshold, int delta)
+{
+  for (unsigned int i = 0; i < fCount; ++i) {
+    uint32 value = fEntries[i].value;
+    if (value != ZU_NO_OFFSET && value > threshold)
+      fEntries[i].value = value + static_cast<uint32>(delta);
+  }
+}
+
+bool ZuPNamesList::Write(ZuFile* file, unsigned int* pos)
+{
+  if (file == nullptr)
+    return false;
+  Sort(TextOf(fText));
+  size_t size = size_t(fCount) * 8;
+  if (size > 0xFFFFFFF0u)
+    return false;
+  uint8* data = nullptr;
+  if (size > 0) {
+    data = static_cast<uint8*>(malloc(size));
+    if (data == nullptr)
+      return false;
+    for (unsigned int i = 0; i < fCount; ++i) {
+      zu_le::Encode32(data + size_t(i) * 8, fEntries[i].offset);
+      zu_le::Encode32(data + size_t(i) * 8 + 4, fEntries[i].value);
+    }
+  }
+  bool done = file->ChunkWrite(pos, ZU_CHUNK_NAME_TABLE, data, static_cast<unsigned int>(size));
+  free(data);
+  return done;
+}
+
+bool ZuPNamesList::Search(const char* name, const void* text, unsigned int* index)
+{
+  Sort(static_cast<const char*>(text));
+  return SearchSorted(name, static_cast<const char*>(text), index);
+}
+
+unsigned int ZuPNamesList::FindName(const char* name, const void* text)
+{
+  long found = Lookup(name != nullptr ? name : "", static_cast<const char*>(text));
+  return found >= 0 ? fEntries[found].value : ZU_NO_OFFSET;
+}
+
+bool ZuPNamesList::SetValue(const char* name, const void* text, unsigned int value)
+{
+  long found = Lookup(name != nullptr ? name : "", static_cast<const char*>(text));
+  if (found < 0)
+    return false;
+  fEntries[found].value = value;
+  return true;
+}

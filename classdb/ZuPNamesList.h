@@ -1,0 +1,63 @@
+// ZuPNamesList: the name table while a library is being built.
+//
+// Adds insertion, shifting of class positions and writing to the lookup
+// side. Names are found through a hash index while they are added, and the
+// entries are put in name order only when order matters (Search, Write),
+// so that adding n names costs about n steps rather than n * n / 2 moves.
+// The array grows geometrically: 32 entries first, then twice as many each
+// time.
+#ifndef ZU_P_NAMES_LIST_H
+#define ZU_P_NAMES_LIST_H
+
+#include "ZuFNamesList.h"
+
+class BMallocIO;
+
+class ZuPNamesList : public ZuFNamesList {
+public:
+  ZuPNamesList();
+  ~ZuPNamesList() override;
+
+  // The base Init; on success the capacity is the count.
+  bool Init(ZuFile* file, unsigned int pos) override;
+
+  // Makes sure name (null counts as "") is in text and in the table and
+  // returns its offset in text. A new name is appended to text with its
+  // NUL. A value other than ZU_NO_OFFSET is stored as the name's value;
+  // ZU_NO_OFFSET leaves the value of a name already there unchanged.
+  // text must be the same buffer on every call.
+  unsigned int AddName(const char* name, BMallocIO* text, unsigned int value);
+
+  // Adds delta to every value that is not ZU_NO_OFFSET and is greater than
+  // threshold (unsigned comparison).
+  void Offset(unsigned int threshold, int delta);
+
+  // Writes the table, in name order, as a LIST chunk at *pos and advances
+  // *pos.
+  bool Write(ZuFile* file, unsigned int* pos);
+
+  // As the base, after putting the entries in name order.
+  bool Search(const char* name, const void* text, unsigned int* index);
+  unsigned int FindName(const char* name, const void* text);
+
+  // Sets the value of a name that is in the table; false when it is not.
+  bool SetValue(const char* name, const void* text, unsigned int value);
+
+  unsigned int Capacity() const { return fCapacity; }
+
+private:
+  bool Grow();
+  void Sort(const char* text);
+  // Index of the entry for name, or -1; builds the hash index if needed.
+  long Lookup(const char* name, const char* text);
+  void IndexEntry(unsigned int entry, const char* text);
+  bool RebuildIndex(const char* text);
+
+  unsigned int fCapacity;
+  bool fSorted;
+  BMallocIO* fText;     // the text given to AddName; not owned
+  uint32* fSlots;       // hash index: entry + 1, 0 for an empty slot
+  unsigned int fSlotCount;  // a power of two, or 0 while there is no index
+};
+
+#endif

@@ -1,0 +1,90 @@
+#include "ZuParser.h"
+
+#include "ZuLittleEndian.h"
+
+ZuParser::ZuParser(BPositionIO* stream)
+  : ZuFile(stream), fClassListBase(0), fClassListEnd(0), fStatus(B_ERROR)
+{
+  uint8 header[8];
+  if (!zu_le::ReadAt(fStream, 0, header, sizeof header) ||
+      zu_le::Decode32(header) != ZU_CHUNK_FILE) {
+    // No library here: write the skeleton of a new one. What the stream
+    // held behind it is cut off when the file is completed.
+    unsigned int end = 0;
+    if (ChunkUpdate(&end, ZU_CHUNK_FILE, 0) && ChunkUpdate(&end, ZU_CHUNK_CLASS_LIST, 0)) {
+      fClassListBase = fClassListEnd = end;
+      fStatus = B_OK;
+    }
+    return;
+  }
+
+  bool sawClassList = false;
+  unsigned int pos = 8;
+  unsigned int id;
+  unsigned int size;
+  while (ChunkInfo(pos, &id, &size)) {
+    switch (id) {
+      case ZU_CHUNK_NAMES: {
+        if (fNameText.SetSize(size) != B_OK)
+          return;
+        // The buffer is ours; it is filled in place.
+        void* buffer = const_cast<void*>(fNameText.Buffer());
+        if (!ChunkRead(&pos, buffer))
+          return;
+        fNameText.Seek(0, SEEK_SET);
+        break;
+      }
+      case ZU_CHUNK_CLASS_LIST:
+        fClassListBase = pos + 8;
+        if (!ChunkSkip(&pos))
+          return;
+        fClassListEnd = pos;
+        sawClassList = true;
+        break;
+      case ZU_CHUNK_NAME_TABLE:
+        if (!fNames.Init(this, pos) || !ChunkSkip(&pos))
+          return;
+        break;
+      default:
+        if (!ChunkSkip(&pos))
+          return;
+        break;
+    }
+  }
+  if (!sawClassList)
+    return;
+  // A table whose offsets leave the text is damaged: refuse to write into
+  // the library rather than read outside the text.
+  if (!fNames.CheckText(fNameText.Buffer(), static_cast<unsigned int>(fNameText.BufferLength())))
+    return;
+  fStatus = B_OK;
+}
+
+ZuParser::~ZuParser()
+{
+  if (fStatus != B_OK)
+    return;
+
+  unsigned int pos = 8;
+  unsigned int id;
+  unsigned int size;
+  for (;;) {
+    if (!ChunkInfo(pos, &id, &size))
+      return;
+    if (id == ZU_CHUNK_CLASS_LIST)
+      break;
+    if (!ChunkSkip(&pos))
+      return;
+  }
+  if (!ChunkUpdate(&pos, ZU_CHUNK_CLASS_LIST, fClassListEnd - pos - 8))
+    return;
+  if (!ChunkWrite(&pos, ZU_CHUNK_NAMES, fNameText.Buffer(),
+                  static_cast<unsigned int>(fNameText.BufferLength())))
+    return;
+  if (!fNames.Write(this, &pos))
+    return;
+  unsigned int start = 0;
+  if (!ChunkUpdate(&start, ZU_CHUNK_FILE, pos - 8))
+    return;
+  fStream->SetSize(pos);
+}

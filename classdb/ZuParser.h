@@ -1,0 +1,103 @@
+// ZuParser: the header scanner.
+//
+// A parser opens the library file in a stream for writing, reads C++ header
+// text word by word, turns every class declaration it recognises into a
+// class record and writes the record into the file as soon as the class
+// body ends. Destroying the parser completes the file: the class-list
+// header, the name text, the name table and the file header are written
+// only then, and the stream is cut off behind them.
+//
+// The stream is not owned and must outlive the parser. Nothing else may
+// write the stream while the parser lives. One thread at a time.
+//
+// The scan is a word-level recogniser, not a C++ parser: only a "class"
+// that begins a statement at the top level of a text starts a declaration;
+// docs/file-format.md says what each field of a record receives.
+#ifndef ZU_PARSER_H
+#define ZU_PARSER_H
+
+#include "ZuFile.h"
+#include "ZuPNamesList.h"
+
+#include <DataIO.h>
+#include <String.h>
+
+#include <unordered_map>
+#include <vector>
+
+class ZuParser : public ZuFile {
+public:
+  // Opens the library file in stream for writing: loads the name text and
+  // table of a library stored there, or writes the skeleton of a new one
+  // when the stream holds none. InitCheck tells the outcome.
+  explicit ZuParser(BPositionIO* stream);
+
+  // Completes the library file. After a failed opening (InitCheck not 0)
+  // the stream is left exactly as it was.
+  ~ZuParser() override;
+
+  // 0 when the library file is open for writing, -1 otherwise.
+  status_t InitCheck() const { return fStatus; }
+
+  // Word scanning with the header scanner's rules (see ZuWordScanner.h).
+  // A text need not end with a zero byte; nothing at or beyond end is read.
+  bool ExtractWord(BString& word, const char** cursor, const char* end, bool* isSeparator);
+  void SkipToEndOfLine(const char** cursor, const char* end);
+  void SkipToEndOfString(const char** cursor, const char* end);
+  void SkipToClosingBracket(const char** cursor, const char* end);
+  void SkipToNextInstruction(const char** cursor, const char* end);
+
+  // Reads one class declaration; the cursor stands just after the word
+  // "class". path and time are the header's path and modification time to
+  // record (null and 0 for none). Returns 0 when the class was stored or
+  // was a forward declaration, -1 when it has no name or the text ends
+  // inside it, ZU_UP_TO_DATE when the class is stored and up to date, or
+  // the error of a failed read or write of the library file.
+  status_t DoClass(const char** cursor, const char* end, const char* path, int32 time);
+
+  // Appends text and its NUL to buffer; returns the offset where it went.
+  uint32 CreateTempString(const char* text, BMallocIO& buffer);
+
+  // Chooses where the class record of size bytes for className goes, sets
+  // the stream's position there and returns it; ZU_NO_OFFSET when the
+  // stored record cannot be read (nothing is then changed).
+  uint32 ReadyToWriteClass(BString& className, uint32 size);
+
+  // Scans a text of length bytes for class declarations. Returns 0 at the
+  // end of the text, or the first non-zero result of DoClass.
+  status_t Parse(const char* text, unsigned int length, const char* path, int32 time);
+
+  // Reads the file at path whole and scans its text; records its path and
+  // modification time in each class when recordHeader is true. Returns the
+  // open error, -1 when the file cannot be read whole, or the result of the
+  // text scan.
+  status_t DoFile(const char* path, bool recordHeader);
+
+  // With isDirectory false scans the one file at path; otherwise walks the
+  // directory at path and depth levels below it, scanning every file of
+  // type "text/x-source-code".
+  status_t Parse(const char* path, bool isDirectory, unsigned int depth, bool recordHeader);
+
+  // Scan state, for the library object and for tests.
+  const ZuPNamesList& NameTable() const { return fNames; }
+  const BMallocIO& NameText() const { return fNameText; }
+  uint32 ClassListBase() const { return fClassListBase; }
+  uint32 ClassListEnd() const { return fClassListEnd; }
+
+private:
+  ZuPNamesList fNames;
+  BMallocIO fNameText;
+  uint32 fClassListBase;
+  uint32 fClassListEnd;
+  status_t fStatus;
+
+  // Directories on the path of the walk in progress, by device and inode,
+  // so that a link back to one of them is not followed again.
+  struct WalkFrame {
+    uint64 device;
+    uint64 inode;
+  };
+  std::vector<WalkFrame> fWalkPath;
+};
+
+#endif

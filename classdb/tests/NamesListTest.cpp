@@ -1,0 +1,188 @@
+#include "ZuFNamesList.h"
+#include "ZuFile.h"
+#include "ZuPNamesList.h"
+
+#include "ZuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zu_test;
+
+namespace {
+
+std::string Text(const BMallocIO& text)
+{
+  return std::string(static_cast<const char*>(text.Buffer()), text.BufferLength());
+}
+
+Bytes Written(ZuPNamesList& list)
+{
+  BMallocIO io;
+  ZuFile file(&io);
+  unsigned int pos = 0;
+  EXPECT_TRUE(list.Write(&file, &pos));
+  return Contents(io);
+}
+
+TEST(NamesList, EmptyTable)
+{
+  ZuPNamesList list;
+  BMallocIO text;
+  unsigned int index = 7;
+  EXPECT_FALSE(list.Search("a", text.Buffer(), &index));
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(list.FindName("a", text.Buffer()), ZU_NO_OFFSET);
+  Bytes expected;
+  AddChunk(expected, "LIST", {});
+  EXPECT_EQ(Written(list), expected);
+}
+
+TEST(NamesList, AddNameStoresOnceAndKeepsOrder)
+{
+  ZuPNamesList list;
+  BMallocIO text;
+  EXPECT_EQ(list.AddName("b", &text, ZU_NO_OFFSET), 0u);
+  EXPECT_EQ(list.AddName("a", &text, 40), 2u);
+  EXPECT_EQ(list.AddName("c", &text, ZU_NO_OFFSET), 4u);
+  EXPECT_EQ(Text(text), std::string("b\0a\0c\0", 6));
+
+  // An existing name: its first offset, the text unchanged; the value is
+  // kept for ZU_NO_OFFSET and replaced otherwise.
+  EXPECT_EQ(list.AddName("a", &text, ZU_NO_OFFSET), 2u);
+  EXPECT_EQ(list.FindName("a", text.Buffer()), 40u);
+  EXPECT_EQ(list.AddName("b", &text, 64), 0u);
+  EXPECT_EQ(Text(text), std::string("b\0a\0c\0", 6));
+
+  Bytes data;
+  for (uint32_t v : {2u, 40u, 0u, 64u, 4u, ZU_NO_OFFSET})
+    Add32(data, v);
+  Bytes expected;
+  AddChunk(expected, "LIST", data);
+  EXPECT_EQ(Written(list), expected);
+
+  unsigned int index;
+  EXPECT_TRUE(list.Search("c", text.Buffer(), &index));
+  EXPECT_EQ(index, 2u);
+  EXPECT_FALSE(list.Search("bb", text.Buffer(), &index));
+  EXPECT_EQ(index, 2u);
+  EXPECT_FALSE(list.Search("d", text.Buffer(), &index));
+  EXPECT_EQ(index, 3u);
+}
+
+TEST(NamesList, OrderIsUnsignedBytesWithPrefixFirst)
+{
+  ZuPNamesList list;
+  BMallocIO text;
+  const char* names[] = {"apple", "\xe9t\xe9", "Abcd", "Zebra", "Abc", "", "_x"};
+  for (const char* n : names)
+    list.AddName(n, &text, ZU_NO_OFFSET);
+  const char* sorted[] = {"", "Abc", "Abcd", "Zebra", "_x", "apple", "\xe9t\xe9"};
+  for (unsigned int i = 0; i < 7; ++i) {
+    unsigned int index;
+    ASSERT_TRUE(list.Search(sorted[i], text.Buffer(), &index));
+    EXPECT_EQ(index, i) << sorted[i];
+  }
+  EXPECT_EQ(list.AddName(nullptr, &text, ZU_NO_OFFSET), list.AddName("", &text, ZU_NO_OFFSET));
+}
+
+TEST(NamesList, GrowthIsGeometricAndKeepsEntries)
+{
+  ZuPNamesList list;
+  BMallocIO text;
+  for (int i = 0; i < 32; ++i)
+    list.AddName(("n" + std::to_string(i)).c_str(), &text, static_cast<unsigned>(i));
+  EXPECT_EQ(list.Capacity(), 32u);
+  list.AddName("n32", &text, 32);
+  EXPECT_EQ(list.Capacity(), 64u);
+  for (int i = 33; i < 65; ++i)
+    list.AddName(("n" + std::to_string(i)).c_str(), &text, static_cast<unsigned>(i));
+  EXPECT_EQ(list.Capacity(), 128u);
+  for (int i = 0; i < 65; ++i)
+    EXPECT_EQ(list.FindName(("n" + std::to_string(i)).c_str(), text.Buffer()), unsigned(i));
+}
+
+TEST(NamesList, OffsetMovesOnlyValuesAboveTheThreshold)
+{
+  ZuPNamesList list;
+  BMallocIO text;
+  list.AddName("a", &text, 120);
+  list.AddName("b", &text, 100);
+  list.AddName("c", &text, 80);
+  list.AddName("d", &text, ZU_NO_OFFSET);
+  list.Offset(100, 24);
+  const unsigned int after[] = {144, 100, 80, ZU_NO_OFFSET};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(list.FindName(std::string(1, char('a' + i)).c_str(), text.Buffer()), after[i]);
+  list.Offset(100, -24);
+  EXPECT_EQ(list.FindName("a", text.Buffer()), 120u);
+  list.Offset(100, -24);
+  EXPECT_EQ(list.FindName("a", text.Buffer()), 96u);
+}
+
+// A LIST chunk at position 0 of a stream, with the given data.
+struct LoadedTable {
+  explicit LoadedTable(const Bytes& data)
+  {
+    Bytes chunk;
+    AddChunk(chunk, "LIST", data);
+    SetContents(io, chunk);
+  }
+  BMallocIO io;
+  ZuFile file{&io};
+  ZuPNamesList list;
+};
+
+TEST(NamesList, LoadsWholeEntriesOnly)
+{
+  Bytes data;
+  Add32(data, 0);
+  Add32(data, 16);
+  Add32(data, 2);  // four bytes of a second entry
+  LoadedTable t(data);
+  ASSERT_TRUE(t.list.Init(&t.file, 0));
+  EXPECT_EQ(t.list.CountNames(), 1u);
+  EXPECT_EQ(t.list.Capacity(), 1u);
+  const char text[] = "A";
+  EXPECT_TRUE(t.list.CheckText(text, 2));
+  EXPECT_EQ(t.list.FindName("A", text), 16u);
+
+  LoadedTable empty(Bytes{});
+  EXPECT_TRUE(empty.list.Init(&empty.file, 0));
+  EXPECT_EQ(empty.list.CountNames(), 0u);
+}
+
+TEST(NamesList, DamagedTablesFailTheTextCheck)
+{
+  const char text[] = "ab\0cd";  // six bytes with the final NUL
+  struct Case {
+    const char* name;
+    uint32_t offset;
+    unsigned int length;
+    bool ok;
+  } cases[] = {
+    {"inside", 3, 6, true},
+    {"offset at the end", 6, 6, false},
+    {"far outside", 0x7FFFFFFF, 6, false},
+    {"name not terminated", 3, 5, false},
+    {"no text", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Bytes data;
+    Add32(data, c.offset);
+    Add32(data, ZU_NO_OFFSET);
+    LoadedTable t(data);
+    ASSERT_TRUE(t.list.Init(&t.file, 0));
+    EXPECT_EQ(t.list.CheckText(text, c.length), c.ok) << c.name;
+  }
+  Bytes wrongId;
+  AddChunk(wrongId, "CLNM", {});
+  BMallocIO io;
+  SetContents(io, wrongId);
+  ZuFile file(&io);
+  ZuFNamesList list;
+  EXPECT_FALSE(list.Init(&file, 0));
+}
+
+}  // namespace
