@@ -427,8 +427,15 @@ template <typename T>
 BString& AppendFormatted(BString& string, const char* format, T value)
 {
   char buffer[64];
-  snprintf(buffer, sizeof(buffer), format, value);
-  return string.Append(buffer);
+  int length = snprintf(buffer, sizeof(buffer), format, value);
+  if (length < 0)
+    return string;
+  if (static_cast<size_t>(length) < sizeof(buffer))
+    return string.Append(buffer, length);
+  // A large floating-point value has hundreds of digits before the point.
+  std::string wide(static_cast<size_t>(length) + 1, '\0');
+  snprintf(&wide[0], wide.size(), format, value);
+  return string.Append(wide.c_str(), length);
 }
 
 }  // namespace
