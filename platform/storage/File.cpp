@@ -1,5 +1,8 @@
 #include <File.h>
 
+#include <Entry.h>
+#include <Path.h>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +13,11 @@ BFile::BFile() = default;
 BFile::BFile(const char* path, uint32 openMode)
 {
   SetTo(path, openMode);
+}
+
+BFile::BFile(const BEntry* entry, uint32 openMode)
+{
+  SetTo(entry, openMode);
 }
 
 BFile::~BFile()
@@ -23,7 +31,10 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
   if (path == nullptr || *path == '\0')
     return fStatus = B_BAD_VALUE;
 
-  int flags = O_CLOEXEC;
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
+  // cleared once the file is open. O_APPEND is never used: it would send
+  // every pwrite to the end whatever its position.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (openMode & 0x3) {
     case B_READ_ONLY: flags |= O_RDONLY; break;
     case B_WRITE_ONLY: flags |= O_WRONLY; break;
@@ -36,8 +47,6 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     flags |= O_EXCL;
   if (openMode & B_ERASE_FILE)
     flags |= O_TRUNC;
-  if (openMode & B_OPEN_AT_END)
-    flags |= O_APPEND;
 
   int fd;
   do {
@@ -47,25 +56,44 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     return fStatus = b_status_from_errno(errno);
 
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int err = 0;
+  if (fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  if (err != 0) {
     close(fd);
     return fStatus = b_status_from_errno(err);
   }
-  fFd = fd;
+  int fdFlags = fcntl(fd, F_GETFL);
+  if (fdFlags >= 0)
+    fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+  Adopt(fd, path);
   fMode = openMode;
-  fPosition = 0;
-  return fStatus = B_OK;
+  fPosition = (openMode & B_OPEN_AT_END) ? st.st_size : 0;
+  return B_OK;
+}
+
+status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
+{
+  if (entry == nullptr) {
+    Unset();
+    return fStatus = B_BAD_VALUE;
+  }
+  BPath path;
+  status_t status = entry->GetPath(&path);
+  if (status != B_OK) {
+    Unset();
+    return fStatus = status;
+  }
+  return SetTo(path.Path(), openMode);
 }
 
 void BFile::Unset()
 {
-  if (fFd >= 0)
-    close(fFd);
-  fFd = -1;
   fMode = 0;
   fPosition = 0;
-  fStatus = B_NO_INIT;
+  BNode::Unset();
 }
 
 bool BFile::IsReadable() const
@@ -140,7 +168,7 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
     }
     default: return B_BAD_VALUE;
   }
-  if (base + position < 0)
+  if ((position > 0 && base > INT64_MAX - position) || base + position < 0)
     return B_BAD_VALUE;
   fPosition = base + position;
   return fPosition;

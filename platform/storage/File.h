@@ -1,20 +1,31 @@
 // BFile: a random-access stream over a real file.
+//
+// A BFile is a node (stat data, attributes) and a BPositionIO whose
+// transfers go through pread and pwrite at absolute positions. Opening
+// never waits: a FIFO opens at once, and a directory is refused.
 #ifndef _FILE_H
 #define _FILE_H
 
 #include <DataIO.h>
+#include <Node.h>
 #include <StorageDefs.h>
 
-class BFile : public BPositionIO {
+class BEntry;
+
+class BFile : public BNode, public BPositionIO {
 public:
   BFile();
   BFile(const char* path, uint32 openMode);
+  BFile(const BEntry* entry, uint32 openMode);
   ~BFile() override;
 
   // Opens the file at path; B_CREATE_FILE creates it (mode 0644 less the
-  // umask). Returns B_OK or the platform code of the failure.
+  // umask). B_OPEN_AT_END puts the current position at the end; transfers
+  // at an explicit position still go there. Returns B_OK or the platform
+  // code of the failure.
   status_t SetTo(const char* path, uint32 openMode);
-  void Unset();
+  status_t SetTo(const BEntry* entry, uint32 openMode);
+  void Unset() override;
   status_t InitCheck() const { return fStatus; }
 
   bool IsReadable() const;
@@ -37,10 +48,8 @@ private:
   BFile(const BFile&) = delete;
   BFile& operator=(const BFile&) = delete;
 
-  int fFd = -1;
   uint32 fMode = 0;
   off_t fPosition = 0;
-  status_t fStatus = B_NO_INIT;
 };
 
 #endif

@@ -1,0 +1,60 @@
+// BNode: an open file-system node (file, directory or other) and its
+// attributes.
+//
+// Attributes are the node's Linux extended attributes in the "user."
+// namespace: the attribute "name" is stored as "user.name" and holds the
+// bytes written, nothing else (the type code is not kept). The node is
+// opened read-only and follows links.
+#ifndef _NODE_H
+#define _NODE_H
+
+#include <Statable.h>
+
+#include <string>
+
+class BEntry;
+
+class BNode : public BStatable {
+public:
+  BNode();
+  BNode(const char* path);
+  BNode(const BEntry* entry);
+  ~BNode() override;
+
+  status_t SetTo(const char* path);
+  status_t SetTo(const BEntry* entry);
+  virtual void Unset();
+  status_t InitCheck() const { return fStatus; }
+
+  status_t GetStat(struct stat* st) const override;
+
+  // Reads up to size bytes of the attribute from offset; returns the count
+  // read, or B_ENTRY_NOT_FOUND when the node has no such attribute.
+  ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer, size_t size) const;
+  // Writes size bytes at offset into the attribute, creating it; bytes
+  // before offset are kept, bytes behind the written range are dropped.
+  ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                    size_t size);
+  status_t RemoveAttr(const char* name);
+  // The attribute's length in bytes.
+  status_t GetAttrSize(const char* name, off_t* size) const;
+
+  status_t Sync() const;
+
+protected:
+  // Takes over fd (opened on path) as this node's descriptor.
+  void Adopt(int fd, const std::string& path);
+
+  int fFd = -1;
+  status_t fStatus = B_NO_INIT;
+  // The node's path with its links resolved, for identification by name.
+  std::string fPath;
+
+private:
+  friend class BNodeInfo;
+
+  BNode(const BNode&) = delete;
+  BNode& operator=(const BNode&) = delete;
+};
+
+#endif

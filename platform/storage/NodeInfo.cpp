@@ -1,0 +1,108 @@
+#include <NodeInfo.h>
+
+#include "StorageUtils.h"
+
+#include <errno.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/xattr.h>
+
+namespace {
+
+constexpr char kTypeAttr[] = "user.mime_type";
+constexpr char kSourceType[] = "text/x-source-code";
+
+// The type a file of this name has when it carries no attribute.
+const char* TypeFromName(const char* name)
+{
+  static const char* const kSourceEndings[] = {
+    ".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".cxx", ".c++",
+  };
+  size_t length = strlen(name);
+  for (const char* ending : kSourceEndings) {
+    size_t endingLength = strlen(ending);
+    // A name that is only the ending (".h") is a hidden file, not a header.
+    if (length > endingLength && strcasecmp(name + length - endingLength, ending) == 0)
+      return kSourceType;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+BNodeInfo::BNodeInfo() = default;
+
+BNodeInfo::BNodeInfo(BNode* node)
+{
+  SetTo(node);
+}
+
+BNodeInfo::~BNodeInfo() = default;
+
+status_t BNodeInfo::SetTo(BNode* node)
+{
+  fNode = nullptr;
+  if (node == nullptr)
+    return fStatus = B_BAD_VALUE;
+  if (node->InitCheck() != B_OK)
+    return fStatus = node->InitCheck();
+  fNode = node;
+  return fStatus = B_OK;
+}
+
+status_t BNodeInfo::GetType(char* type) const
+{
+  if (type == nullptr)
+    return B_BAD_VALUE;
+  type[0] = '\0';
+  if (fStatus != B_OK)
+    return fStatus;
+  if (fNode->fFd < 0)
+    return B_NO_INIT;
+
+  char value[B_MIME_TYPE_LENGTH];
+  ssize_t length = fgetxattr(fNode->fFd, kTypeAttr, value, sizeof(value));
+  if (length >= 0) {
+    // The value may or may not carry its NUL; it ends at the first one.
+    size_t end = strnlen(value, static_cast<size_t>(length));
+    if (end >= B_MIME_TYPE_LENGTH)
+      return B_BAD_DATA;
+    if (end == 0)
+      return B_ENTRY_NOT_FOUND;
+    memcpy(type, value, end);
+    type[end] = '\0';
+    return B_OK;
+  }
+  if (errno == ERANGE)
+    return B_BAD_DATA;
+  if (errno != ENODATA && errno != ENOTSUP)
+    return b_status_from_errno(errno);
+
+  struct stat st;
+  if (fNode->GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
+    return B_ENTRY_NOT_FOUND;
+  const char* guess = TypeFromName(be_storage::LeafOf(fNode->fPath));
+  if (guess == nullptr)
+    return B_ENTRY_NOT_FOUND;
+  strcpy(type, guess);
+  return B_OK;
+}
+
+status_t BNodeInfo::SetType(const char* type)
+{
+  if (fStatus != B_OK)
+    return fStatus;
+  if (fNode->fFd < 0)
+    return B_NO_INIT;
+  if (type == nullptr) {
+    if (fremovexattr(fNode->fFd, kTypeAttr) != 0 && errno != ENODATA)
+      return b_status_from_errno(errno);
+    return B_OK;
+  }
+  size_t length = strlen(type);
+  if (length >= B_MIME_TYPE_LENGTH)
+    return B_BAD_VALUE;
+  if (fsetxattr(fNode->fFd, kTypeAttr, type, length, 0) != 0)
+    return b_status_from_errno(errno);
+  return B_OK;
+}
