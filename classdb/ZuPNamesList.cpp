@@ -219,3 +219,14 @@ bool ZuPNamesList::SetValue(const char* name, const void* text, unsigned int val
   fEntries[found].value = value;
   return true;
 }
+
+bool ZuPNamesList::Find(const char* name, const void* text, unsigned int* offset,
+                        unsigned int* value)
+{
+  long found = Lookup(name != nullptr ? name : "", static_cast<const char*>(text));
+  if (found < 0)
+    return false;
+  *offset = fEntries[found].offset;
+  *value = fEntries[found].value;
+  return true;
+}

@@ -40,6 +40,9 @@ public:
   bool Search(const char* name, const void* text, unsigned int* index);
   unsigned int FindName(const char* name, const void* text);
 
+  // Finds name without adding it: its offset in text and its value.
+  bool Find(const char* name, const void* text, unsigned int* offset, unsigned int* value);
+
   // Sets the value of a name that is in the table; false when it is not.
   bool SetValue(const char* name, const void* text, unsigned int value);
 

@@ -3,7 +3,14 @@
 #include "ZuLittleEndian.h"
 
 ZuParser::ZuParser(BPositionIO* stream)
-  : ZuFile(stream), fClassListBase(0), fClassListEnd(0), fStatus(B_ERROR)
+  : ZuFile(stream),
+    fClassListBase(0),
+    fClassListEnd(0),
+    fStatus(B_ERROR),
+    fPhysicalEnd(0),
+    fMoved(false),
+    fExisting(false),
+    fMarked(false)
 {
   uint8 header[8];
   if (!zu_le::ReadAt(fStream, 0, header, sizeof header) ||
@@ -12,7 +19,7 @@ ZuParser::ZuParser(BPositionIO* stream)
     // held behind it is cut off when the file is completed.
     unsigned int end = 0;
     if (ChunkUpdate(&end, ZU_CHUNK_FILE, 0) && ChunkUpdate(&end, ZU_CHUNK_CLASS_LIST, 0)) {
-      fClassListBase = fClassListEnd = end;
+      fClassListBase = fClassListEnd = fPhysicalEnd = end;
       fStatus = B_OK;
     }
     return;
@@ -57,12 +64,19 @@ ZuParser::ZuParser(BPositionIO* stream)
   // the library rather than read outside the text.
   if (!fNames.CheckText(fNameText.Buffer(), static_cast<unsigned int>(fNameText.BufferLength())))
     return;
+  // So is a table that maps two names to one record or a name outside the
+  // class list.
+  if (!BuildSegments())
+    return;
+  fExisting = true;
   fStatus = B_OK;
 }
 
 ZuParser::~ZuParser()
 {
   if (fStatus != B_OK)
+    return;
+  if (!PutClassListInOrder())
     return;
 
   unsigned int pos = 8;

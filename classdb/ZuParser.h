@@ -22,6 +22,7 @@
 #include <DataIO.h>
 #include <String.h>
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,28 @@ public:
   uint32 ClassListEnd() const { return fClassListEnd; }
 
 private:
+  struct ClassState;
+  struct StoredTest {
+    bool upToDate = false;
+    bool hasKeptPath = false;
+    std::string keptPath;
+  };
+
+  // One record of the class list, in list order. Its bytes lie at where:
+  // its place in the list, or behind the list when a new record of another
+  // length replaced it; the list is put in order when the file is completed.
+  struct Segment {
+    uint32 nameOffset;  // of the class name; ZU_NO_OFFSET for bytes no name maps to
+    uint32 size;
+    uint32 where;
+  };
+
+  bool BuildSegments();
+  status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
+  status_t FinishClass(ClassState& state, const char* path, int32 time);
+  status_t MarkInProgress();
+  bool PutClassListInOrder();
+
   ZuPNamesList fNames;
   BMallocIO fNameText;
   uint32 fClassListBase;
@@ -98,6 +121,14 @@ private:
     uint64 inode;
   };
   std::vector<WalkFrame> fWalkPath;
+
+  std::vector<Segment> fSegments;
+  std::unordered_map<uint32, uint32> fSegmentOf;  // name offset -> segment
+  uint32 fPhysicalEnd;  // end of the bytes written for the class list
+  bool fMoved;          // some record lies behind the list
+  bool fExisting;       // the stream held a library when the parser opened it
+  bool fMarked;         // the file header says a scan is in progress
+  std::string fRecord;  // a class chunk being assembled
 };
 
 #endif

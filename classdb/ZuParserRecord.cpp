@@ -1,9 +1,26 @@
-// Class record emission: strings of a class, and the place of its record.
+// Class record emission: the strings of a class, the up-to-date test, the
+// place of each record in the class list, and putting the list in order.
+//
+// A record that is replaced by one of another length would, written in
+// place, move every record behind it: one scan that changes every class
+// would then copy the class list once per class. Instead such a record is
+// written behind the list, and the list is put in its final order once,
+// when the file is completed. The file that results is the same, byte for
+// byte, as if every tail had been moved at once.
 #include "ZuParser.h"
 
 #include "ZuLittleEndian.h"
 
 #include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+// Pieces in which records are copied when the list is put in order.
+constexpr size_t kCopyPiece = size_t(1) << 20;
+
+}  // namespace
 
 uint32 ZuParser::CreateTempString(const char* text, BMallocIO& buffer)
 {
@@ -18,8 +35,238 @@ uint32 ZuParser::CreateTempString(const char* text, BMallocIO& buffer)
   return static_cast<uint32>(offset);
 }
 
-uint32 ZuParser::ReadyToWriteClass(BString&, uint32)
+bool ZuParser::BuildSegments()
 {
-  // Record placement lands with the declaration parser.
-  return ZU_NO_OFFSET;
+  fSegments.clear();
+  fSegmentOf.clear();
+  std::vector<std::pair<uint32, uint32>> classes;  // value, name offset
+  for (unsigned int i = 0; i < fNames.CountNames(); ++i) {
+    if (fNames.ValueAt(i) != ZU_NO_OFFSET)
+      classes.emplace_back(fNames.ValueAt(i), fNames.NameOffsetAt(i));
+  }
+  std::sort(classes.begin(), classes.end());
+  uint32 listLength = fClassListEnd - fClassListBase;
+  if (!classes.empty() && classes.front().first > 0)
+    fSegments.push_back({ZU_NO_OFFSET, classes.front().first, fClassListBase});
+  for (size_t k = 0; k < classes.size(); ++k) {
+    uint32 start = classes[k].first;
+    uint32 next = k + 1 < classes.size() ? classes[k + 1].first : listLength;
+    // Two names on one record, or a record outside the list: damaged.
+    if (start >= listLength || next < start || next - start < ZU_CHUNK_HEADER_SIZE)
+      return false;
+    fSegmentOf[classes[k].second] = static_cast<uint32>(fSegments.size());
+    fSegments.push_back({classes[k].second, next - start, fClassListBase + start});
+  }
+  if (classes.empty() && listLength > 0)
+    fSegments.push_back({ZU_NO_OFFSET, listLength, fClassListBase});
+  fPhysicalEnd = fClassListEnd;
+  return true;
+}
+
+status_t ZuParser::MarkInProgress()
+{
+  if (!fExisting || fMarked)
+    return B_OK;
+  // A file header of length 0 is no valid chunk: until the file is
+  // completed, it does not pass for a valid library.
+  if (!zu_le::Write32At(fStream, 4, 0)) {
+    fStatus = B_IO_ERROR;
+    return fStatus;
+  }
+  fMarked = true;
+  return B_OK;
+}
+
+status_t ZuParser::TestStored(const char* className, const char* path, int32 time,
+                              StoredTest* result)
+{
+  *result = StoredTest();
+  unsigned int offset;
+  unsigned int value;
+  if (!fNames.Find(className, fNameText.Buffer(), &offset, &value) || value == ZU_NO_OFFSET)
+    return B_OK;
+  auto found = fSegmentOf.find(offset);
+  if (found == fSegmentOf.end())
+    return B_OK;
+  const Segment& segment = fSegments[found->second];
+
+  uint8 header[16];  // the CLAS header and the INFO header
+  if (!zu_le::ReadAt(fStream, segment.where, header, sizeof header))
+    return B_IO_ERROR;
+  uint32 classLength = zu_le::Decode32(header + 4);
+  uint32 infoLength = zu_le::Decode32(header + 12);
+  if (classLength != segment.size || zu_le::Decode32(header + 8) != ZU_CHUNK_INFO ||
+      infoLength < ZU_CHUNK_HEADER_SIZE + 20 || infoLength > classLength - 8)
+    return B_OK;  // no usable record: the class is parsed and written
+
+  uint8 counts[2];
+  if (!zu_le::ReadAt(fStream, uint64(segment.where) + 16 + 10, counts, 2))
+    return B_IO_ERROR;
+  uint32 needed = 20 + 4 * (uint32(counts[0]) + counts[1]);
+  if (infoLength - ZU_CHUNK_HEADER_SIZE < needed)
+    return B_OK;
+  uint64 field = uint64(segment.where) + 16 + 12 + 4 * (uint32(counts[0]) + counts[1]);
+
+  if (path != nullptr) {
+    uint32 stored;
+    if (!zu_le::Read32At(fStream, field + 4, &stored))
+      return B_IO_ERROR;
+    result->upToDate = static_cast<int32>(stored) >= time;
+    return B_OK;
+  }
+
+  uint32 pathOffset;
+  if (!zu_le::Read32At(fStream, field, &pathOffset))
+    return B_IO_ERROR;
+  if (pathOffset == ZU_NO_OFFSET)
+    return B_OK;
+  // The kept path lies in the record's own strings.
+  unsigned int pos = segment.where + 8;
+  const unsigned int classEnd = segment.where + classLength;
+  unsigned int id;
+  unsigned int size;
+  while (pos < classEnd && ChunkInfo(pos, &id, &size)) {
+    if (uint64(pos) + 8 + size > classEnd)
+      break;
+    if (id == ZU_CHUNK_STRINGS) {
+      if (pathOffset >= size)
+        break;
+      std::string strings(size, '\0');
+      if (!ChunkRead(&pos, &strings[0]))
+        return B_IO_ERROR;
+      size_t length = strnlen(strings.data() + pathOffset, size - pathOffset);
+      if (pathOffset + length < size) {
+        result->hasKeptPath = true;
+        result->keptPath.assign(strings.data() + pathOffset, length);
+      }
+      break;
+    }
+    pos += size + 8;
+  }
+  return B_OK;
+}
+
+uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
+{
+  if (fStatus != B_OK || MarkInProgress() != B_OK)
+    return ZU_NO_OFFSET;
+  // Every failure below leaves the list as it was and ends the scan: the
+  // file is then not completed.
+  if (size < ZU_CHUNK_HEADER_SIZE) {
+    fStatus = B_BAD_VALUE;
+    return ZU_NO_OFFSET;
+  }
+
+  unsigned int offset;
+  unsigned int value;
+  bool known = fNames.Find(className.String(), fNameText.Buffer(), &offset, &value);
+  auto found = known ? fSegmentOf.find(offset) : fSegmentOf.end();
+
+  if (found == fSegmentOf.end()) {
+    // A new class goes at the end of the list.
+    uint32 where = fMoved ? fPhysicalEnd : fClassListEnd;
+    if (!zu_le::InFile(where, size) || !zu_le::InFile(fClassListEnd, size)) {
+      fStatus = B_BAD_VALUE;
+      return ZU_NO_OFFSET;
+    }
+    if (!known)
+      offset = fNames.AddName(className.String(), &fNameText, ZU_NO_OFFSET);
+    fSegmentOf[offset] = static_cast<uint32>(fSegments.size());
+    fSegments.push_back({offset, size, where});
+    fClassListEnd += size;
+    fPhysicalEnd = std::max(fPhysicalEnd, where + size);
+    fStream->Seek(where, SEEK_SET);
+    return where;
+  }
+
+  uint32 index = found->second;
+  Segment& segment = fSegments[index];
+  uint32 stored;
+  if (!zu_le::Read32At(fStream, uint64(segment.where) + 4, &stored)) {
+    fStatus = B_IO_ERROR;
+    return ZU_NO_OFFSET;
+  }
+  uint64 listEnd = uint64(fClassListEnd) - segment.size + size;
+  if (stored != segment.size || listEnd > zu_le::kFileLimit) {
+    fStatus = stored != segment.size ? B_BAD_DATA : B_BAD_VALUE;
+    return ZU_NO_OFFSET;
+  }
+
+  if (size != segment.size) {
+    bool lastInFile = index + 1 == fSegments.size() && segment.where + segment.size == fPhysicalEnd;
+    if (lastInFile) {
+      fPhysicalEnd = segment.where + size;
+    } else {
+      if (!zu_le::InFile(fPhysicalEnd, size)) {
+        fStatus = B_BAD_VALUE;
+        return ZU_NO_OFFSET;
+      }
+      segment.where = fPhysicalEnd;
+      fPhysicalEnd += size;
+      fMoved = true;
+    }
+    segment.size = size;
+    fClassListEnd = static_cast<uint32>(listEnd);
+  }
+  fStream->Seek(segment.where, SEEK_SET);
+  return segment.where;
+}
+
+bool ZuParser::PutClassListInOrder()
+{
+  if (!fMoved)
+    return true;
+  // The first record not at its final place; those before it stay.
+  size_t first = 0;
+  uint32 place = fClassListBase;
+  while (first < fSegments.size() && fSegments[first].where == place) {
+    place += fSegments[first].size;
+    ++first;
+  }
+  const uint32 firstPlace = place;
+  const uint64 total = uint64(fClassListEnd) - firstPlace;
+  const uint64 staging = fPhysicalEnd;
+  if (!zu_le::InFile(staging, total))
+    return false;
+
+  // Gather the records in list order behind everything, then move the
+  // whole run down to its place. Both copies run front to back, from
+  // higher positions to lower ones or into free space, so no byte is
+  // overwritten before it was read.
+  std::string piece(std::min<uint64>(kCopyPiece, total > 0 ? total : 1), '\0');
+  auto copy = [&](uint64 from, uint64 to, uint64 length) {
+    while (length > 0) {
+      size_t n = static_cast<size_t>(std::min<uint64>(length, piece.size()));
+      if (!zu_le::ReadAt(fStream, from, &piece[0], n) || !zu_le::WriteAt(fStream, to, piece.data(), n))
+        return false;
+      from += n;
+      to += n;
+      length -= n;
+    }
+    return true;
+  };
+  uint64 to = staging;
+  for (size_t i = first; i < fSegments.size(); ++i) {
+    if (!copy(fSegments[i].where, to, fSegments[i].size))
+      return false;
+    to += fSegments[i].size;
+  }
+  if (!copy(staging, firstPlace, total))
+    return false;
+
+  place = firstPlace;
+  for (size_t i = first; i < fSegments.size(); ++i) {
+    fSegments[i].where = place;
+    place += fSegments[i].size;
+  }
+  fPhysicalEnd = fClassListEnd;
+  fMoved = false;
+
+  // Every class's table value is its place in the list.
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  for (const Segment& segment : fSegments) {
+    if (segment.nameOffset != ZU_NO_OFFSET)
+      fNames.SetValue(text + segment.nameOffset, text, segment.where - fClassListBase);
+  }
+  return true;
 }

@@ -1,0 +1,162 @@
+// Class records written by the declaration parser, byte for byte.
+#include "ZuParser.h"
+
+#include "ZuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zu_test;
+
+namespace {
+
+struct Scanned {
+  status_t result;
+  Bytes file;
+};
+
+Scanned Scan(BMallocIO& io, const std::string& source, const char* path = nullptr, int32 time = 0)
+{
+  Scanned out;
+  {
+    ZuParser parser(&io);
+    EXPECT_EQ(parser.InitCheck(), B_OK);
+    ExactText text(source);
+    out.result = parser.Parse(text.begin(), static_cast<unsigned>(text.size()), path, time);
+  }
+  out.file = Contents(io);
+  return out;
+}
+
+Scanned Scan(const std::string& source, const char* path = nullptr, int32 time = 0)
+{
+  BMallocIO io;
+  return Scan(io, source, path, time);
+}
+
+// The data of the first top-level chunk with the given code.
+Bytes TopChunk(const Bytes& file, const char* code)
+{
+  uint32_t want = uint32_t(code[0]) << 24 | uint32_t(code[1]) << 16 | uint32_t(code[2]) << 8 |
+                  uint32_t(code[3]);
+  size_t pos = 8;
+  while (pos + 8 <= file.size()) {
+    uint32_t id = file[pos] | file[pos + 1] << 8 | file[pos + 2] << 16 | uint32_t(file[pos + 3]) << 24;
+    uint32_t length = file[pos + 4] | file[pos + 5] << 8 | file[pos + 6] << 16 |
+                      uint32_t(file[pos + 7]) << 24;
+    if (length < 8 || pos + length > file.size())
+      break;
+    if (id == want)
+      return Bytes(file.begin() + pos + 8, file.begin() + pos + length);
+    pos += length;
+  }
+  return Bytes();
+}
+
+std::string Names(const Bytes& file)
+{
+  Bytes n = TopChunk(file, "CLNM");
+  return std::string(n.begin(), n.end());
+}
+
+const std::string N(const char* s, size_t n) { return std::string(s, n); }
+
+TEST(ClassRecord, EmptyClassIsSixtyFourBytes)
+{
+  Scanned s = Scan("class A {};\n");
+  EXPECT_EQ(s.result, B_OK);
+  Bytes record = Clas(Info(0, {}, {}), {}, Members({}), "");
+  ASSERT_EQ(record.size(), 64u);
+  EXPECT_EQ(s.file, Library(record, N("A\0", 2), {{0, 0}}));
+}
+
+struct RecordCase {
+  const char* name;
+  std::string text;
+  Bytes record;
+  std::string names;
+};
+
+TEST(ClassRecord, DeclarationsBecomeTheseBytes)
+{
+  const RecordCase cases[] = {
+    {"method without arguments, a # line in the body",
+     "class A {\n#if X\n public: void f();\n#endif\n};\n",
+     Clas(Info(0, {}, {}), Meth(0, 2, 0, 0, 1), Members({}), N("f\0", 2)),
+     N("A\0void\0", 7)},
+    {"constructor with defaults",
+     "class B { public: B(int a = 0, const char* s = NULL); };\n",
+     Clas(Info(0, {}, {}),
+          Meth(0, 2, 0, 0, 1, {Arg(3, 2, 4, 0, 0), Arg(7, 6, 8, 1, 1)}),
+          Members({}), N("B\0a\0" "0\0s\0NULL\0", 13)),
+     N("B\0\0int\0char\0", 12)},
+    {"declarators, bit-field, unnamed member and arguments",
+     "class C { int a, *b, c[4]; unsigned long d : 3; int e[2], f;"
+     " void g(int, char*); };\n",
+     Clas(Info(0, {}, {}),
+          Meth(11, 20, 0, 0, 2, {Arg(2, 13, kNone, 0, 0), Arg(25, 14, kNone, 1, 0)}),
+          Members({Member(2, 0, 0, 0, 2), Member(2, 2, 1, 0, 2), Member(2, 4, 2, 0, 2),
+                   Member(6, 6, 0, 0, 2), Member(2, 9, 1, 0, 2), Member(2, kNone, 1, 0, 2)}),
+          N("a\0b\0c\0d3\0e\0g\0\0\0", 15)),
+     N("C\0int\0unsigned long\0void\0char\0", 30)},
+    {"bases with template arguments, friends",
+     "class D : public Base<T>, protected X::Y { friend class F; friend void f(); };\n",
+     Clas(Info(0, {2, 7, 9, 19, 21}, {23}), Meth(0, 25, 0, 0, 2), Members({}), N("f\0", 2)),
+     N("D\0Base\0T\0protected\0X\0Y\0F\0\0", 26)},
+    {"operators and a virtual destructor",
+     "class E { public: virtual ~E(); bool operator<(int o) const; E& operator*();"
+     " void operator=(int); char operator[](int i); };\n",
+     Clas(Info(0, {}, {}),
+          Join({Meth(0, 2, 0, 2, 1), Meth(3, 3, 0, 0, 1, {Arg(8, 13, kNone, 0, 0)}),
+                Meth(15, 0, 0, 0, 1), Meth(34, 17, 1, 0, 1, {Arg(8, 43, kNone, 0, 0)})}),
+          Members({Member(12, 25, 0, 0, 1)}),
+          N("~E\0operator<\0o\0operator*\0operator\0operator\0i\0", 45)),
+     N("E\0\0bool\0int\0void\0char\0", 22)},
+    {"friend leaves a method open: it is closed before the next",
+     "class F { void f(friend class X; void g(); };\n",
+     Clas(Info(0, {}, {7}), Join({Meth(0, 2, 0, 0, 2), Meth(2, 2, 0, 0, 2)}), Members({}),
+          N("f\0g\0", 4)),
+     N("F\0void\0X\0", 9)},
+    {"body ends inside an argument list: the method is closed",
+     "class K { int f(int a }; \n",
+     Clas(Info(0, {}, {}), Meth(0, 2, 0, 0, 2, {Arg(2, 2, kNone, 0, 0)}), Members({}),
+          N("f\0a\0", 4)),
+     N("K\0int\0", 6)},
+    {"pointer to a function",
+     "class P { void (*cb)(int); };\n",
+     Clas(Info(0, {}, {}), Meth(0, 2, 0, 0, 2, {Arg(3, 5, kNone, 1, 0)}), Members({}),
+          N("void\0\0", 6)),
+     N("P\0\0cb\0", 6)},
+  };
+  for (const RecordCase& c : cases) {
+    Scanned s = Scan(c.text);
+    EXPECT_EQ(s.result, B_OK) << c.name;
+    EXPECT_EQ(TopChunk(s.file, "LCLA"), c.record) << c.name;
+    EXPECT_EQ(Names(s.file), c.names) << c.name;
+    EXPECT_TRUE(IsValidLibrary(s.file)) << c.name;
+  }
+}
+
+TEST(ClassRecord, EnumerationEndsTheClass)
+{
+  Scanned s = Scan("class G { const char* Name() const; enum { k1, k2 }; int after; };\n"
+                   "class H {};\n");
+  EXPECT_EQ(s.result, B_OK);
+  Bytes g = Clas(Info(0, {}, {}), Meth(0, 2, 1, 1, 2), Members({Member(7, 5, 0, 0, 2)}),
+                 N("Name\0k1\0", 8));
+  Bytes h = Clas(Info(12, {}, {}), {}, Members({}), "");
+  ASSERT_EQ(g.size(), 104u);
+  EXPECT_EQ(s.file, Library(Join({g, h}), N("G\0char\0enum\0H\0", 14),
+                            {{0, 0}, {12, 104}, {2, kNone}, {7, kNone}}));
+}
+
+TEST(ClassRecord, HeaderPathAndTimeAreTheLastFields)
+{
+  Scanned s = Scan("class A {};", "inc/a.h", 1234567);
+  EXPECT_EQ(s.result, B_OK);
+  EXPECT_EQ(TopChunk(s.file, "LCLA"),
+            Clas(Info(0, {}, {}, 0, 1234567), {}, Members({}), N("inc/a.h\0", 8)));
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Scanning texts into a library: which classes are stored, replacement of
+// stored records, the up-to-date test, limits and failing streams.
+#include "ZuParser.h"
+
+#include "ZuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace zu_test;
+
+namespace {
+
+status_t ScanInto(BPositionIO& io, const std::string& source, const char* path = nullptr,
+                  int32 time = 0)
+{
+  ZuParser parser(&io);
+  if (parser.InitCheck() != B_OK)
+    return parser.InitCheck();
+  ExactText text(source);
+  return parser.Parse(text.begin(), static_cast<unsigned>(text.size()), path, time);
+}
+
+uint32_t Get32(const Bytes& b, size_t at)
+{
+  return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
+         uint32_t(b.at(at + 3)) << 24;
+}
+
+// The data of the first top-level chunk with the given identifier.
+Bytes TopChunkData(const Bytes& file, uint32_t id)
+{
+  size_t pos = 8;
+  while (pos + 8 <= file.size()) {
+    uint32_t length = Get32(file, pos + 4);
+    if (length < 8 || pos + length > file.size())
+      break;
+    if (Get32(file, pos) == id)
+      return Bytes(file.begin() + pos + 8, file.begin() + pos + length);
+    pos += length;
+  }
+  return Bytes();
+}
+
+// Names that the table maps to a class record.
+std::set<std::string> StoredClasses(BMallocIO& io)
+{
+  std::set<std::string> stored;
+  ZuParser parser(&io);
+  const ZuPNamesList& table = parser.NameTable();
+  const char* text = static_cast<const char*>(parser.NameText().Buffer());
+  for (unsigned i = 0; i < table.CountNames(); ++i) {
+    if (table.ValueAt(i) != kNone)
+      stored.insert(text + table.NameOffsetAt(i));
+  }
+  return stored;
+}
+
+struct DriverCase {
+  const char* name;
+  std::string text;
+  status_t result;
+  std::set<std::string> stored;
+};
+
+TEST(Scan, OnlyAClassThatBeginsAStatementIsRead)
+{
+  const DriverCase cases[] = {
+    {"forward declaration, then a class", "class A; class B {};\n", B_OK, {"B"}},
+    {"# line, comment and string", "#define X class Q {}\n// class R {};\n"
+                                   "const char* s = \"class S {};\";\nclass T {};\n", B_OK, {"T"}},
+    {"class inside another statement", "void f(class U* u);\nclass V {};\n", B_OK, {"V"}},
+    {"function body swallows the next class", "int f() { return 1; }\nclass W {};\nclass X {};\n",
+     B_OK, {"X"}},
+    {"namespace block swallows its classes", "namespace n { class Y {}; }\nclass Z {};\n", B_OK, {}},
+    {"struct is not recorded", "struct S { int a; };\nclass C {};\n", B_OK, {"C"}},
+    {"text ends after the name", "class A {};\nclass B", B_ERROR, {"A"}},
+    {"no name after class", "class {};\nclass B {};\n", B_ERROR, {}},
+    {"text ends inside the body", "class A {};\nclass B { int x;", B_ERROR, {"A"}},
+    {"macro before the name", "class EXPORT Name : public Base {};\n", B_OK, {"EXPORT"}},
+  };
+  for (const DriverCase& c : cases) {
+    BMallocIO io;
+    EXPECT_EQ(ScanInto(io, c.text), c.result) << c.name;
+    EXPECT_EQ(StoredClasses(io), c.stored) << c.name;
+  }
+}
+
+TEST(Scan, ForwardDeclarationLeavesTheNameWithoutRecord)
+{
+  BMallocIO io;
+  EXPECT_EQ(ScanInto(io, "class A;\n"), B_OK);
+  EXPECT_EQ(Contents(io), Library({}, Lit("A\0"), {{0, kNone}}));
+}
+
+Bytes Empty(uint32_t name)
+{
+  return Clas(Info(name, {}, {}), {}, Members({}), "");
+}
+
+// The class with one member "int xyz;", 16 bytes longer than an empty one.
+Bytes WithMember(uint32_t name, uint32_t intName)
+{
+  return Clas(Info(name, {}, {}), {}, Members({Member(intName, 0, 0, 0, 2)}), Lit("xyz\0"));
+}
+
+// Records behind a replaced record move; their table values follow.
+TEST(Scan, ReplacedRecordsMoveTheOnesBehindThem)
+{
+  BMallocIO io;
+  ASSERT_EQ(ScanInto(io, "class A {};\nclass B {};\nclass C {};\nclass D; int x;"), B_OK);
+  ASSERT_EQ(WithMember(0, 8).size(), Empty(0).size() + 16);
+  const Bytes a = Empty(0), b = Empty(2), c = Empty(4), e = Empty(12);
+  const Bytes a16 = WithMember(0, 8), b16 = WithMember(2, 8), c16 = WithMember(4, 8);
+
+  struct Step {
+    const char* name;
+    std::string text;
+    Bytes classes;
+    std::string names;
+    std::vector<std::pair<uint32_t, uint32_t>> table;
+  } steps[] = {
+    {"first grows: two records move forward", "class A { int xyz; };", Join({a16, b, c}),
+     Lit("A\0B\0C\0D\0int\0"), {{0, 0}, {2, 80}, {4, 144}, {6, kNone}, {8, kNone}}},
+    {"first shrinks back: they move backward", "class A {};", Join({a, b, c}),
+     Lit("A\0B\0C\0D\0int\0"), {{0, 0}, {2, 64}, {4, 128}, {6, kNone}, {8, kNone}}},
+    {"same length: nothing else moves", "class B { };", Join({a, b, c}),
+     Lit("A\0B\0C\0D\0int\0"), {{0, 0}, {2, 64}, {4, 128}, {6, kNone}, {8, kNone}}},
+    {"all change, out of order, in one scan",
+     "class C { int xyz; };\nclass B { int xyz; };\nclass A { int xyz; };\n",
+     Join({a16, b16, c16}), Lit("A\0B\0C\0D\0int\0"),
+     {{0, 0}, {2, 80}, {4, 160}, {6, kNone}, {8, kNone}}},
+    {"last shrinks: the list ends earlier", "class C {};", Join({a16, b16, c}),
+     Lit("A\0B\0C\0D\0int\0"), {{0, 0}, {2, 80}, {4, 160}, {6, kNone}, {8, kNone}}},
+    {"middle changes three times in one scan, then a new class",
+     "class B {};\nclass B { int xyz; };\nclass B {};\nclass E {};", Join({a16, b, c, e}),
+     Lit("A\0B\0C\0D\0int\0E\0"),
+     {{0, 0}, {2, 80}, {4, 144}, {6, kNone}, {12, 208}, {8, kNone}}},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(ScanInto(io, s.text), B_OK) << s.name;
+    EXPECT_EQ(Contents(io), Library(s.classes, s.names, s.table)) << s.name;
+  }
+}
+
+TEST(Scan, UpToDateHeadersAreNotParsedAgain)
+{
+  const std::string header = "class A {};\nclass B : Base {};\n";
+  BMallocIO io;
+  ASSERT_EQ(ScanInto(io, header, "a.h", 100), B_OK);
+  const Bytes first = Contents(io);
+
+  // Same time: the first class is up to date and nothing is written.
+  EXPECT_EQ(ScanInto(io, header, "a.h", 100), ZU_UP_TO_DATE);
+  EXPECT_EQ(Contents(io), first);
+  EXPECT_EQ(ScanInto(io, header, "a.h", 99), ZU_UP_TO_DATE);
+  EXPECT_EQ(Contents(io), first);
+
+  // A newer header is parsed again and replaces the records in place.
+  EXPECT_EQ(ScanInto(io, "class A { int xyz; };\nclass B : Base {};\n", "a.h", 101), B_OK);
+  Bytes a = Clas(Info(0, {}, {}, 4, 101), {}, Members({Member(9, 0, 0, 0, 2)}), Lit("xyz\0a.h\0"));
+  Bytes b = Clas(Info(2, {4}, {}, 0, 101), {}, Members({}), Lit("a.h\0"));
+  EXPECT_EQ(Contents(io), Library(Join({a, b}), Lit("A\0B\0Base\0int\0"),
+                                  {{0, 0}, {2, 84}, {4, kNone}, {9, kNone}}));
+
+  // Without a path the record keeps the stored header path, with time 0.
+  EXPECT_EQ(ScanInto(io, "class A {};"), B_OK);
+  Bytes kept = Clas(Info(0, {}, {}, 0, 0), {}, Members({}), Lit("a.h\0"));
+  EXPECT_EQ(Contents(io), Library(Join({kept, b}), Lit("A\0B\0Base\0int\0"),
+                                  {{0, 0}, {2, 68}, {4, kNone}, {9, kNone}}));
+}
+
+TEST(Scan, CountersStopAtTheirLimits)
+{
+  std::string many;
+  for (int i = 0; i < 300; ++i)
+    many += (i ? ", B" : "B") + std::to_string(i);
+  std::string stars(300, '*');
+  std::string args;
+  for (int i = 0; i < 300; ++i)
+    args += (i ? ", int a" : "int a") + std::to_string(i) + " = " + std::to_string(i);
+  std::string members;
+  for (int i = 0; i < 66000; ++i)
+    members += "int m;";
+  std::string friends;
+  for (int i = 0; i < 300; ++i)
+    friends += "friend class F" + std::to_string(i) + ";";
+  std::string text = "class Z : " + many + " { " + friends + " char" + stars +
+                     " p; void f(" + args + "); " + members + " };\n";
+  BMallocIO io;
+  ASSERT_EQ(ScanInto(io, text), B_OK);
+  Bytes list = TopChunkData(Contents(io), 0x4C434C41);
+  ASSERT_GT(list.size(), 40u);
+  // INFO: 255 bases and 255 friends.
+  EXPECT_EQ(list[16 + 10], 255);
+  EXPECT_EQ(list[16 + 11], 255);
+  uint32_t infoLength = Get32(list, 12);
+  EXPECT_EQ(infoLength, 8u + 20 + 4 * 510);
+  // METS: one method of 255 arguments, each default stored in its own record.
+  size_t mets = 8 + infoLength;
+  size_t meth = mets + 8;
+  EXPECT_EQ(Get32(list, meth + 4), 20u + 16 * 255);
+  EXPECT_EQ(list[meth + 18], 255);
+  EXPECT_EQ(Get32(list, mets + 4), 8u + 20 + 16 * 255);
+  // MVRS: the first member has pointer level 255, and the count stops at
+  // 65535 records.
+  size_t mvrs = mets + Get32(list, mets + 4);
+  EXPECT_EQ(Get32(list, mvrs + 4), 8u + 4 + 12 * 65535);
+  EXPECT_EQ(Get32(list, mvrs + 8) & 0xFFFF, 65535u);
+  EXPECT_EQ(list[mvrs + 12 + 8], 255);
+}
+
+TEST(Scan, FailingWritesAreReportedAndNeverLeaveAValidWrongFile)
+{
+  const std::string text = "class A { int x; };\nclass B : A { void f(int a = 1); };\n";
+  BMallocIO reference;
+  ASSERT_EQ(ScanInto(reference, text), B_OK);
+  const Bytes expected = Contents(reference);
+
+  for (size_t budget = 0; budget <= expected.size() + 8; ++budget) {
+    FailingIO io(budget);
+    status_t result = ScanInto(io, text);
+    Bytes file = Contents(io);
+    if (IsValidLibrary(file)) {
+      EXPECT_EQ(file, expected) << budget;
+    }
+    // A record that could not be written is reported by the scan.
+    if (budget < 16 + TopChunkData(expected, 0x4C434C41).size()) {
+      EXPECT_NE(result, B_OK) << budget;
+    }
+  }
+
+  // The same over an existing library: a failure leaves either the old
+  // file or an invalid one.
+  const std::string change = "class A { int xyz; };\n";
+  BMallocIO changed;
+  SetContents(changed, expected);
+  ASSERT_EQ(ScanInto(changed, change), B_OK);
+  const Bytes after = Contents(changed);
+  for (size_t budget = 0; budget <= after.size() + 8; ++budget) {
+    FailingIO io(SIZE_MAX);
+    SetContents(io, expected);
+    io.SetWriteBudget(budget);
+    status_t result = ScanInto(io, change);
+    Bytes file = Contents(io);
+    if (IsValidLibrary(file)) {
+      EXPECT_TRUE(file == after || (file == expected && result != B_OK)) << budget;
+    }
+    // The in-progress mark (4 bytes) and the new record of A (80 bytes).
+    if (budget < 4 + 80) {
+      EXPECT_NE(result, B_OK) << budget;
+    }
+  }
+}
+
+TEST(Scan, UnreadableStoredRecordEndsTheScanWithoutWriting)
+{
+  // A class list whose header claims more bytes than the stream holds.
+  Bytes table;
+  Add32(table, 0);
+  Add32(table, 0);
+  Bytes top;
+  AddChunk(top, "CLNM", {'A', 0});
+  AddChunk(top, "LIST", table);
+  AddId(top, "LCLA");
+  Add32(top, 8 + 64);
+  Bytes file;
+  AddId(file, "ZuFL");
+  Add32(file, static_cast<uint32_t>(top.size() + 8 + 64));
+  file.insert(file.end(), top.begin(), top.end());
+
+  for (const char* path : {static_cast<const char*>(nullptr), "a.h"}) {
+    BMallocIO io;
+    SetContents(io, file);
+    EXPECT_EQ(ScanInto(io, "class A {};", path, 5), B_IO_ERROR);
+    EXPECT_EQ(Contents(io), file);
+  }
+}
+
+}  // namespace
