@@ -1,0 +1,186 @@
+// The walk over a source tree and the file driver.
+#include "ZuParser.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <File.h>
+#include <NodeInfo.h>
+#include <Path.h>
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// The file type the walk scans.
+constexpr char kSourceType[] = "text/x-source-code";
+
+// A file's whole text in one heap block of its size (no NUL after it).
+class FileText {
+public:
+  FileText() = default;
+  ~FileText() { free(fData); }
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+
+  // Reads the file open in file whole. Returns B_OK, B_NO_MEMORY when no
+  // block of its size can be had, or -1 when it cannot be read whole: a
+  // size the library's 32-bit lengths cannot hold, a failed read, or a
+  // read that ends early.
+  status_t Read(BFile& file)
+  {
+    off_t size;
+    status_t status = file.GetSize(&size);
+    if (status != B_OK || size < 0 || static_cast<uint64>(size) > UINT32_MAX ||
+        static_cast<uint64>(size) > SIZE_MAX)
+      return B_ERROR;
+    fSize = static_cast<uint32>(size);
+    if (fSize == 0)
+      return B_OK;
+    fData = static_cast<char*>(malloc(fSize));
+    if (fData == nullptr)
+      return B_NO_MEMORY;
+    ssize_t got = file.ReadAt(0, fData, fSize);
+    if (got < 0 || static_cast<uint64>(got) != fSize)
+      return B_ERROR;
+    return B_OK;
+  }
+
+  // An empty file scans as an empty text.
+  const char* Data() const { return fData != nullptr ? fData : ""; }
+  uint32 Size() const { return fSize; }
+
+private:
+  char* fData = nullptr;
+  uint32 fSize = 0;
+};
+
+// A file time in the signed 32-bit seconds the library stores, held at the
+// ends of that range rather than wrapped.
+int32 StoredTime(time_t time)
+{
+  if (time > INT32_MAX)
+    return INT32_MAX;
+  if (time < INT32_MIN)
+    return INT32_MIN;
+  return static_cast<int32>(time);
+}
+
+// Reads the text of the file open in file, with the header path and time
+// to record (null and 0 unless recordHeader). Fails as FileText::Read does.
+status_t ReadSource(BFile& file, const char* path, bool recordHeader, FileText* text,
+                    const char** headerPath, int32* time)
+{
+  status_t status = text->Read(file);
+  if (status != B_OK)
+    return status;
+  *headerPath = nullptr;
+  *time = 0;
+  if (recordHeader) {
+    time_t modified = 0;
+    if (file.GetModificationTime(&modified) != B_OK)
+      return B_ERROR;
+    *headerPath = path;
+    *time = StoredTime(modified);
+  }
+  return B_OK;
+}
+
+// Whether a text scan that ended with result inside a walk ends only the
+// scan of that file: a cut-off declaration (-1) or an up-to-date class.
+// Any other failure comes from the library file or from memory and ends
+// the walk, so that it is not lost.
+bool EndsOnlyTheFile(status_t result)
+{
+  return result == B_OK || result == B_ERROR || result == ZU_UP_TO_DATE;
+}
+
+}  // namespace
+
+status_t ZuParser::DoFile(const char* path, bool recordHeader)
+{
+  BFile file(path, B_READ_ONLY);
+  status_t status = file.InitCheck();
+  if (status != B_OK)
+    return status;
+  FileText text;
+  const char* headerPath;
+  int32 time;
+  status = ReadSource(file, path, recordHeader, &text, &headerPath, &time);
+  if (status != B_OK)
+    return status;
+  file.Unset();
+  return Parse(text.Data(), text.Size(), headerPath, time);
+}
+
+status_t ZuParser::Parse(const char* path, bool isDirectory, unsigned int depth, bool recordHeader)
+{
+  if (!isDirectory)
+    return DoFile(path, recordHeader);
+
+  // A directory that cannot be opened is an error, not an empty walk.
+  BDirectory directory(path);
+  status_t status = directory.InitCheck();
+  if (status != B_OK)
+    return status;
+
+  // A link that leads back to a directory being walked would recurse
+  // without end: such a directory is passed over.
+  struct stat st;
+  status = directory.GetStat(&st);
+  if (status != B_OK)
+    return status;
+  WalkFrame frame = {static_cast<uint64>(st.st_dev), static_cast<uint64>(st.st_ino)};
+  for (const WalkFrame& open : fWalkPath) {
+    if (open.device == frame.device && open.inode == frame.inode)
+      return B_OK;
+  }
+  fWalkPath.push_back(frame);
+
+  BEntry entry;
+  for (;;) {
+    status = directory.GetNextEntry(&entry, true);
+    if (status != B_OK) {
+      if (status == B_ENTRY_NOT_FOUND)
+        status = B_OK;
+      break;
+    }
+    BPath entryPath;
+    if (entry.GetPath(&entryPath) != B_OK)
+      continue;
+
+    if (entry.IsDirectory()) {
+      if (depth == 0)
+        continue;
+      status = Parse(entryPath.Path(), true, depth - 1, recordHeader);
+      if (status != B_OK)
+        break;
+      continue;
+    }
+
+    // Files that cannot be opened or typed, of another type, or that
+    // cannot be read whole are passed over.
+    BFile file(&entry, B_READ_ONLY);
+    if (file.InitCheck() != B_OK)
+      continue;
+    BNodeInfo info(&file);
+    char type[B_MIME_TYPE_LENGTH];
+    if (info.GetType(type) != B_OK || strcmp(type, kSourceType) != 0)
+      continue;
+    FileText text;
+    const char* headerPath;
+    int32 time;
+    if (ReadSource(file, entryPath.Path(), recordHeader, &text, &headerPath, &time) != B_OK)
+      continue;
+    file.Unset();
+    status_t result = Parse(text.Data(), text.Size(), headerPath, time);
+    if (!EndsOnlyTheFile(result)) {
+      status = result;
+      break;
+    }
+  }
+
+  fWalkPath.pop_back();
+  return status;
+}
