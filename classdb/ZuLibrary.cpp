@@ -1,0 +1,308 @@
+#include "ZuLibrary.h"
+
+#include "ZuClass.h"
+#include "ZuFNamesList.h"
+#include "ZuLittleEndian.h"
+#include "ZuParser.h"
+
+namespace {
+
+// Chains are short lists linked through their next fields. A chain that
+// loops is detected with a second cursor moving at half speed: when the
+// two meet, every library of the loop has been visited.
+class ChainWalk {
+public:
+  explicit ChainWalk(ZuLibrary* head) : fCurrent(head), fSlow(head) {}
+
+  ZuLibrary* Current() const { return fCurrent; }
+  bool Looped() const { return fLooped; }
+
+  template <typename Next>
+  void Advance(Next next)
+  {
+    fCurrent = next(fCurrent);
+    if (fHalf)
+      fSlow = next(fSlow);
+    fHalf = !fHalf;
+    if (fCurrent != nullptr && fCurrent == fSlow) {
+      fLooped = true;
+      fCurrent = nullptr;
+    }
+  }
+
+private:
+  ZuLibrary* fCurrent;
+  ZuLibrary* fSlow;
+  bool fHalf = false;
+  bool fLooped = false;
+};
+
+}  // namespace
+
+ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
+  : ZuFile(stream),
+    fStatus(-1),
+    fParser(nullptr),
+    fNames(nullptr),
+    fNamesLength(0),
+    fTable(nullptr),
+    fClassList(0),
+    fNext(nullptr),
+    fClassCursor(0),
+    fForeign(false)
+{
+  if (stream == nullptr) {
+    fForeign = true;
+    return;
+  }
+
+  uint8 header[ZU_CHUNK_HEADER_SIZE];
+  if (!zu_le::ReadAt(stream, 0, header, sizeof header)) {
+    // Empty, or too short to hold a chunk header: a new library.
+    fStatus = BeginParse();
+    return;
+  }
+  if (zu_le::Decode32(header) != ZU_CHUNK_FILE) {
+    fForeign = true;
+    return;
+  }
+
+  unsigned int id;
+  unsigned int size;
+  if (!ChunkInfo(0, &id, &size))
+    return;
+
+  bool classList = false;
+  bool names = false;
+  bool table = false;
+  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
+  unsigned int chunkId;
+  unsigned int chunkSize;
+  while (ChunkInfo(pos, &chunkId, &chunkSize)) {
+    if (chunkId == ZU_CHUNK_CLASS_LIST)
+      classList = true;
+    else if (chunkId == ZU_CHUNK_NAMES)
+      names = true;
+    else if (chunkId == ZU_CHUNK_NAME_TABLE)
+      table = true;
+    if (!ChunkSkip(&pos))
+      break;
+  }
+  if (classList && names && table && uint64(pos) == uint64(size) + ZU_CHUNK_HEADER_SIZE)
+    fStatus = 0;
+}
+
+ZuLibrary::~ZuLibrary()
+{
+  EndScan();
+  Unload();
+}
+
+status_t ZuLibrary::BeginParse()
+{
+  if (fParser != nullptr)
+    return fParser->InitCheck();
+  // Scanning writes a new file over whatever the stream holds; a stream
+  // that held no library file is kept as it is until Empty.
+  if (fForeign)
+    return -1;
+  Unload();
+  fParser = new ZuParser(fStream);
+  return fParser->InitCheck();
+}
+
+status_t ZuLibrary::Parse(const char* text, unsigned int length)
+{
+  status_t status = BeginParse();
+  if (status != 0)
+    return status;
+  return fParser->Parse(text, length, nullptr, 0);
+}
+
+status_t ZuLibrary::Parse(const char* path, bool isDirectory, unsigned int depth,
+  bool recordHeader)
+{
+  status_t status = BeginParse();
+  if (status != 0)
+    return status;
+  return fParser->Parse(path, isDirectory, depth, recordHeader);
+}
+
+status_t ZuLibrary::EndParse()
+{
+  EndScan();
+  if (IsLoaded())
+    return 0;
+  if (fStream == nullptr)
+    return -1;
+
+  bool classList = false;
+  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
+  unsigned int id;
+  unsigned int size;
+  while (ChunkInfo(pos, &id, &size)) {
+    if (id == ZU_CHUNK_CLASS_LIST && !classList) {
+      fClassList = pos;
+      classList = true;
+    } else if (id == ZU_CHUNK_NAMES && fNames == nullptr) {
+      LoadNames(pos, size);
+    } else if (id == ZU_CHUNK_NAME_TABLE && fTable == nullptr) {
+      LoadTable(pos);
+    }
+    if (!ChunkSkip(&pos))
+      break;
+  }
+
+  // A table whose offsets leave the name text is damaged: no lookup may
+  // use it.
+  if (!classList || fNames == nullptr || fTable == nullptr ||
+      !fTable->CheckText(fNames, fNamesLength)) {
+    Unload();
+    return -1;
+  }
+  return 0;
+}
+
+ZuClass* ZuLibrary::GetFirstClass()
+{
+  if (EndParse() != 0)
+    return nullptr;
+  fClassCursor = fClassList + ZU_CHUNK_HEADER_SIZE;
+  return GetNextClass();
+}
+
+ZuClass* ZuLibrary::GetNextClass()
+{
+  // The cursor stands in the file that was loaded; a scan begun since then
+  // has changed it.
+  if (!IsLoaded())
+    return nullptr;
+  unsigned int id;
+  unsigned int size;
+  if (!ChunkInfo(fClassCursor, &id, &size) || id != ZU_CHUNK_CLASS)
+    return nullptr;
+  ZuClass* result = new ZuClass(this, fClassCursor);
+  if (!ChunkSkip(&fClassCursor))
+    fClassCursor = ZU_NO_OFFSET;  // no chunk can start there: the end
+  return result;
+}
+
+ZuClass* ZuLibrary::GetClass(const char* name)
+{
+  ChainWalk walk(this);
+  for (ZuLibrary* library = this; library != nullptr; library = walk.Current()) {
+    if (library->EndParse() != 0)
+      return nullptr;
+    ZuClass* result = library->FindLocalClass(name);
+    if (result != nullptr)
+      return result;
+    walk.Advance([](ZuLibrary* l) { return l->fNext; });
+  }
+  return nullptr;
+}
+
+void ZuLibrary::AddLibrary(ZuLibrary* library)
+{
+  if (library == nullptr)
+    return;
+  auto next = [](ZuLibrary* l) { return l->fNext; };
+
+  ZuLibrary* last = this;
+  ChainWalk walk(this);
+  for (; walk.Current() != nullptr; walk.Advance(next))
+    last = walk.Current();
+  if (walk.Looped())
+    return;
+
+  // A library that this chain already holds, or whose own chain leads into
+  // this one, would make the chain loop: it is not linked.
+  for (ChainWalk mine(this); mine.Current() != nullptr; mine.Advance(next)) {
+    ChainWalk theirs(library);
+    for (; theirs.Current() != nullptr; theirs.Advance(next)) {
+      if (theirs.Current() == mine.Current())
+        return;
+    }
+    if (theirs.Looped())
+      return;
+  }
+  last->fNext = library;
+}
+
+bool ZuLibrary::Empty()
+{
+  EndScan();
+  Unload();
+  if (fStream == nullptr || fStream->SetSize(0) != B_OK)
+    return false;
+  fForeign = false;
+  return BeginParse() == 0;
+}
+
+const char* ZuLibrary::NameAt(unsigned int offset) const
+{
+  if (fNames == nullptr || offset >= fNamesLength)
+    return nullptr;
+  return fNames + offset;
+}
+
+void ZuLibrary::Unload()
+{
+  delete[] fNames;
+  fNames = nullptr;
+  fNamesLength = 0;
+  delete fTable;
+  fTable = nullptr;
+}
+
+void ZuLibrary::EndScan()
+{
+  // The parser's destructor completes the file.
+  delete fParser;
+  fParser = nullptr;
+}
+
+bool ZuLibrary::LoadNames(unsigned int pos, unsigned int size)
+{
+  // A damaged length must not make us allocate more than the stream holds.
+  off_t streamSize;
+  if (fStream->GetSize(&streamSize) != B_OK ||
+      uint64(pos) + ZU_CHUNK_HEADER_SIZE + size > uint64(streamSize))
+    return false;
+  char* text = new char[size + 1];
+  unsigned int at = pos;
+  if (!ChunkRead(&at, text)) {
+    delete[] text;
+    return false;
+  }
+  // The appended NUL ends every name, even in a damaged text.
+  text[size] = '\0';
+  fNames = text;
+  fNamesLength = size;
+  return true;
+}
+
+bool ZuLibrary::LoadTable(unsigned int pos)
+{
+  ZuFNamesList* table = new ZuFNamesList();
+  if (!table->Init(this, pos)) {
+    delete table;
+    return false;
+  }
+  fTable = table;
+  return true;
+}
+
+ZuClass* ZuLibrary::FindLocalClass(const char* name)
+{
+  unsigned int offset = fTable->FindName(name, fNames);
+  if (offset == ZU_NO_OFFSET)
+    return nullptr;
+  uint64 pos = uint64(fClassList) + ZU_CHUNK_HEADER_SIZE + offset;
+  unsigned int id;
+  unsigned int size;
+  // A table entry that does not lead to a class record is damaged.
+  if (pos > zu_le::kFileLimit || !ChunkInfo(static_cast<unsigned int>(pos), &id, &size) ||
+      id != ZU_CHUNK_CLASS)
+    return nullptr;
+  return new ZuClass(this, static_cast<unsigned int>(pos));
+}

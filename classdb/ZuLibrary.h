@@ -1,0 +1,114 @@
+// ZuLibrary: one class library, a library file over a stream that the caller
+// owns, with its name text and name table once they are loaded.
+//
+// The library is the entry point of the class database: it starts and ends
+// scans of C++ headers into its file (the scanning is done by ZuParser), it
+// enumerates the classes stored in the file, and it finds a class by name in
+// itself and then along its chain of libraries (AddLibrary).
+//
+// States:
+// - Invalid: opened over a stream that holds no valid library file (the
+//   status is -1). Queries still try to load the file and answer null when
+//   they cannot. A stream whose first bytes are not a library identifier is
+//   never scanned into: BeginParse and Parse answer -1 until Empty states
+//   that its content may be discarded.
+// - Unloaded: opened over a valid library file; nothing is loaded yet.
+// - Scanning: a parser is writing into the file (opening an empty stream,
+//   BeginParse, Parse, Empty).
+// - Loaded: the name text and name table are in memory (EndParse, and every
+//   query, which calls it).
+//
+// The stream must outlive the library; the chained libraries are not owned.
+// Every ZuClass returned is owned by the caller and must be deleted before
+// the library is destroyed or begins a new scan. One thread at a time.
+#ifndef ZU_LIBRARY_H
+#define ZU_LIBRARY_H
+
+#include <DataIO.h>
+#include <SupportDefs.h>
+
+#include "ZuFile.h"
+
+class ZuClass;
+class ZuContainer;
+class ZuFNamesList;
+class ZuMethod;
+class ZuParser;
+class ZuVariable;
+
+class ZuLibrary : public ZuFile {
+public:
+  // Opens a library over stream. A stream shorter than 8 bytes receives a
+  // new library and a scan begins at once; otherwise the stream is checked
+  // and the result is kept for InitCheck. The second argument is not used.
+  ZuLibrary(BPositionIO* stream, const char** unused = nullptr);
+  // Ends a scan in progress (which completes the file) and frees what the
+  // library loaded. Neither the stream nor the chain is touched.
+  virtual ~ZuLibrary();
+
+  // 0 when the stream held a valid library file or a new library was
+  // started in it, -1 otherwise.
+  status_t InitCheck() const { return fStatus; }
+
+  // Starts a scan, or returns the status of the scan in progress.
+  status_t BeginParse();
+  // Scans a text of length bytes; the classes found record no header.
+  status_t Parse(const char* text, unsigned int length);
+  // Scans the file at path, or with isDirectory the source files of the
+  // directory and of its subdirectories down to depth further levels. With
+  // recordHeader each class records its header's path and time.
+  status_t Parse(const char* path, bool isDirectory, unsigned int depth, bool recordHeader);
+  // Ends the scan in progress, then loads the name text and table. Returns
+  // 0 when the library is loaded, -1 when the file lacks one of its parts.
+  status_t EndParse();
+
+  // Enumerates the classes of this library in file order; null at the end.
+  // GetNextClass continues the enumeration begun by GetFirstClass.
+  ZuClass* GetFirstClass();
+  ZuClass* GetNextClass();
+
+  // The class of that name in this library or, failing that, in the
+  // libraries chained after it; null if none holds it, or as soon as one
+  // library of the chain cannot be loaded.
+  ZuClass* GetClass(const char* name);
+
+  // Appends library at the end of this library's chain. A library that is
+  // already in the chain, or whose own chain would lead back into it, is
+  // not added, so that a chain never loops.
+  void AddLibrary(ZuLibrary* library);
+
+  // Discards every class: the stream is truncated and a new, empty library
+  // is started in it with a scan in progress. False when the stream cannot
+  // be truncated or the new library cannot be written.
+  bool Empty();
+
+private:
+  friend class ZuClass;
+  friend class ZuContainer;
+  friend class ZuMethod;
+  friend class ZuVariable;
+
+  // The name at offset in the loaded name text, or null when the offset
+  // lies outside it.
+  const char* NameAt(unsigned int offset) const;
+  bool IsLoaded() const { return fNames != nullptr && fTable != nullptr; }
+  void Unload();
+  void EndScan();
+  bool LoadNames(unsigned int pos, unsigned int size);
+  bool LoadTable(unsigned int pos);
+  ZuClass* FindLocalClass(const char* name);
+
+  status_t fStatus;
+  ZuParser* fParser;
+  char* fNames;  // loaded name text with a NUL appended, or null
+  unsigned int fNamesLength;
+  ZuFNamesList* fTable;
+  unsigned int fClassList;
+  ZuLibrary* fNext;
+  unsigned int fClassCursor;
+  // The stream held something other than a library file when it was
+  // opened; it is not scanned into until Empty.
+  bool fForeign;
+};
+
+#endif

@@ -1,0 +1,109 @@
+#include "ZuMethod.h"
+
+#include "ZuClass.h"
+#include "ZuLibrary.h"
+#include "ZuLittleEndian.h"
+#include "ZuVariable.h"
+
+namespace {
+
+// Offsets inside a method record; see docs/file-format.md.
+constexpr unsigned int kName = 0;
+constexpr unsigned int kReturnType = 4;
+constexpr unsigned int kReturnPointerLevel = 8;
+constexpr unsigned int kFlags = 9;
+constexpr unsigned int kArgumentCount = 10;
+constexpr unsigned int kZone = 11;
+constexpr unsigned int kFirstArgument = 12;
+constexpr unsigned int kArgumentSize = 16;
+
+}  // namespace
+
+ZuMethod::ZuMethod(ZuClass* owner, unsigned int pos)
+  : fOwner(owner), fPos(pos), fSize(0), fArgumentIndex(0), fArgumentCount(0)
+{
+  // The chunk header in front of the data bounds every field read.
+  unsigned int id;
+  unsigned int size;
+  if (owner != nullptr && pos >= ZU_CHUNK_HEADER_SIZE &&
+      owner->fLibrary->ChunkInfo(pos - ZU_CHUNK_HEADER_SIZE, &id, &size) &&
+      id == ZU_CHUNK_METHOD)
+    fSize = size;
+}
+
+const char* ZuMethod::GetName()
+{
+  uint32 offset;
+  return Read32(kName, &offset) ? fOwner->StringAt(offset) : nullptr;
+}
+
+const char* ZuMethod::GetReturnTypeName()
+{
+  uint32 offset;
+  return Read32(kReturnType, &offset) ? fOwner->fLibrary->NameAt(offset) : nullptr;
+}
+
+ZuClass* ZuMethod::GetReturnClass()
+{
+  const char* name = GetReturnTypeName();
+  return name != nullptr ? fOwner->fLibrary->GetClass(name) : nullptr;
+}
+
+unsigned int ZuMethod::GetReturnPointerLevel()
+{
+  uint8 level;
+  return Read8(kReturnPointerLevel, &level) ? level : 0;
+}
+
+bool ZuMethod::IsReturnTypeConst()
+{
+  uint8 flags;
+  return Read8(kFlags, &flags) && (flags & ZU_FLAG_CONST) != 0;
+}
+
+bool ZuMethod::IsVirtual()
+{
+  uint8 flags;
+  return Read8(kFlags, &flags) && (flags & ZU_FLAG_VIRTUAL) != 0;
+}
+
+unsigned int ZuMethod::GetZone()
+{
+  uint8 zone;
+  return Read8(kZone, &zone) ? zone : 0;
+}
+
+ZuVariable* ZuMethod::GetFirstArgument()
+{
+  uint8 count;
+  if (!Read8(kArgumentCount, &count) || fSize < kFirstArgument)
+    count = 0;
+  // Records that do not lie wholly inside the method chunk are not read.
+  unsigned int fit = (fSize - kFirstArgument) / kArgumentSize;
+  fArgumentCount = static_cast<uint8>(count < fit ? count : fit);
+  fArgumentIndex = 0;
+  return GetNextArgument();
+}
+
+ZuVariable* ZuMethod::GetNextArgument()
+{
+  if (fArgumentIndex >= fArgumentCount)
+    return nullptr;
+  unsigned int record = fPos + kFirstArgument + kArgumentSize * fArgumentIndex;
+  fArgumentIndex++;
+  return new ZuVariable(fOwner, record, false);
+}
+
+bool ZuMethod::Read8(unsigned int offset, uint8* value)
+{
+  if (!zu_le::Fits(fSize, offset, 1))
+    return false;
+  return zu_le::ReadAt(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value, 1);
+}
+
+bool ZuMethod::Read32(unsigned int offset, uint32* value)
+{
+  if (!zu_le::Fits(fSize, offset, 4))
+    return false;
+  return zu_le::Read32At(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value);
+}

@@ -1,0 +1,82 @@
+#include "ZuVariable.h"
+
+#include "ZuClass.h"
+#include "ZuLibrary.h"
+#include "ZuLittleEndian.h"
+
+namespace {
+
+// Offsets inside member and argument records; see docs/file-format.md.
+constexpr unsigned int kType = 0;
+constexpr unsigned int kName = 4;
+constexpr unsigned int kArgumentDefault = 8;
+constexpr unsigned int kMemberPointerLevel = 8;
+constexpr unsigned int kMemberFlags = 9;
+constexpr unsigned int kMemberZone = 10;
+constexpr unsigned int kArgumentPointerLevel = 12;
+constexpr unsigned int kArgumentFlags = 13;
+
+}  // namespace
+
+ZuVariable::ZuVariable(ZuClass* owner, unsigned int pos, bool member)
+  : fOwner(owner), fPos(pos), fMember(member)
+{
+}
+
+const char* ZuVariable::GetName()
+{
+  uint32 offset;
+  return Read32(kName, &offset) ? fOwner->StringAt(offset) : nullptr;
+}
+
+const char* ZuVariable::GetTypeName()
+{
+  uint32 offset;
+  return Read32(kType, &offset) ? fOwner->fLibrary->NameAt(offset) : nullptr;
+}
+
+ZuClass* ZuVariable::GetClass()
+{
+  const char* name = GetTypeName();
+  return name != nullptr ? fOwner->fLibrary->GetClass(name) : nullptr;
+}
+
+unsigned int ZuVariable::GetPointerLevel()
+{
+  uint8 level;
+  return Read8(fMember ? kMemberPointerLevel : kArgumentPointerLevel, &level) ? level : 0;
+}
+
+bool ZuVariable::IsConst()
+{
+  uint8 flags;
+  return Read8(fMember ? kMemberFlags : kArgumentFlags, &flags) && (flags & ZU_FLAG_CONST) != 0;
+}
+
+unsigned int ZuVariable::GetZone()
+{
+  uint8 zone;
+  return fMember && Read8(kMemberZone, &zone) ? zone : 0;
+}
+
+const char* ZuVariable::GetDefaultValue()
+{
+  uint32 offset;
+  if (fMember || !Read32(kArgumentDefault, &offset))
+    return nullptr;
+  return fOwner->StringAt(offset);
+}
+
+bool ZuVariable::Read8(unsigned int offset, uint8* value)
+{
+  if (fOwner == nullptr)
+    return false;
+  return zu_le::ReadAt(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value, 1);
+}
+
+bool ZuVariable::Read32(unsigned int offset, uint32* value)
+{
+  if (fOwner == nullptr)
+    return false;
+  return zu_le::Read32At(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value);
+}

@@ -1,0 +1,397 @@
+#include "ZuClass.h"
+#include "ZuContainer.h"
+#include "ZuLibrary.h"
+#include "ZuLibraryTestFiles.h"
+
+#include <File.h>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zu_test;
+
+std::string NameOf(ZuClass* c)
+{
+  std::unique_ptr<ZuClass> owned(c);
+  if (c == nullptr)
+    return "(none)";
+  const char* name = c->GetName();
+  return name != nullptr ? name : "(no name)";
+}
+
+// The library that holds the class found, or null; deletes the view.
+ZuLibrary* LibraryOf(ZuClass* c)
+{
+  std::unique_ptr<ZuClass> owned(c);
+  return c != nullptr ? c->GetLibrary() : nullptr;
+}
+
+Bytes LibraryWith(std::initializer_list<const char*> classes,
+  std::initializer_list<const char*> typeNames = {})
+{
+  LibraryImage image;
+  for (const char* name : classes)
+    image.AddEmptyClass(name);
+  for (const char* name : typeNames)
+    image.Name(name);
+  return image.Build();
+}
+
+// A library over its own memory stream.
+struct MemoryLibrary {
+  explicit MemoryLibrary(const Bytes& bytes)
+  {
+    SetContents(io, bytes);
+    library.reset(new ZuLibrary(&io, nullptr));
+  }
+  BMallocIO io;
+  std::unique_ptr<ZuLibrary> library;
+};
+
+TEST(ZuLibraryOpen, StreamShorterThanAHeaderReceivesANewLibrary)
+{
+  for (size_t size = 0; size < 8; size++) {
+    SCOPED_TRACE(size);
+    BMallocIO io;
+    SetContents(io, Bytes(size, 0x4C));
+    {
+      ZuLibrary library(&io, nullptr);
+      EXPECT_EQ(library.InitCheck(), 0);
+      EXPECT_EQ(library.GetFirstClass(), nullptr);
+      EXPECT_EQ(library.GetClass("Anything"), nullptr);
+      EXPECT_EQ(Contents(io), EmptyLibraryBytes());
+    }
+    EXPECT_EQ(Contents(io), EmptyLibraryBytes());
+  }
+}
+
+TEST(ZuLibraryOpen, DestructionCompletesANewLibrary)
+{
+  BMallocIO io;
+  { ZuLibrary library(&io, nullptr); }
+  EXPECT_EQ(Contents(io), EmptyLibraryBytes());
+}
+
+TEST(ZuLibraryOpen, StatusFollowsTheValidityOfTheFile)
+{
+  const Bytes valid = LibraryWith({"Shape"}, {"int"});
+
+  Bytes trailingHeader = valid;
+  AddChunk(trailingHeader, "JUNK", {});
+  Bytes trailingBytes = valid;
+  for (int i = 0; i < 7; i++)
+    Add8(trailingBytes, 0xEE);
+  Bytes trailingBadHeader = valid;  // a length below 8 is no chunk
+  AddId(trailingBadHeader, "JUNK");
+  Add32(trailingBadHeader, 7);
+  Bytes wrongIdentifier = valid;
+  wrongIdentifier[3] = 'z';
+  Bytes longHeader = valid;
+  longHeader[4] += 8;
+  Bytes badHeaderLength = valid;
+  badHeaderLength[4] = 7;
+  badHeaderLength[5] = badHeaderLength[6] = badHeaderLength[7] = 0;
+
+  Bytes withoutTable;  // LCLA and CLNM only
+  {
+    Bytes body;
+    AddChunk(body, "LCLA", {});
+    AddChunk(body, "CLNM", {});
+    AddChunk(withoutTable, "ZuFL", body);
+  }
+  Bytes otherOrderAndExtra;  // readers take any order and pass over others
+  {
+    Bytes body;
+    AddChunk(body, "LIST", {});
+    AddChunk(body, "NOTE", {'h', 'i'});
+    AddChunk(body, "CLNM", {});
+    AddChunk(body, "LCLA", {});
+    AddChunk(otherOrderAndExtra, "ZuFL", body);
+  }
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+    status_t status;
+  } cases[] = {
+    {"valid", valid, 0},
+    {"fewer than 8 trailing bytes", trailingBytes, 0},
+    {"trailing invalid header", trailingBadHeader, 0},
+    {"trailing chunk", trailingHeader, -1},
+    {"wrong identifier", wrongIdentifier, -1},
+    {"header longer than the chunks", longHeader, -1},
+    {"header length below 8", badHeaderLength, -1},
+    {"no name table", withoutTable, -1},
+    {"other order and an unknown chunk", otherOrderAndExtra, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BMallocIO io;
+    SetContents(io, c.bytes);
+    ZuLibrary library(&io, nullptr);
+    EXPECT_EQ(library.InitCheck(), c.status);
+    EXPECT_EQ(Contents(io), c.bytes) << "opening must not write";
+  }
+}
+
+TEST(ZuLibraryOpen, StreamThatIsNoLibraryIsNotScannedIntoUntilEmpty)
+{
+  const std::string text = "These are somebody's notes, not a library file.";
+  const Bytes notes(text.begin(), text.end());
+  BMallocIO io;
+  SetContents(io, notes);
+  {
+    ZuLibrary library(&io, nullptr);
+    EXPECT_EQ(library.InitCheck(), -1);
+    EXPECT_EQ(library.BeginParse(), -1);
+    EXPECT_EQ(library.Parse("class A { };", 12), -1);
+    EXPECT_EQ(library.Parse("/nonexistent", false, 0, false), -1);
+    EXPECT_EQ(library.EndParse(), -1);
+    EXPECT_EQ(library.GetFirstClass(), nullptr);
+    EXPECT_EQ(library.GetClass("A"), nullptr);
+  }
+  EXPECT_EQ(Contents(io), notes);
+
+  ZuLibrary library(&io, nullptr);
+  EXPECT_TRUE(library.Empty());
+  EXPECT_EQ(library.BeginParse(), 0);
+  EXPECT_EQ(library.EndParse(), 0);
+  EXPECT_EQ(Contents(io), EmptyLibraryBytes());
+  EXPECT_EQ(library.InitCheck(), -1) << "the status is that of the opening";
+}
+
+TEST(ZuLibraryOpen, DamagedLibraryStillBeginsAScan)
+{
+  // The file begins as a library does: a scan may repair it.
+  Bytes damaged = LibraryWith({"Shape"});
+  AddChunk(damaged, "JUNK", {});
+  BMallocIO io;
+  SetContents(io, damaged);
+  ZuLibrary library(&io, nullptr);
+  EXPECT_EQ(library.InitCheck(), -1);
+  EXPECT_EQ(library.BeginParse(), 0);
+  EXPECT_EQ(library.EndParse(), 0);
+  EXPECT_EQ(NameOf(library.GetClass("Shape")), "Shape");
+}
+
+TEST(ZuLibraryScan, BeginParseTwiceKeepsTheScanInProgress)
+{
+  const Bytes bytes = LibraryWith({"Shape", "Point"}, {"int"});
+  MemoryLibrary m(bytes);
+  EXPECT_EQ(m.library->BeginParse(), 0);
+  EXPECT_EQ(m.library->BeginParse(), 0);
+  // A query ends the scan; a scan that added nothing leaves the file as
+  // it was.
+  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Shape");
+  EXPECT_EQ(Contents(m.io), bytes);
+}
+
+TEST(ZuLibraryScan, EmptyDiscardsEveryClass)
+{
+  MemoryLibrary m(LibraryWith({"Shape", "Point"}));
+  EXPECT_EQ(NameOf(m.library->GetClass("Point")), "Point");
+  EXPECT_TRUE(m.library->Empty());
+  EXPECT_EQ(m.library->GetFirstClass(), nullptr);
+  EXPECT_EQ(m.library->GetClass("Point"), nullptr);
+  EXPECT_EQ(Contents(m.io), EmptyLibraryBytes());
+}
+
+TEST(ZuLibraryScan, EmptyFailsWhenTheStreamCannotBeTruncated)
+{
+  // Reporting success would leave the classes in place.
+  const Bytes bytes = LibraryWith({"Shape"});
+  BMemoryIO io(static_cast<const void*>(bytes.data()), bytes.size());
+  ZuLibrary library(&io, nullptr);
+  EXPECT_FALSE(library.Empty());
+  EXPECT_EQ(NameOf(library.GetClass("Shape")), "Shape");
+}
+
+TEST(ZuLibraryQuery, EnumerationFollowsFileOrder)
+{
+  MemoryLibrary m(LibraryWith({"Zeta", "Alpha", "Mid"}, {"int", "Beta"}));
+  std::string order;
+  for (ZuClass* c = m.library->GetFirstClass(); c != nullptr; c = m.library->GetNextClass()) {
+    EXPECT_EQ(c->GetLibrary(), m.library.get());
+    order += NameOf(c) + " ";
+  }
+  EXPECT_EQ(order, "Zeta Alpha Mid ");
+  EXPECT_EQ(m.library->GetNextClass(), nullptr);
+  // A new enumeration starts again at the first class.
+  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
+}
+
+TEST(ZuLibraryQuery, GetClassFindsOnlyStoredClasses)
+{
+  MemoryLibrary m(LibraryWith({"Shape", "Point", "Abc", "Abcd"}, {"int", "Ab"}));
+  const struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+    {"Shape", "Shape"}, {"Point", "Point"}, {"Abc", "Abc"}, {"Abcd", "Abcd"},
+    {"Ab", "(none)"},  // only a type name
+    {"int", "(none)"}, {"shape", "(none)"}, {"Shapes", "(none)"}, {"", "(none)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NameOf(m.library->GetClass(c.name)), c.found) << c.name;
+  EXPECT_EQ(m.library->GetClass(nullptr), nullptr);
+}
+
+TEST(ZuLibraryChain, LookupGoesAlongTheChainInOrder)
+{
+  MemoryLibrary first(LibraryWith({"First"}, {"Shared", "Last"}));
+  MemoryLibrary second(LibraryWith({"Second"}));
+  MemoryLibrary third(LibraryWith({"Shared", "Third"}));
+  MemoryLibrary last(LibraryWith({"Shared", "Last"}));
+  first.library->AddLibrary(second.library.get());
+  first.library->AddLibrary(third.library.get());
+  first.library->AddLibrary(last.library.get());
+
+  EXPECT_EQ(LibraryOf(first.library->GetClass("First")), first.library.get());
+  EXPECT_EQ(LibraryOf(first.library->GetClass("Second")), second.library.get());
+  // A name that the first library knows only as a type is found further on.
+  EXPECT_EQ(LibraryOf(first.library->GetClass("Shared")), third.library.get());
+  EXPECT_EQ(LibraryOf(first.library->GetClass("Last")), last.library.get());
+  EXPECT_EQ(first.library->GetClass("Nowhere"), nullptr);
+  // Libraries further on do not see the ones before them.
+  EXPECT_EQ(LibraryOf(third.library->GetClass("Shared")), third.library.get());
+  EXPECT_EQ(third.library->GetClass("Second"), nullptr);
+}
+
+TEST(ZuLibraryChain, ALibraryThatCannotBeLoadedEndsTheLookup)
+{
+  Bytes noNames;
+  {
+    Bytes body;
+    AddChunk(body, "LCLA", {});
+    AddChunk(body, "LIST", {});
+    AddChunk(noNames, "ZuFL", body);
+  }
+  MemoryLibrary first(LibraryWith({"First"}));
+  MemoryLibrary broken(noNames);
+  MemoryLibrary last(LibraryWith({"Last"}));
+  first.library->AddLibrary(broken.library.get());
+  first.library->AddLibrary(last.library.get());
+  EXPECT_EQ(broken.library->EndParse(), -1);
+  EXPECT_EQ(NameOf(first.library->GetClass("First")), "First");
+  EXPECT_EQ(first.library->GetClass("Last"), nullptr);
+}
+
+TEST(ZuLibraryChain, ChainNeverLoops)
+{
+  MemoryLibrary a(LibraryWith({"A"}));
+  MemoryLibrary b(LibraryWith({"B"}));
+  MemoryLibrary c(LibraryWith({"C"}));
+  a.library->AddLibrary(b.library.get());
+  b.library->AddLibrary(c.library.get());
+  // Each of these would close a loop and is refused.
+  c.library->AddLibrary(a.library.get());
+  a.library->AddLibrary(a.library.get());
+  a.library->AddLibrary(c.library.get());
+  EXPECT_EQ(c.library->GetClass("A"), nullptr);
+  EXPECT_EQ(a.library->GetClass("Nowhere"), nullptr);
+  EXPECT_EQ(NameOf(a.library->GetClass("C")), "C");
+
+  // A loop made through the container (a system library added as a
+  // project of itself) still ends every lookup.
+  ZuContainer container;
+  container.AddSystemLib(a.library.get());
+  container.AddProject(c.library.get());
+  container.AddProject(a.library.get());
+  EXPECT_EQ(a.library->GetClass("Nowhere"), nullptr);
+  EXPECT_EQ(container.GetClass("Nowhere", true, nullptr), nullptr);
+  EXPECT_EQ(NameOf(container.GetClass("C", true, nullptr)), "C");
+}
+
+TEST(ZuLibraryLoad, DamagedNameTableIsNotUsed)
+{
+  // The table's entry for "Shape" points past the end of the name text.
+  Bytes bytes = LibraryWith({"Shape"});
+  const size_t table = bytes.size() - 8;  // the one entry of LIST
+  bytes[table] = 0x40;
+  MemoryLibrary m(bytes);
+  EXPECT_EQ(m.library->InitCheck(), 0);
+  EXPECT_EQ(m.library->EndParse(), -1);
+  EXPECT_EQ(m.library->GetClass("Shape"), nullptr);
+  EXPECT_EQ(m.library->GetFirstClass(), nullptr);
+}
+
+TEST(ZuLibraryLoad, TableEntryThatLeadsToNoClassFindsNothing)
+{
+  LibraryImage image;
+  image.AddEmptyClass("Shape");
+  Bytes bytes = image.Build();
+  const size_t value = bytes.size() - 4;  // value of the one entry
+  for (uint8_t wrong : {0x08, 0x40, 0xF0}) {
+    SCOPED_TRACE(wrong);
+    bytes[value] = wrong;
+    MemoryLibrary m(bytes);
+    EXPECT_EQ(m.library->GetClass("Shape"), nullptr);
+    EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Shape");
+  }
+}
+
+class ZuLibraryFileTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zulibXXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    fDir = pattern;
+  }
+  void TearDown() override
+  {
+    unlink(Path("lib").c_str());
+    rmdir(fDir.c_str());
+  }
+  std::string Path(const char* name) const { return fDir + "/" + name; }
+
+  Bytes ReadFile(const std::string& path)
+  {
+    BFile file(path.c_str(), B_READ_ONLY);
+    off_t size = 0;
+    file.GetSize(&size);
+    Bytes bytes(static_cast<size_t>(size));
+    if (size > 0)
+      file.ReadAt(0, bytes.data(), bytes.size());
+    return bytes;
+  }
+
+  std::string fDir;
+};
+
+TEST_F(ZuLibraryFileTest, NewLibraryInAnEmptyFile)
+{
+  {
+    BFile file(Path("lib").c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ASSERT_EQ(file.InitCheck(), B_OK);
+    ZuLibrary library(&file, nullptr);
+    EXPECT_EQ(library.InitCheck(), 0);
+  }
+  EXPECT_EQ(ReadFile(Path("lib")), EmptyLibraryBytes());
+}
+
+TEST_F(ZuLibraryFileTest, QueriesOverAFile)
+{
+  const Bytes bytes = LibraryWith({"Window", "View"}, {"int"});
+  {
+    BFile file(Path("lib").c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ASSERT_EQ(file.WriteAt(0, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  BFile file(Path("lib").c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  EXPECT_EQ(library.InitCheck(), 0);
+  EXPECT_EQ(NameOf(library.GetClass("View")), "View");
+  EXPECT_EQ(NameOf(library.GetFirstClass()), "Window");
+  EXPECT_EQ(NameOf(library.GetNextClass()), "View");
+  EXPECT_EQ(library.GetNextClass(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Hand-made library files for the tests of the library object and the
+// views: every byte is laid out here, independently of the scanner.
+#ifndef ZU_LIBRARY_TEST_FILES_H
+#define ZU_LIBRARY_TEST_FILES_H
+
+#include "ZuTestSupport.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zu_test {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// The strings of one class (STRS) and the records that point into them.
+class ClassImage {
+public:
+  // Appends a string with its NUL and returns its offset.
+  uint32_t Str(const std::string& s)
+  {
+    uint32_t offset = static_cast<uint32_t>(fStrings.size());
+    AddText(fStrings, s);
+    Add8(fStrings, 0);
+    return offset;
+  }
+
+  // INFO: name, reserved fields, bases, friends, header and time.
+  void Info(uint32_t name, const std::vector<uint32_t>& bases,
+    const std::vector<uint32_t>& friends, uint32_t header = kNone, int32_t time = 0)
+  {
+    fInfo.clear();
+    Add32(fInfo, name);
+    Add32(fInfo, kNone);
+    Add16(fInfo, 0);
+    Add8(fInfo, static_cast<uint8_t>(bases.size()));
+    Add8(fInfo, static_cast<uint8_t>(friends.size()));
+    for (uint32_t b : bases)
+      Add32(fInfo, b);
+    for (uint32_t f : friends)
+      Add32(fInfo, f);
+    Add32(fInfo, header);
+    Add32(fInfo, static_cast<uint32_t>(time));
+  }
+
+  struct Arg {
+    uint32_t type;
+    uint32_t name;
+    uint32_t defaultValue;
+    uint8_t pointerLevel;
+    uint8_t flags;
+  };
+
+  // One METH chunk appended to METS.
+  void Method(uint32_t name, uint32_t returnType, uint8_t pointerLevel, uint8_t flags,
+    uint8_t zone, const std::vector<Arg>& args = {})
+  {
+    Bytes data;
+    Add32(data, name);
+    Add32(data, returnType);
+    Add8(data, pointerLevel);
+    Add8(data, flags);
+    Add8(data, static_cast<uint8_t>(args.size()));
+    Add8(data, zone);
+    for (const Arg& a : args) {
+      Add32(data, a.type);
+      Add32(data, a.name);
+      Add32(data, a.defaultValue);
+      Add8(data, a.pointerLevel);
+      Add8(data, a.flags);
+      Add16(data, 0);
+    }
+    AddChunk(fMethods, "METH", data);
+  }
+
+  // Raw bytes appended to METS (a damaged or unfinished method).
+  void RawMethods(const Bytes& bytes) { fMethods.insert(fMethods.end(), bytes.begin(), bytes.end()); }
+
+  void Member(uint32_t type, uint32_t name, uint8_t pointerLevel, uint8_t flags, uint8_t zone)
+  {
+    Add32(fMembers, type);
+    Add32(fMembers, name);
+    Add8(fMembers, pointerLevel);
+    Add8(fMembers, flags);
+    Add8(fMembers, zone);
+    Add8(fMembers, 0);
+    fMemberCount++;
+  }
+
+  // Which sub-chunks Chunk writes; a damaged class lacks some.
+  bool withInfo = true;
+  bool withMethods = true;
+  bool withMembers = true;
+  bool withStrings = true;
+
+  Bytes Chunk() const
+  {
+    Bytes data;
+    if (withInfo)
+      AddChunk(data, "INFO", fInfo);
+    if (withMethods)
+      AddChunk(data, "METS", fMethods);
+    if (withMembers) {
+      Bytes members;
+      Add16(members, fMemberCount);
+      Add16(members, 0);
+      members.insert(members.end(), fMembers.begin(), fMembers.end());
+      AddChunk(data, "MVRS", members);
+    }
+    if (withStrings)
+      AddChunk(data, "STRS", fStrings);
+    Bytes chunk;
+    AddChunk(chunk, "CLAS", data);
+    return chunk;
+  }
+
+private:
+  Bytes fInfo;
+  Bytes fMethods;
+  Bytes fMembers;
+  uint16_t fMemberCount = 0;
+  Bytes fStrings;
+};
+
+// A whole library file: class list, name text and sorted name table, in
+// the order the writer leaves them.
+class LibraryImage {
+public:
+  // The offset of name in the name text, added at its end the first time.
+  uint32_t Name(const std::string& name)
+  {
+    auto found = fOffsets.find(name);
+    if (found != fOffsets.end())
+      return found->second;
+    uint32_t offset = static_cast<uint32_t>(fNames.size());
+    AddText(fNames, name);
+    Add8(fNames, 0);
+    fOffsets[name] = offset;
+    return offset;
+  }
+
+  // Appends a class chunk to the class list, stored under name.
+  void AddClass(const std::string& name, const Bytes& chunk)
+  {
+    Name(name);
+    fClassPositions[name] = static_cast<uint32_t>(fClasses.size());
+    fClasses.insert(fClasses.end(), chunk.begin(), chunk.end());
+  }
+
+  // A minimal class: only its name, nothing else.
+  void AddEmptyClass(const std::string& name)
+  {
+    ClassImage c;
+    c.Info(Name(name), {}, {});
+    AddClass(name, c.Chunk());
+  }
+
+  Bytes Build() const
+  {
+    // std::map orders std::string keys byte-wise as unsigned values.
+    Bytes table;
+    for (const auto& entry : fOffsets) {
+      Add32(table, entry.second);
+      auto position = fClassPositions.find(entry.first);
+      Add32(table, position != fClassPositions.end() ? position->second : kNone);
+    }
+    Bytes body;
+    AddChunk(body, "LCLA", fClasses);
+    AddChunk(body, "CLNM", fNames);
+    AddChunk(body, "LIST", table);
+    Bytes file;
+    AddChunk(file, "ZuFL", body);
+    return file;
+  }
+
+private:
+  Bytes fClasses;
+  Bytes fNames;
+  std::map<std::string, uint32_t> fOffsets;
+  std::map<std::string, uint32_t> fClassPositions;
+};
+
+// The 32-byte file of a library without classes.
+inline Bytes EmptyLibraryBytes()
+{
+  return {
+    0x4C, 0x46, 0x75, 0x5A, 0x20, 0x00, 0x00, 0x00,  // ZuFL, 32
+    0x41, 0x4C, 0x43, 0x4C, 0x08, 0x00, 0x00, 0x00,  // LCLA, 8
+    0x4D, 0x4E, 0x4C, 0x43, 0x08, 0x00, 0x00, 0x00,  // CLNM, 8
+    0x54, 0x53, 0x49, 0x4C, 0x08, 0x00, 0x00, 0x00,  // LIST, 8
+  };
+}
+
+}  // namespace zu_test
+
+#endif
