@@ -147,7 +147,7 @@ status_t ZuLibrary::EndParse()
     } else if (id == ZU_CHUNK_NAMES && fNames == nullptr) {
       LoadNames(pos, size);
     } else if (id == ZU_CHUNK_NAME_TABLE && fTable == nullptr) {
-      LoadTable(pos);
+      LoadTable(pos, size);
     }
     if (!ChunkSkip(&pos))
       break;
@@ -261,12 +261,17 @@ void ZuLibrary::EndScan()
   fParser = nullptr;
 }
 
+bool ZuLibrary::InStream(unsigned int pos, unsigned int size)
+{
+  off_t streamSize;
+  return fStream->GetSize(&streamSize) == B_OK &&
+         uint64(pos) + ZU_CHUNK_HEADER_SIZE + size <= uint64(streamSize);
+}
+
 bool ZuLibrary::LoadNames(unsigned int pos, unsigned int size)
 {
   // A damaged length must not make us allocate more than the stream holds.
-  off_t streamSize;
-  if (fStream->GetSize(&streamSize) != B_OK ||
-      uint64(pos) + ZU_CHUNK_HEADER_SIZE + size > uint64(streamSize))
+  if (!InStream(pos, size))
     return false;
   char* text = new char[size + 1];
   unsigned int at = pos;
@@ -281,8 +286,10 @@ bool ZuLibrary::LoadNames(unsigned int pos, unsigned int size)
   return true;
 }
 
-bool ZuLibrary::LoadTable(unsigned int pos)
+bool ZuLibrary::LoadTable(unsigned int pos, unsigned int size)
 {
+  if (!InStream(pos, size))
+    return false;
   ZuFNamesList* table = new ZuFNamesList();
   if (!table->Init(this, pos)) {
     delete table;

@@ -95,7 +95,9 @@ private:
   void Unload();
   void EndScan();
   bool LoadNames(unsigned int pos, unsigned int size);
-  bool LoadTable(unsigned int pos);
+  bool LoadTable(unsigned int pos, unsigned int size);
+  // Whether the chunk of size data bytes at pos lies inside the stream.
+  bool InStream(unsigned int pos, unsigned int size);
   ZuClass* FindLocalClass(const char* name);
 
   status_t fStatus;
