@@ -1,0 +1,372 @@
+// Lookups in a library of 100,000 classes, side by side with the same data
+// in an SQLite database with indexed tables.
+//
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZU_BUILD_BENCH=ON
+//   cmake --build build-bench --target zu_lookup_bench
+//   build-bench/bench/zu_lookup_bench
+//
+// The files are made once, in a directory under TMPDIR that is removed at
+// the end. Counters: resident_kB is the growth of resident memory that one
+// opened library (or database) keeps after its first lookup.
+#include "ZuBenchLibrary.h"
+
+#include <File.h>
+#include <ZuClass.h>
+#include <ZuLibrary.h>
+#include <ZuMethod.h>
+#include <ZuVariable.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned int kClasses = 100000;
+
+struct Data {
+  std::string dir;
+  std::string library;
+  std::string database;
+  bool ready = false;
+};
+
+// Copies every class of the library into indexed tables.
+bool FillDatabase(ZuLibrary& library, sqlite3* db)
+{
+  const char* schema =
+    "CREATE TABLE classes(id INTEGER PRIMARY KEY, name TEXT UNIQUE, header TEXT);"
+    "CREATE TABLE methods(id INTEGER PRIMARY KEY, class INTEGER, name TEXT, type TEXT,"
+    " pointer INTEGER, flags INTEGER, zone INTEGER);"
+    "CREATE TABLE arguments(method INTEGER, seq INTEGER, name TEXT, type TEXT,"
+    " value TEXT, pointer INTEGER);"
+    "CREATE TABLE members(class INTEGER, seq INTEGER, name TEXT, type TEXT,"
+    " pointer INTEGER, zone INTEGER);"
+    "CREATE INDEX methods_class ON methods(class, id);"
+    "CREATE INDEX arguments_method ON arguments(method, seq);"
+    "CREATE INDEX members_class ON members(class, seq);"
+    "BEGIN;";
+  if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_stmt* addClass;
+  sqlite3_stmt* addMethod;
+  sqlite3_stmt* addArgument;
+  sqlite3_stmt* addMember;
+  sqlite3_prepare_v2(db, "INSERT INTO classes(name, header) VALUES(?, ?)", -1, &addClass, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO methods(class, name, type, pointer, flags, zone)"
+    " VALUES(?, ?, ?, ?, ?, ?)", -1, &addMethod, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO arguments VALUES(?, ?, ?, ?, ?, ?)", -1, &addArgument,
+    nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO members VALUES(?, ?, ?, ?, ?, ?)", -1, &addMember, nullptr);
+  for (ZuClass* c = library.GetFirstClass(); c != nullptr; c = library.GetNextClass()) {
+    std::unique_ptr<ZuClass> owned(c);
+    sqlite3_bind_text(addClass, 1, c->GetName(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(addClass, 2, c->GetHeaderFile(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(addClass);
+    sqlite3_reset(addClass);
+    sqlite3_int64 classId = sqlite3_last_insert_rowid(db);
+    for (ZuMethod* m = c->GetFirstMethod(7); m != nullptr; m = c->GetNextMethod()) {
+      std::unique_ptr<ZuMethod> method(m);
+      sqlite3_bind_int64(addMethod, 1, classId);
+      sqlite3_bind_text(addMethod, 2, m->GetName(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(addMethod, 3, m->GetReturnTypeName(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(addMethod, 4, m->GetReturnPointerLevel());
+      sqlite3_bind_int(addMethod, 5, (m->IsVirtual() ? 2 : 0) | (m->IsReturnTypeConst() ? 1 : 0));
+      sqlite3_bind_int(addMethod, 6, m->GetZone());
+      sqlite3_step(addMethod);
+      sqlite3_reset(addMethod);
+      sqlite3_int64 methodId = sqlite3_last_insert_rowid(db);
+      int seq = 0;
+      for (ZuVariable* a = m->GetFirstArgument(); a != nullptr; a = m->GetNextArgument()) {
+        std::unique_ptr<ZuVariable> arg(a);
+        sqlite3_bind_int64(addArgument, 1, methodId);
+        sqlite3_bind_int(addArgument, 2, seq++);
+        sqlite3_bind_text(addArgument, 3, a->GetName(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(addArgument, 4, a->GetTypeName(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(addArgument, 5, a->GetDefaultValue(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(addArgument, 6, a->GetPointerLevel());
+        sqlite3_step(addArgument);
+        sqlite3_reset(addArgument);
+      }
+    }
+    int seq = 0;
+    for (ZuVariable* v = c->GetFirstMember(7); v != nullptr; v = c->GetNextMember()) {
+      std::unique_ptr<ZuVariable> member(v);
+      sqlite3_bind_int64(addMember, 1, classId);
+      sqlite3_bind_int(addMember, 2, seq++);
+      sqlite3_bind_text(addMember, 3, v->GetName(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(addMember, 4, v->GetTypeName(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(addMember, 5, v->GetPointerLevel());
+      sqlite3_bind_int(addMember, 6, v->GetZone());
+      sqlite3_step(addMember);
+      sqlite3_reset(addMember);
+    }
+  }
+  sqlite3_finalize(addClass);
+  sqlite3_finalize(addMethod);
+  sqlite3_finalize(addArgument);
+  sqlite3_finalize(addMember);
+  return sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Data& TheData()
+{
+  static Data data;
+  if (data.ready || !data.dir.empty())
+    return data;
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zubenchXXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr)
+    return data;
+  data.dir = pattern;
+  data.library = data.dir + "/classes.zulib";
+  data.database = data.dir + "/classes.sqlite";
+  if (!zu_bench::MakeLibrary(zu_bench::MakeHeader(kClasses), data.library))
+    return data;
+  BFile file(data.library.c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  std::unique_ptr<ZuClass> middle(library.GetClass(zu_bench::ClassName(kClasses / 2).c_str()));
+  if (middle == nullptr)
+    return data;
+  sqlite3* db;
+  if (sqlite3_open(data.database.c_str(), &db) != SQLITE_OK)
+    return data;
+  data.ready = FillDatabase(library, db);
+  sqlite3_close(db);
+  return data;
+}
+
+void RemoveData()
+{
+  Data& data = TheData();
+  if (data.dir.empty())
+    return;
+  unlink(data.library.c_str());
+  unlink(data.database.c_str());
+  rmdir(data.dir.c_str());
+}
+
+// Names looked up, in a fixed pseudo-random order.
+std::vector<std::string> Names()
+{
+  std::vector<std::string> names;
+  std::mt19937 random(42);
+  for (int i = 0; i < 4096; i++)
+    names.push_back(zu_bench::ClassName(random() % kClasses));
+  return names;
+}
+
+// Walks what a host shows of a class: every method with its arguments, and
+// every member, reading each name and type.
+size_t WalkClass(ZuClass* c)
+{
+  size_t seen = 0;
+  for (ZuMethod* m = c->GetFirstMethod(7); m != nullptr; m = c->GetNextMethod()) {
+    seen += strlen(m->GetName()) + strlen(m->GetReturnTypeName()) + m->GetReturnPointerLevel();
+    for (ZuVariable* a = m->GetFirstArgument(); a != nullptr; a = m->GetNextArgument()) {
+      const char* value = a->GetDefaultValue();
+      seen += strlen(a->GetName()) + strlen(a->GetTypeName()) + (value ? strlen(value) : 0);
+      delete a;
+    }
+    delete m;
+  }
+  for (ZuVariable* v = c->GetFirstMember(7); v != nullptr; v = c->GetNextMember()) {
+    seen += strlen(v->GetName()) + strlen(v->GetTypeName()) + v->GetZone();
+    delete v;
+  }
+  return seen;
+}
+
+void BM_ZuOpenAndFirstGetClass(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no library");
+    return;
+  }
+  std::string name = zu_bench::ClassName(kClasses / 2);
+  long resident = 0;
+  for (auto _ : state) {
+    long before = zu_bench::ResidentKilobytes();
+    BFile file(data.library.c_str(), B_READ_ONLY);
+    ZuLibrary library(&file, nullptr);
+    std::unique_ptr<ZuClass> c(library.GetClass(name.c_str()));
+    benchmark::DoNotOptimize(c.get());
+    resident = zu_bench::ResidentKilobytes() - before;
+  }
+  state.counters["resident_kB"] = resident;
+}
+BENCHMARK(BM_ZuOpenAndFirstGetClass)->Unit(benchmark::kMillisecond);
+
+void BM_ZuGetClass(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no library");
+    return;
+  }
+  BFile file(data.library.c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  library.EndParse();
+  std::vector<std::string> names = Names();
+  size_t i = 0;
+  for (auto _ : state) {
+    std::unique_ptr<ZuClass> c(library.GetClass(names[i++ % names.size()].c_str()));
+    benchmark::DoNotOptimize(c->GetName());
+  }
+}
+BENCHMARK(BM_ZuGetClass)->Unit(benchmark::kMicrosecond);
+
+void BM_ZuWalkClass(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no library");
+    return;
+  }
+  BFile file(data.library.c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  std::vector<std::string> names = Names();
+  size_t i = 0;
+  for (auto _ : state) {
+    std::unique_ptr<ZuClass> c(library.GetClass(names[i++ % names.size()].c_str()));
+    benchmark::DoNotOptimize(WalkClass(c.get()));
+  }
+}
+BENCHMARK(BM_ZuWalkClass)->Unit(benchmark::kMicrosecond);
+
+// The same three with SQLite: a read-only connection, prepared statements.
+struct Queries {
+  explicit Queries(const std::string& path)
+  {
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db, "SELECT id, name, header FROM classes WHERE name = ?", -1, &findClass,
+      nullptr);
+    sqlite3_prepare_v2(db, "SELECT id, name, type, pointer FROM methods WHERE class = ?"
+      " ORDER BY id", -1, &methods, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name, type, value FROM arguments WHERE method = ?"
+      " ORDER BY seq", -1, &arguments, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name, type, zone FROM members WHERE class = ?"
+      " ORDER BY seq", -1, &members, nullptr);
+  }
+  ~Queries()
+  {
+    sqlite3_finalize(findClass);
+    sqlite3_finalize(methods);
+    sqlite3_finalize(arguments);
+    sqlite3_finalize(members);
+    sqlite3_close(db);
+  }
+
+  // The id of the class, or -1; reads its name as the view's GetName does.
+  sqlite3_int64 FindClass(const std::string& name)
+  {
+    sqlite3_int64 id = -1;
+    sqlite3_bind_text(findClass, 1, name.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(findClass) == SQLITE_ROW) {
+      id = sqlite3_column_int64(findClass, 0);
+      benchmark::DoNotOptimize(sqlite3_column_text(findClass, 1));
+    }
+    sqlite3_reset(findClass);
+    return id;
+  }
+
+  size_t Walk(sqlite3_int64 id)
+  {
+    size_t seen = 0;
+    auto text = [](sqlite3_stmt* s, int column) {
+      const unsigned char* t = sqlite3_column_text(s, column);
+      return t != nullptr ? strlen(reinterpret_cast<const char*>(t)) : 0;
+    };
+    sqlite3_bind_int64(methods, 1, id);
+    while (sqlite3_step(methods) == SQLITE_ROW) {
+      seen += text(methods, 1) + text(methods, 2) + sqlite3_column_int(methods, 3);
+      sqlite3_bind_int64(arguments, 1, sqlite3_column_int64(methods, 0));
+      while (sqlite3_step(arguments) == SQLITE_ROW)
+        seen += text(arguments, 0) + text(arguments, 1) + text(arguments, 2);
+      sqlite3_reset(arguments);
+    }
+    sqlite3_reset(methods);
+    sqlite3_bind_int64(members, 1, id);
+    while (sqlite3_step(members) == SQLITE_ROW)
+      seen += text(members, 0) + text(members, 1) + sqlite3_column_int(members, 2);
+    sqlite3_reset(members);
+    return seen;
+  }
+
+  sqlite3* db = nullptr;
+  sqlite3_stmt* findClass = nullptr;
+  sqlite3_stmt* methods = nullptr;
+  sqlite3_stmt* arguments = nullptr;
+  sqlite3_stmt* members = nullptr;
+};
+
+void BM_SqliteOpenAndFirstFind(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no database");
+    return;
+  }
+  std::string name = zu_bench::ClassName(kClasses / 2);
+  long resident = 0;
+  for (auto _ : state) {
+    long before = zu_bench::ResidentKilobytes();
+    Queries queries(data.database);
+    benchmark::DoNotOptimize(queries.FindClass(name));
+    resident = zu_bench::ResidentKilobytes() - before;
+  }
+  state.counters["resident_kB"] = resident;
+}
+BENCHMARK(BM_SqliteOpenAndFirstFind)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteFind(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no database");
+    return;
+  }
+  Queries queries(data.database);
+  std::vector<std::string> names = Names();
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(queries.FindClass(names[i++ % names.size()]));
+}
+BENCHMARK(BM_SqliteFind)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteWalk(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no database");
+    return;
+  }
+  Queries queries(data.database);
+  std::vector<std::string> names = Names();
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(queries.Walk(queries.FindClass(names[i++ % names.size()])));
+}
+BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveData();
+  return 0;
+}
