@@ -13,7 +13,6 @@
 
 namespace zu_test {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // The strings of one class (STRS) and the records that point into them.
 class ClassImage {
