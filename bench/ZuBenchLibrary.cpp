@@ -3,6 +3,7 @@
 #include <File.h>
 #include <ZuLibrary.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -49,17 +50,10 @@ bool MakeLibrary(const std::string& header, const std::string& path)
   return library.EndParse() == 0;
 }
 
-long ResidentKilobytes()
+long HeapKilobytes()
 {
-  long pages = 0;
-  long resident = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm == nullptr)
-    return 0;
-  if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-    resident = 0;
-  fclose(statm);
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 }  // namespace zu_bench

@@ -17,8 +17,8 @@ std::string MakeHeader(unsigned int count);
 // Scans header into a new library file at path. False on failure.
 bool MakeLibrary(const std::string& header, const std::string& path);
 
-// Resident memory of this process in kilobytes.
-long ResidentKilobytes();
+// Heap memory in use by this process in kilobytes, mapped blocks included.
+long HeapKilobytes();
 
 }  // namespace zu_bench
 

@@ -6,8 +6,8 @@
 //   build-bench/bench/zu_lookup_bench
 //
 // The files are made once, in a directory under TMPDIR that is removed at
-// the end. Counters: resident_kB is the growth of resident memory that one
-// opened library (or database) keeps after its first lookup.
+// the end. Counter heap_kB: the heap memory that one opened library (or
+// database connection) holds after its first lookup.
 #include "ZuBenchLibrary.h"
 
 #include <File.h>
@@ -193,16 +193,16 @@ void BM_ZuOpenAndFirstGetClass(benchmark::State& state)
     return;
   }
   std::string name = zu_bench::ClassName(kClasses / 2);
-  long resident = 0;
+  long heap = 0;
   for (auto _ : state) {
-    long before = zu_bench::ResidentKilobytes();
+    long before = zu_bench::HeapKilobytes();
     BFile file(data.library.c_str(), B_READ_ONLY);
     ZuLibrary library(&file, nullptr);
     std::unique_ptr<ZuClass> c(library.GetClass(name.c_str()));
     benchmark::DoNotOptimize(c.get());
-    resident = zu_bench::ResidentKilobytes() - before;
+    heap = zu_bench::HeapKilobytes() - before;
   }
-  state.counters["resident_kB"] = resident;
+  state.counters["heap_kB"] = heap;
 }
 BENCHMARK(BM_ZuOpenAndFirstGetClass)->Unit(benchmark::kMillisecond);
 
@@ -317,14 +317,14 @@ void BM_SqliteOpenAndFirstFind(benchmark::State& state)
     return;
   }
   std::string name = zu_bench::ClassName(kClasses / 2);
-  long resident = 0;
+  long heap = 0;
   for (auto _ : state) {
-    long before = zu_bench::ResidentKilobytes();
+    long before = zu_bench::HeapKilobytes();
     Queries queries(data.database);
     benchmark::DoNotOptimize(queries.FindClass(name));
-    resident = zu_bench::ResidentKilobytes() - before;
+    heap = zu_bench::HeapKilobytes() - before;
   }
-  state.counters["resident_kB"] = resident;
+  state.counters["heap_kB"] = heap;
 }
 BENCHMARK(BM_SqliteOpenAndFirstFind)->Unit(benchmark::kMillisecond);
 
