@@ -76,7 +76,9 @@ ZuParser::~ZuParser()
 {
   if (fStatus != B_OK)
     return;
-  if (!PutClassListInOrder())
+  // Until the file header is rewritten at the end, an interrupted
+  // completion leaves no file that passes for valid.
+  if (MarkInProgress() != B_OK || !PutClassListInOrder())
     return;
 
   unsigned int pos = 8;
