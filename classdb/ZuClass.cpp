@@ -161,6 +161,34 @@ bool ZuClass::IsFriend(const char* name)
   return false;
 }
 
+unsigned int ZuClass::CountFathers()
+{
+  uint8 bases;
+  return ReadInfo8(kInfoBaseCount, &bases) ? bases : 0;
+}
+
+const char* ZuClass::GetFatherName(unsigned int index)
+{
+  uint32 offset;
+  if (index >= CountFathers() || !ReadInfo32(kInfoNames + 4 * index, &offset))
+    return nullptr;
+  return fLibrary->NameAt(offset);
+}
+
+unsigned int ZuClass::CountFriends()
+{
+  uint8 friends;
+  return ReadInfo8(kInfoFriendCount, &friends) ? friends : 0;
+}
+
+const char* ZuClass::GetFriendName(unsigned int index)
+{
+  uint32 offset;
+  if (index >= CountFriends() || !ReadInfo32(kInfoNames + 4 * (CountFathers() + index), &offset))
+    return nullptr;
+  return fLibrary->NameAt(offset);
+}
+
 ZuClass* ZuClass::GetFirstFather()
 {
   if (!ReadInfo8(kInfoBaseCount, &fFatherCount))

@@ -47,6 +47,14 @@ public:
   ZuClass* GetFirstFather();
   ZuClass* GetNextFather();
 
+  // The names of the base and friend classes as declared, whether or not a
+  // library holds them: index from 0 to the count less one; null outside
+  // that range or when the record is damaged.
+  unsigned int CountFathers();
+  const char* GetFatherName(unsigned int index);
+  unsigned int CountFriends();
+  const char* GetFriendName(unsigned int index);
+
   // Methods whose zone is in the mask (1 public, 2 private, 4 protected;
   // only the low 8 bits count), in declaration order.
   ZuMethod* GetFirstMethod(unsigned int zones);
