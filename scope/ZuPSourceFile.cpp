@@ -1,0 +1,232 @@
+#include "ZuPSourceFile.h"
+
+#include <string.h>
+
+#include <memory>
+#include <vector>
+
+#include "ZuWordScanner.h"
+
+namespace {
+
+// Rules of the shared word scanner as the tracker applies them.
+ZuScanRules TrackerRules(const char* textStart)
+{
+  ZuScanRules rules;
+  rules.nameRunsPastEnd = true;
+  rules.stopAtOpeningBrace = true;
+  rules.commentIgnoresEnd = true;
+  rules.textStart = textStart;
+  return rules;
+}
+
+// Appends record to list, or deletes it when the list cannot grow, so that
+// a failed append never leaks a record.
+template <typename T>
+void Adopt(BList& list, T* record)
+{
+  if (!list.AddItem(record))
+    delete record;
+}
+
+const char kEmpty[] = "";
+
+inline const char* TextOf(const BString& string)
+{
+  return string.IsEmpty() ? kEmpty : string.String();
+}
+
+}  // namespace
+
+ZuPSourceFile::ZuPSourceFile()
+    : functions(20),
+      blocks(20),
+      variables(20),
+      currentFunction(nullptr),
+      currentBlock(nullptr),
+      iterBlock(nullptr),
+      iterIndex(0),
+      iterArguments(false),
+      fTextStart(nullptr),
+      fWalking(false),
+      fExtendedScopes(false)
+{
+}
+
+ZuPSourceFile::~ZuPSourceFile()
+{
+  Empty();
+}
+
+void ZuPSourceFile::Empty()
+{
+  for (int32 i = 0; i < blocks.CountItems(); ++i)
+    delete static_cast<ZuPBlock*>(blocks.ItemAtFast(i));
+  blocks.MakeEmpty();
+  for (int32 i = 0; i < functions.CountItems(); ++i)
+    delete static_cast<ZuPFunction*>(functions.ItemAtFast(i));
+  functions.MakeEmpty();
+  EmptyList(variables);
+  currentFunction = nullptr;
+  currentBlock = nullptr;
+  iterBlock = nullptr;
+  iterIndex = 0;
+  iterArguments = false;
+  fWalking = false;
+}
+
+void ZuPSourceFile::EmptyList(BList& list)
+{
+  for (int32 i = 0; i < list.CountItems(); ++i)
+    delete static_cast<ZuPVariable*>(list.ItemAtFast(i));
+  list.MakeEmpty();
+}
+
+// #pragma mark - Queries
+
+const char* ZuPSourceFile::SearchVariable(BList& list, const char* name, uint32* pointerLevel)
+{
+  if (name == nullptr)
+    return nullptr;
+  for (int32 i = 0; i < list.CountItems(); ++i) {
+    ZuPVariable* variable = static_cast<ZuPVariable*>(list.ItemAtFast(i));
+    if (variable->name == name) {
+      if (pointerLevel != nullptr)
+        *pointerLevel = variable->pointerLevel;
+      return TextOf(variable->type);
+    }
+  }
+  return nullptr;
+}
+
+const char* ZuPSourceFile::TypeOfVariable(const char* name, uint32* pointerLevel)
+{
+  for (ZuPBlock* block = currentBlock; block != nullptr; block = block->parent) {
+    if (const char* type = SearchVariable(block->variables, name, pointerLevel))
+      return type;
+  }
+  if (currentFunction != nullptr) {
+    if (const char* type = SearchVariable(currentFunction->arguments, name, pointerLevel))
+      return type;
+  }
+  if (const char* type = SearchVariable(variables, name, pointerLevel))
+    return type;
+  return kEmpty;
+}
+
+const char* ZuPSourceFile::GetFirstVariableName()
+{
+  iterBlock = currentBlock;
+  iterIndex = 0;
+  iterArguments = currentFunction != nullptr;
+  fWalking = true;
+  return GetNextVariableName();
+}
+
+const char* ZuPSourceFile::GetNextVariableName()
+{
+  // Without a walk started on the present model the cursor may name records
+  // that are gone: answer nothing.
+  if (!fWalking)
+    return nullptr;
+  for (;;) {
+    BList* list;
+    if (iterBlock != nullptr)
+      list = &iterBlock->variables;
+    else if (iterArguments && currentFunction != nullptr)
+      list = &currentFunction->arguments;
+    else
+      list = &variables;
+
+    if (iterIndex < static_cast<uint32>(list->CountItems())) {
+      ZuPVariable* variable = static_cast<ZuPVariable*>(list->ItemAtFast(static_cast<int32>(iterIndex)));
+      ++iterIndex;
+      return TextOf(variable->name);
+    }
+    iterIndex = 0;
+    if (iterBlock != nullptr) {
+      iterBlock = iterBlock->parent;
+    } else if (iterArguments) {
+      iterArguments = false;
+    } else {
+      fWalking = false;
+      return nullptr;
+    }
+  }
+}
+
+const char* ZuPSourceFile::CurrentFunction()
+{
+  return currentFunction != nullptr ? TextOf(currentFunction->name) : kEmpty;
+}
+
+const char* ZuPSourceFile::CurrentClass()
+{
+  return currentFunction != nullptr ? TextOf(currentFunction->className) : kEmpty;
+}
+
+// #pragma mark - Records
+
+void ZuPSourceFile::StoreVariable(BString& type, BString& name, uint32 stars, uint32 position, BList* list)
+{
+  std::unique_ptr<ZuPVariable> variable(new ZuPVariable);
+  variable->type = type;
+  variable->name = name;
+  variable->pointerLevel = stars;
+  variable->position = position;
+  BList& target = list != nullptr ? *list : currentBlock != nullptr ? currentBlock->variables : variables;
+  Adopt(target, variable.release());
+}
+
+void ZuPSourceFile::StoreFunction(BString& className, BString& name, BList& arguments, uint32 begin)
+{
+  std::unique_ptr<ZuPFunction> function(new ZuPFunction);
+  function->className = className;
+  function->name = name;
+  function->begin = begin;
+  if (!function->arguments.AddList(&arguments)) {
+    // Out of memory: the records were to be the function's, so they go.
+    EmptyList(arguments);
+  } else {
+    arguments.MakeEmpty();
+    for (int32 i = 0; i < function->arguments.CountItems(); ++i) {
+      ZuPVariable* argument = static_cast<ZuPVariable*>(function->arguments.ItemAtFast(i));
+      // An argument recorded before the function's first word has no
+      // offset inside it; keep 0 rather than a wrapped-around count.
+      argument->position = argument->position >= begin ? argument->position - begin : 0;
+    }
+  }
+  ZuPFunction* recorded = function.get();
+  if (!functions.AddItem(recorded))
+    return;  // the unique_ptr deletes it
+  function.release();
+  currentFunction = recorded;
+  currentBlock = nullptr;
+}
+
+// #pragma mark - Scanning
+
+bool ZuPSourceFile::ExtractWord(BString& word, const char** cursor, const char* end, bool* isSeparator)
+{
+  return zu_scan::ExtractWord(TrackerRules(fTextStart), word, cursor, end, isSeparator);
+}
+
+void ZuPSourceFile::SkipToNextInstruction(const char** cursor, const char* end)
+{
+  zu_scan::SkipToNextInstruction(TrackerRules(fTextStart), cursor, end);
+}
+
+void ZuPSourceFile::SkipToClosingBracket(const char** cursor, const char* end)
+{
+  zu_scan::SkipToClosingBracket(TrackerRules(fTextStart), cursor, end);
+}
+
+void ZuPSourceFile::SkipToEndOfString(const char** cursor, const char* end)
+{
+  zu_scan::SkipToEndOfString(TrackerRules(fTextStart), cursor, end);
+}
+
+void ZuPSourceFile::SkipToEndOfLine(const char** cursor, const char* end)
+{
+  zu_scan::SkipToEndOfLine(TrackerRules(fTextStart), cursor, end);
+}

@@ -1,0 +1,129 @@
+// The source-file scope tracker.
+//
+// Parse reads a C++ source text from its start up to a position and records
+// what was declared before it: the functions (with class and arguments), the
+// brace blocks inside and outside them, and the variables declared at file
+// level, as arguments and inside blocks. The queries then tell which function
+// and class the position belongs to and which variables are visible there.
+//
+// The tracker owns its whole tree of records: functions, file-level blocks
+// and file-level variables; a function owns its blocks and arguments, a block
+// its nested blocks and variables. Texts returned by the queries point into
+// those records and stay valid until the next Parse or Empty, or the
+// destruction of the tracker. A tracker is used from one thread at a time.
+#ifndef ZU_P_SOURCE_FILE_H
+#define ZU_P_SOURCE_FILE_H
+
+#include <List.h>
+#include <String.h>
+#include <SupportDefs.h>
+
+#include "ZuPBlock.h"
+#include "ZuPFunction.h"
+#include "ZuPVariable.h"
+
+class ZuPSourceFile {
+public:
+  ZuPSourceFile();
+  ~ZuPSourceFile();
+
+  ZuPSourceFile(const ZuPSourceFile&) = delete;
+  ZuPSourceFile& operator=(const ZuPSourceFile&) = delete;
+
+  // Deletes every record and returns the tracker to its new state. Ends a
+  // name walk in progress.
+  void Empty();
+
+  // Empties the model and reads text up to end. The text ends with a zero
+  // byte; end lies between text and that zero byte (or just past it). A name
+  // word that begins before end is read whole, and a block comment that
+  // begins before end is skipped whole, so the parse may look beyond end, but
+  // never past the zero byte. An end before text, or beyond the zero byte
+  // that ends the text, is an empty range: the model stays empty.
+  void Parse(const char* text, const char* end);
+
+  // The type of the variable visible at the position under name, searched
+  // from the innermost open block outwards, then among the current
+  // function's arguments, then at file level. "" when there is none; then
+  // *pointerLevel is left as it was. When found and pointerLevel is not
+  // null, the variable's pointer level is stored there.
+  const char* TypeOfVariable(const char* name, uint32* pointerLevel);
+
+  // Searches one list of ZuPVariable*: the first variable of that name wins.
+  // Null when the name is not in the list, else as TypeOfVariable.
+  const char* SearchVariable(BList& list, const char* name, uint32* pointerLevel);
+
+  // The names visible at the position, one per call, innermost scope first;
+  // null after the last. A name declared in several scopes comes once for
+  // each. GetNextVariableName returns null when no walk has been started
+  // since the latest Parse or Empty, and keeps returning null once the walk
+  // has ended.
+  const char* GetFirstVariableName();
+  const char* GetNextVariableName();
+
+  // Name and class of the function recorded last ("" when none). They do not
+  // check whether the position lies inside that function's body.
+  const char* CurrentFunction();
+  const char* CurrentClass();
+
+  // Deletes every ZuPVariable of the list and leaves the list empty.
+  void EmptyList(BList& list);
+
+  // Records a variable: appended to list when one is given, else to the
+  // innermost open block, else at file level.
+  void StoreVariable(BString& type, BString& name, uint32 stars, uint32 position, BList* list);
+
+  // Records a function that begins at offset begin and takes over the
+  // records of arguments, whose positions become relative to begin (a
+  // position before begin becomes 0). arguments is left empty. The function
+  // becomes the current one and no block is current afterwards.
+  void StoreFunction(BString& className, BString& name, BList& arguments, uint32 begin);
+
+  // Scanning operations, by the word rules of the header scanner with three
+  // differences: a name word that begins before end is delivered whole (only
+  // a run that reaches the zero byte ending the text is not delivered);
+  // SkipToNextInstruction stops on an opening brace instead of skipping the
+  // block; SkipToClosingBracket skips a block comment whole regardless of
+  // end. The text must end with a zero byte. Outside Parse, no byte before
+  // the cursor given is read.
+  bool ExtractWord(BString& word, const char** cursor, const char* end, bool* isSeparator);
+  void SkipToNextInstruction(const char** cursor, const char* end);
+  void SkipToClosingBracket(const char** cursor, const char* end);
+  void SkipToEndOfString(const char** cursor, const char* end);
+  void SkipToEndOfLine(const char** cursor, const char* end);
+
+  // Extended scopes (off by default). When on, the braces of "namespace
+  // NAME {", "namespace {", 'extern "..." {' and of a class, struct or union
+  // body met outside any function body still open and close blocks, but do
+  // not hide the file level from the rule that records functions: a function
+  // defined there is recorded as at file level, and its body opens a block
+  // of that function (whose parent is the namespace or class block, so that
+  // the names declared there stay visible). A function defined in a class
+  // body without a "Class::" prefix gets that class as its class name. An
+  // access or other label ("public:") no longer swallows the declaration
+  // after it, a "template <...>" prefix is passed over, and "operator"
+  // functions are recorded under their full name ("operator==").
+  // With the option off, the model is exactly that of the plain rules.
+  void SetExtendedScopes(bool on) { fExtendedScopes = on; }
+  bool ExtendedScopes() const { return fExtendedScopes; }
+
+  BList functions;              // of ZuPFunction*, owned, in recording order
+  BList blocks;                 // of ZuPBlock*, owned: file-level blocks
+  BList variables;              // of ZuPVariable*, owned: file-level variables
+  ZuPFunction* currentFunction; // the function recorded last; not owned
+  ZuPBlock* currentBlock;       // innermost block open at the position; not owned
+
+  // State of the name walk.
+  ZuPBlock* iterBlock;
+  uint32 iterIndex;
+  bool iterArguments;
+
+private:
+  class ParseState;
+
+  const char* fTextStart;  // first byte of the text being parsed, else null
+  bool fWalking;           // a name walk was started and has not ended
+  bool fExtendedScopes;
+};
+
+#endif

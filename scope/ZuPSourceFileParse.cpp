@@ -1,0 +1,703 @@
+// The parse of a source text: one forward pass of the shared word scanner
+// feeding a small state machine that recognises declarations, parameter
+// lists and qualified function names, and passes over everything else up to
+// the next ";".
+
+#include <string.h>
+
+#include <vector>
+
+#include "ZuPSourceFile.h"
+#include "ZuWordScanner.h"
+
+namespace {
+
+enum State {
+  kSkipStatement = 0,          // ignore words up to the next ";"
+  kStatementStart = 1,         // at the start of a statement
+  kDeclaration = 2,            // reading the type words and the name
+  kArraySuffix = 3,            // inside or after "[...]"
+  kMoreDeclarators = 10,       // further names after a ","
+  kDeclaratorParentheses = 11, // a parenthesised list after such a name
+  kInitializer = 12,           // after "="
+  kInitializerParentheses = 13,
+  kScopeColon = 30,            // after the first ":" of "::"
+  kScopeName = 31,             // after "::"
+  kDestructorName = 32,        // after "::~"
+  kQualifiedName = 33,         // after "Class::Name"
+  kParameterStart = 34,        // in a parameter list, before an argument
+  kAfterParameters = 35,       // after the ")" that closes it
+  kParameterType = 36,         // after an argument's first word
+  kParameterParentheses = 37,  // nested parentheses in a parameter list
+  kParameterName = 38,         // after an argument's type and name
+  // Extended scopes only.
+  kTemplatePrefix = 50,        // after "template", inside its "<...>"
+  kOperatorName = 51,          // after "operator", reading the operator
+};
+
+// What the statement read so far opens at a "{" (extended scopes only).
+enum StatementKind {
+  kPlainStatement,
+  kNamespace,       // namespace NAME { or namespace {
+  kExternBlock,     // extern "..." {
+  kClassBody,       // class, struct or union NAME ... {
+  kOtherStatement,  // something else that no "{" may turn into a scope
+};
+
+inline bool Is(const char* word, size_t length, const char* keyword, size_t keywordLength)
+{
+  return length == keywordLength && memcmp(word, keyword, length) == 0;
+}
+
+#define ZU_IS(word, length, keyword) Is(word, length, keyword, sizeof(keyword) - 1)
+
+// The words that never start a declaration.
+bool IsStatementKeyword(const char* word, size_t length)
+{
+  switch (length) {
+    case 2:
+      return ZU_IS(word, length, "if");
+    case 3:
+      return ZU_IS(word, length, "for");
+    case 4:
+      return ZU_IS(word, length, "else") || ZU_IS(word, length, "case");
+    case 5:
+      return ZU_IS(word, length, "while") || ZU_IS(word, length, "const");
+    case 6:
+      return ZU_IS(word, length, "delete") || ZU_IS(word, length, "return") ||
+             ZU_IS(word, length, "switch");
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+class ZuPSourceFile::ParseState {
+public:
+  ParseState(ZuPSourceFile& file, const char* text, const char* end)
+      : fFile(file),
+        fText(text),
+        fEnd(end),
+        fCursor(text),
+        fRules(),
+        fPending(20)
+  {
+    fRules.nameRunsPastEnd = true;
+    fRules.stopAtOpeningBrace = true;
+    fRules.commentIgnoresEnd = true;
+    fRules.textStart = text;
+    fFile.fTextStart = text;
+  }
+
+  ~ParseState()
+  {
+    // Also runs when an allocation fails half-way: the arguments of an
+    // unfinished parameter list are not kept.
+    fFile.EmptyList(fPending);
+    fFile.fTextStart = nullptr;
+  }
+
+  void Run();
+
+private:
+  uint32 Offset() const { return static_cast<uint32>(fCursor - fText); }
+
+  void OpenBlock();
+  void CloseBlock();
+  void CloseParameters();
+  void BeginParameters();
+  void RecordDeclarator(BString& name, uint32 stars);
+  void Act(const char* word, size_t length, bool isSeparator);
+  void NoteStatementWord(const char* word, size_t length, bool isSeparator);
+  bool NoBlockForFunctions() const;
+  bool IsScopeBlock(const ZuPBlock* block) const
+  {
+    return !fScopes.empty() && fScopes.back().block == block;
+  }
+
+  ZuPSourceFile& fFile;
+  const char* const fText;
+  const char* const fEnd;
+  const char* fCursor;
+  ZuScanRules fRules;
+
+  State fState = kStatementStart;
+  BString fDeclType;
+  BString fDeclName;
+  BString fScopeName;
+  BString fArgType;
+  BString fArgName;
+  BString fWord;
+  BList fPending;
+  uint32 fDeclPosition = 0;
+  uint32 fArgPosition = 0;
+  uint32 fStars = 0;
+  uint32 fDeclStars = 0;
+  uint32 fDepth = 0;
+  bool fIsFunction = false;
+  bool fNoArgumentYet = true;
+  bool fVoidList = false;  // the list so far is the single word "void"
+
+  // Extended scopes: the namespace, extern and class blocks open at the
+  // position, outermost first, each with the class name its functions get.
+  struct Scope {
+    ZuPBlock* block;
+    BString className;
+  };
+  std::vector<Scope> fScopes;
+  // Absolute begins of the blocks open at the cursor, outermost first: the
+  // chain from currentBlock up, so that no brace walks the whole chain.
+  std::vector<uint32> fOpenBegins;
+  StatementKind fKind = kPlainStatement;
+  BString fKindName;         // the class name read after class/struct/union
+  bool fTakeKindName = false;
+  bool fKindColon = false;   // a ":" was met while reading that name
+  bool fAfterExtern = false; // the previous word was "extern"
+  bool fOperatorQualified = false;
+  bool fOperatorOpen = false;  // "operator(" waits for its ")"
+};
+
+void ZuPSourceFile::Parse(const char* text, const char* end)
+{
+  Empty();
+  if (text == nullptr || end == nullptr || end <= text)
+    return;
+  // The text ends at its first zero byte; an end beyond it is no position
+  // in the text. An end just past the zero byte reads the same as one on it.
+  const char* zero = static_cast<const char*>(memchr(text, '\0', static_cast<size_t>(end - text)));
+  if (zero != nullptr) {
+    if (zero != end - 1)
+      return;
+    end = zero;
+  }
+  ParseState state(*this, text, end);
+  state.Run();
+}
+
+void ZuPSourceFile::ParseState::Run()
+{
+  const bool extended = fFile.fExtendedScopes;
+  const char* word;
+  size_t length;
+  bool isSeparator;
+  while (zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator)) {
+    if (isSeparator && *word == '{') {
+      if (fState == kInitializer) {
+        // A brace initializer list is passed over.
+        zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd);
+      } else {
+        fState = kStatementStart;
+        OpenBlock();
+      }
+    } else if (isSeparator && *word == '}') {
+      fState = kStatementStart;
+      CloseBlock();
+    } else {
+      if (extended && fState != kTemplatePrefix)
+        NoteStatementWord(word, length, isSeparator);
+      Act(word, length, isSeparator);
+      if (fState == kSkipStatement && isSeparator && *word == ';')
+        fState = kStatementStart;
+    }
+    if (extended && fState == kStatementStart) {
+      fKind = kPlainStatement;
+      fTakeKindName = false;
+      fKindColon = false;
+      fAfterExtern = false;
+    }
+  }
+}
+
+// #pragma mark - Blocks
+
+// Whether a closed parameter list may record a function: no block is open,
+// or (extended scopes) only namespace, extern and class blocks are.
+bool ZuPSourceFile::ParseState::NoBlockForFunctions() const
+{
+  ZuPBlock* current = fFile.currentBlock;
+  return current == nullptr || IsScopeBlock(current);
+}
+
+void ZuPSourceFile::ParseState::OpenBlock()
+{
+  const uint32 p = Offset();  // just past the "{"
+  ZuPBlock* current = fFile.currentBlock;
+  ZuPFunction* function = fFile.currentFunction;
+  const bool scope = fFile.fExtendedScopes && NoBlockForFunctions() &&
+                     (fKind == kNamespace || fKind == kExternBlock || fKind == kClassBody);
+
+  ZuPBlock* block = new ZuPBlock;
+  BList* owner;
+  if (scope) {
+    // A namespace, extern or class block: outside any function.
+    if (current != nullptr) {
+      block->parent = current;
+      block->begin = p - (fOpenBegins.back() + 1);
+      owner = &current->blocks;
+    } else {
+      block->begin = p;
+      owner = &fFile.blocks;
+    }
+  } else if (current != nullptr && IsScopeBlock(current) && function != nullptr) {
+    // A function body inside a namespace or class: a block of the function
+    // that sees the names of the enclosing scope.
+    block->parent = current;
+    block->function = function;
+    block->begin = p - (fOpenBegins.back() + 1);
+    owner = &function->blocks;
+  } else if (current != nullptr) {
+    block->parent = current;
+    block->function = current->function;
+    block->begin = p - (fOpenBegins.back() + 1);
+    owner = &current->blocks;
+  } else if (function != nullptr) {
+    block->function = function;
+    block->begin = p - (function->begin + 1);
+    owner = &function->blocks;
+  } else {
+    block->begin = p;
+    owner = &fFile.blocks;
+  }
+  if (!owner->AddItem(block)) {
+    delete block;
+    return;
+  }
+  // The "{" itself, or just past it for a file-level block.
+  fOpenBegins.push_back(block->parent != nullptr || block->function != nullptr ? p - 1 : p);
+  fFile.currentBlock = block;
+  if (scope) {
+    fScopes.push_back(Scope{block, BString()});
+    if (fKind == kClassBody)
+      fScopes.back().className = fKindName;
+  }
+}
+
+void ZuPSourceFile::ParseState::CloseBlock()
+{
+  const uint32 p = Offset();  // just past the "}"
+  ZuPBlock* current = fFile.currentBlock;
+  if (current != nullptr) {
+    current->length = static_cast<int32>(p - (fOpenBegins.back() + 1));
+    fOpenBegins.pop_back();
+    if (IsScopeBlock(current))
+      fScopes.pop_back();
+    fFile.currentBlock = current->parent;
+    return;
+  }
+  // More "}" than "{".
+  ZuPBlock* block = new ZuPBlock;
+  block->begin = p;
+  block->length = 0;
+  if (!fFile.blocks.AddItem(block))
+    delete block;
+}
+
+// #pragma mark - Declarations
+
+void ZuPSourceFile::ParseState::RecordDeclarator(BString& name, uint32 stars)
+{
+  fFile.StoreVariable(fDeclType, name, stars, fDeclPosition, nullptr);
+  // Further names of the same declaration take the type written so far
+  // together with the stars given to this one.
+  if (stars > 0) {
+    fDeclType.Append(' ', 1);
+    fDeclType.Append('*', static_cast<int32>(stars));
+  }
+}
+
+void ZuPSourceFile::ParseState::BeginParameters()
+{
+  // Arguments still pending belong to a parameter list that a brace cut
+  // short; they are not this declaration's.
+  fFile.EmptyList(fPending);
+  fNoArgumentYet = true;
+  fVoidList = false;
+  fState = kParameterStart;
+}
+
+void ZuPSourceFile::ParseState::CloseParameters()
+{
+  // "(void)" is an empty parameter list, never a constructor argument.
+  if (fNoArgumentYet || fVoidList)
+    fIsFunction = true;
+  if (fIsFunction) {
+    if (NoBlockForFunctions()) {
+      ZuPBlock* scope = fFile.currentBlock;
+      if (scope != nullptr && fScopeName.IsEmpty())
+        fScopeName = fScopes.back().className;
+      fFile.StoreFunction(fScopeName, fDeclName, fPending, fDeclPosition);
+      // In a namespace or class the function is recorded as at file level,
+      // and the enclosing block stays open.
+      fFile.currentBlock = scope;
+    } else {
+      // A call or a local prototype inside a body.
+      fFile.EmptyList(fPending);
+    }
+  } else {
+    RecordDeclarator(fDeclName, fDeclStars);
+    fFile.EmptyList(fPending);
+  }
+}
+
+void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t length, bool isSeparator)
+{
+  if (fKind == kOtherStatement)
+    return;
+  if (isSeparator) {
+    switch (*word) {
+      case ':':
+        if (fTakeKindName) {
+          if (fKindColon) {
+            fKindColon = false;  // "A::B": the name goes on
+          } else {
+            fKindColon = true;
+          }
+        }
+        break;
+      case '(':
+      case '=':
+      case ';':
+        fKind = kOtherStatement;
+        break;
+      default:
+        if (fKind == kClassBody && fTakeKindName)
+          fTakeKindName = false;  // "<", "[" ...: the name is complete
+        break;
+    }
+    fAfterExtern = false;
+    return;
+  }
+  if (fTakeKindName && fKindColon) {
+    fTakeKindName = false;  // a base clause follows the name
+    fKindColon = false;
+  }
+  if (*word == '"') {
+    if (fAfterExtern && fKind == kPlainStatement)
+      fKind = kExternBlock;
+    fAfterExtern = false;
+    return;
+  }
+  fAfterExtern = ZU_IS(word, length, "extern");
+  if (ZU_IS(word, length, "namespace")) {
+    if (fKind == kPlainStatement)
+      fKind = kNamespace;
+  } else if (ZU_IS(word, length, "enum")) {
+    fKind = kOtherStatement;
+  } else if (ZU_IS(word, length, "class") || ZU_IS(word, length, "struct") ||
+             ZU_IS(word, length, "union")) {
+    if (fKind == kPlainStatement || fKind == kExternBlock) {
+      fKind = kClassBody;
+      fKindName = "";
+      fTakeKindName = true;
+    }
+  } else if (fTakeKindName && !ZU_IS(word, length, "final")) {
+    fKindName.SetTo(word, static_cast<int32>(length));
+  }
+}
+
+void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSeparator)
+{
+  const char c = isSeparator ? *word : '\0';
+  const bool isConst = !isSeparator && ZU_IS(word, length, "const");
+  const int32 wordLength = static_cast<int32>(length);
+
+  switch (fState) {
+    case kSkipStatement:
+      break;
+
+    case kStatementStart:
+      if (isSeparator) {
+        if (c == '#')
+          zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
+      } else if (fFile.fExtendedScopes && ZU_IS(word, length, "template")) {
+        fDepth = 0;
+        fState = kTemplatePrefix;
+      } else if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
+        // A conversion operator written without a return type.
+        fDeclType = "";
+        fDeclName = "operator";
+        fStars = 0;
+        fDeclPosition = Offset();
+        fOperatorQualified = false;
+        fOperatorOpen = false;
+        fState = kOperatorName;
+      } else if (!IsStatementKeyword(word, length)) {
+        fDeclType.SetTo(word, wordLength);
+        fDeclName = "";
+        fStars = 0;
+        fDeclPosition = Offset();
+        fState = kDeclaration;
+      }
+      break;
+
+    case kDeclaration:
+    case kArraySuffix:
+      if (!isSeparator) {
+        if (isConst || fState == kArraySuffix)
+          break;
+        if (!fDeclName.IsEmpty()) {
+          fDeclType.Append(' ', 1);
+          fDeclType += fDeclName;
+        }
+        fDeclName.SetTo(word, wordLength);
+        if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
+          fOperatorQualified = false;
+          fOperatorOpen = false;
+          fState = kOperatorName;
+        }
+        break;
+      }
+      switch (c) {
+        case ';':
+        case ',':
+        case '=':
+          if (fDeclName.IsEmpty()) {
+            fState = kSkipStatement;
+            break;
+          }
+          RecordDeclarator(fDeclName, fStars);
+          fState = c == ';' ? kStatementStart : c == ',' ? kMoreDeclarators : kInitializer;
+          break;
+        case ':':
+          fNoArgumentYet = true;
+          fState = kScopeColon;
+          break;
+        case '(':
+          if (fDeclName.IsEmpty()) {
+            fDeclName = fDeclType;
+            fDeclType = "";
+            fIsFunction = true;
+          } else {
+            fIsFunction = false;
+          }
+          fScopeName = "";
+          fDeclStars = fStars;
+          BeginParameters();
+          break;
+        case '*':
+          ++fStars;
+          fState = kDeclaration;
+          break;
+        case '[':
+          ++fStars;
+          fState = kArraySuffix;
+          break;
+        case ']':
+          fState = kArraySuffix;
+          break;
+        default:
+          fState = kSkipStatement;
+          break;
+      }
+      break;
+
+    case kMoreDeclarators:
+      if (!isSeparator) {
+        fWord.SetTo(word, wordLength);
+        RecordDeclarator(fWord, fStars);
+        break;
+      }
+      switch (c) {
+        case ';':
+          fState = kStatementStart;
+          break;
+        case ',':
+          break;
+        case '=':
+          fState = kInitializer;
+          break;
+        case '(':
+          fDepth = 1;
+          fState = kDeclaratorParentheses;
+          break;
+        case '*':
+          ++fStars;
+          break;
+        default:
+          fState = kSkipStatement;
+          break;
+      }
+      break;
+
+    case kInitializer:
+      if (c == ';') {
+        fState = kStatementStart;
+      } else if (c == ',') {
+        fState = kMoreDeclarators;
+      } else if (c == '(') {
+        fDepth = 1;
+        fState = kInitializerParentheses;
+      }
+      break;
+
+    case kDeclaratorParentheses:
+    case kInitializerParentheses:
+    case kParameterParentheses:
+      if (c == '(') {
+        ++fDepth;
+      } else if (c == ')') {
+        if (--fDepth == 0) {
+          fState = fState == kDeclaratorParentheses ? kMoreDeclarators
+                   : fState == kInitializerParentheses ? kInitializer
+                                                        : kParameterStart;
+        }
+      } else if (c == ';') {
+        fState = kStatementStart;
+      }
+      break;
+
+    case kScopeColon:
+      if (fFile.fExtendedScopes && c != ':' && fDeclName.IsEmpty()) {
+        // A label ("public:", "default:"): the statement starts again here.
+        fState = kStatementStart;
+        Act(word, length, isSeparator);
+        break;
+      }
+      if (fDeclName.IsEmpty()) {
+        fScopeName = fDeclType;
+      } else {
+        fScopeName = fDeclName;
+        fDeclName = "";
+      }
+      fDeclType = "";
+      fState = c == ':' ? kScopeName : kSkipStatement;
+      break;
+
+    case kScopeName:
+      if (!isSeparator) {
+        fDeclName.SetTo(word, wordLength);
+        if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
+          fOperatorQualified = true;
+          fOperatorOpen = false;
+          fState = kOperatorName;
+        } else {
+          fState = kQualifiedName;
+        }
+      } else {
+        fState = c == '~' ? kDestructorName : kSkipStatement;
+      }
+      break;
+
+    case kDestructorName:
+      if (!isSeparator) {
+        fDeclName = "~";
+        fDeclName.Append(word, wordLength);
+        fState = kQualifiedName;
+      } else {
+        fState = kSkipStatement;
+      }
+      break;
+
+    case kQualifiedName:
+      fIsFunction = true;
+      if (c == '(')
+        BeginParameters();
+      else
+        fState = kSkipStatement;
+      break;
+
+    case kParameterStart:
+      if (!isSeparator) {
+        if (isConst)
+          break;
+        fVoidList = fNoArgumentYet && ZU_IS(word, length, "void");
+        fArgType.SetTo(word, wordLength);
+        fStars = 0;
+        fNoArgumentYet = false;
+        fArgPosition = Offset();
+        fState = kParameterType;
+        break;
+      }
+      switch (c) {
+        case ')':
+          CloseParameters();
+          fState = kAfterParameters;
+          break;
+        case '(':
+          fDepth = 1;
+          fNoArgumentYet = false;
+          fVoidList = false;
+          fState = kParameterParentheses;
+          break;
+        case ';':
+          fFile.EmptyList(fPending);
+          fState = kSkipStatement;
+          break;
+        default:
+          break;
+      }
+      break;
+
+    case kAfterParameters:
+      fState = !fIsFunction && c == ',' ? kMoreDeclarators : kSkipStatement;
+      break;
+
+    case kParameterType:
+    case kParameterName:
+      if (!isSeparator) {
+        if (isConst)
+          break;
+        if (fState == kParameterType) {
+          fIsFunction = true;
+        } else {
+          fArgType.Append(' ', 1);
+          fArgType += fArgName;
+        }
+        fArgName.SetTo(word, wordLength);
+        fState = kParameterName;
+      } else if (c == '*') {
+        ++fStars;
+      } else if (c != '&') {
+        if (fState == kParameterName)
+          fFile.StoreVariable(fArgType, fArgName, fStars, fArgPosition, &fPending);
+        --fCursor;  // the separator is read again in kParameterStart
+        fState = kParameterStart;
+      }
+      break;
+
+    case kTemplatePrefix:
+      // "template <...>": count the angle brackets, then read on as at the
+      // start of a statement.
+      if (c == '<') {
+        ++fDepth;
+      } else if (c == '>' && fDepth > 0) {
+        if (--fDepth == 0)
+          fState = kStatementStart;
+      } else if (c == ';') {
+        fState = kStatementStart;
+      } else if (fDepth == 0) {
+        fState = kStatementStart;  // "template class X<int>;"
+        Act(word, length, isSeparator);
+      }
+      break;
+
+    case kOperatorName:
+      // fDeclName holds "operator"; the operator's words and separators
+      // follow up to the "(" of the parameter list.
+      if (c == '(' && !fOperatorOpen && fDeclName.Length() == 8) {
+        fDeclName += "(";
+        fOperatorOpen = true;
+      } else if (c == ')' && fOperatorOpen) {
+        fDeclName += ")";
+        fOperatorOpen = false;
+      } else if (c == '(') {
+        if (fOperatorQualified) {
+          fIsFunction = true;
+        } else {
+          fIsFunction = false;
+          fScopeName = "";
+          fDeclStars = fStars;
+        }
+        BeginParameters();
+      } else if (c == ';') {
+        fState = kSkipStatement;
+      } else if (isSeparator) {
+        fDeclName.Append(word, wordLength);
+      } else {
+        fDeclName.Append(' ', 1);
+        fDeclName.Append(word, wordLength);
+      }
+      break;
+  }
+}
