@@ -40,6 +40,7 @@ bool Read16At(BPositionIO* stream, uint64 pos, uint16* value)
 
 ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
   : fLibrary(library),
+    fIsClass(false),
     fInfo(0),
     fInfoSize(0),
     fMethods(0),
@@ -60,15 +61,16 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
   unsigned int size;
   if (library == nullptr || !library->ChunkInfo(pos, &id, &size) || id != ZU_CHUNK_CLASS)
     return;
+  fIsClass = true;
 
   // Sub-chunks count only when they lie wholly inside the class chunk and
   // inside the stream; a position of 0 stands for a missing one.
   uint64 end = uint64(pos) + ZU_CHUNK_HEADER_SIZE + size;
-  off_t streamSize;
-  if (library->Stream()->GetSize(&streamSize) != B_OK)
+  uint64 streamSize;
+  if (!library->StreamSize(&streamSize))
     return;
-  if (end > uint64(streamSize))
-    end = uint64(streamSize);
+  if (end > streamSize)
+    end = streamSize;
 
   uint64 at = uint64(pos) + ZU_CHUNK_HEADER_SIZE;
   while (at < end) {
@@ -100,9 +102,10 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
         break;
       case ZU_CHUNK_STRINGS:
         if (fStrings == nullptr) {
+          // The chunk's length is known and lies inside the stream: read
+          // the data directly.
           char* text = new char[size + 1];
-          unsigned int read = sub;
-          if (library->ChunkRead(&read, text)) {
+          if (zu_le::ReadAt(library->Stream(), data, text, size)) {
             // The appended NUL ends every string, even in a damaged text.
             text[size] = '\0';
             fStrings = text;

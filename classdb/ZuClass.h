@@ -75,6 +75,7 @@ public:
   ZuLibrary* GetLibrary() { return fLibrary; }
 
 private:
+  friend class ZuLibrary;
   friend class ZuMethod;
   friend class ZuVariable;
 
@@ -89,6 +90,7 @@ private:
   unsigned int MemberCount();
 
   ZuLibrary* fLibrary;
+  bool fIsClass;  // the chunk viewed is a class chunk
   unsigned int fInfo;  // position of the INFO data; 0 when absent
   unsigned int fInfoSize;
   unsigned int fMethods;  // position of the METS data; 0 when absent

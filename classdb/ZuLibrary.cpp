@@ -49,6 +49,7 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
     fClassList(0),
     fNext(nullptr),
     fClassCursor(0),
+    fStreamSize(0),
     fForeign(false)
 {
   if (stream == nullptr) {
@@ -133,8 +134,10 @@ status_t ZuLibrary::EndParse()
   EndScan();
   if (IsLoaded())
     return 0;
-  if (fStream == nullptr)
+  off_t streamSize;
+  if (fStream == nullptr || fStream->GetSize(&streamSize) != B_OK)
     return -1;
+  fStreamSize = static_cast<uint64>(streamSize);
 
   bool classList = false;
   unsigned int pos = ZU_CHUNK_HEADER_SIZE;
@@ -263,11 +266,23 @@ void ZuLibrary::EndScan()
 
 bool ZuLibrary::InStream(unsigned int pos, unsigned int size)
 {
-  off_t streamSize;
-  return fStream->GetSize(&streamSize) == B_OK &&
-         uint64(pos) + ZU_CHUNK_HEADER_SIZE + size <= uint64(streamSize);
+  return uint64(pos) + ZU_CHUNK_HEADER_SIZE + size <= fStreamSize;
 }
 
+bool ZuLibrary::StreamSize(uint64* size)
+{
+  if (IsLoaded()) {
+    *size = fStreamSize;
+    return true;
+  }
+  off_t streamSize;
+  if (fStream == nullptr || fStream->GetSize(&streamSize) != B_OK)
+    return false;
+  *size = static_cast<uint64>(streamSize);
+  return true;
+}
+
+// Both loaders run inside EndParse, which has just measured the stream.
 bool ZuLibrary::LoadNames(unsigned int pos, unsigned int size)
 {
   // A damaged length must not make us allocate more than the stream holds.
@@ -305,11 +320,13 @@ ZuClass* ZuLibrary::FindLocalClass(const char* name)
   if (offset == ZU_NO_OFFSET)
     return nullptr;
   uint64 pos = uint64(fClassList) + ZU_CHUNK_HEADER_SIZE + offset;
-  unsigned int id;
-  unsigned int size;
-  // A table entry that does not lead to a class record is damaged.
-  if (pos > zu_le::kFileLimit || !ChunkInfo(static_cast<unsigned int>(pos), &id, &size) ||
-      id != ZU_CHUNK_CLASS)
+  if (pos > zu_le::kFileLimit)
     return nullptr;
-  return new ZuClass(this, static_cast<unsigned int>(pos));
+  // A table entry that does not lead to a class record is damaged.
+  ZuClass* found = new ZuClass(this, static_cast<unsigned int>(pos));
+  if (!found->fIsClass) {
+    delete found;
+    return nullptr;
+  }
+  return found;
 }

@@ -98,6 +98,9 @@ private:
   bool LoadTable(unsigned int pos, unsigned int size);
   // Whether the chunk of size data bytes at pos lies inside the stream.
   bool InStream(unsigned int pos, unsigned int size);
+  // The length of the stream; kept while the library is loaded, since no
+  // scan can change it then.
+  bool StreamSize(uint64* size);
   ZuClass* FindLocalClass(const char* name);
 
   status_t fStatus;
@@ -108,6 +111,7 @@ private:
   unsigned int fClassList;
   ZuLibrary* fNext;
   unsigned int fClassCursor;
+  uint64 fStreamSize;  // valid while loaded
   // The stream held something other than a library file when it was
   // opened; it is not scanned into until Empty.
   bool fForeign;
