@@ -24,16 +24,13 @@ public:
   FileText(const FileText&) = delete;
   FileText& operator=(const FileText&) = delete;
 
-  // Reads the file open in file whole. Returns B_OK, B_NO_MEMORY when no
-  // block of its size can be had, or -1 when it cannot be read whole: a
-  // size the library's 32-bit lengths cannot hold, a failed read, or a
-  // read that ends early.
-  status_t Read(BFile& file)
+  // Reads the file open in file, of the given size, whole. Returns B_OK,
+  // B_NO_MEMORY when no block of its size can be had, or -1 when it cannot
+  // be read whole: a size the library's 32-bit lengths cannot hold, a
+  // failed read, or a read that ends early.
+  status_t Read(BFile& file, off_t size)
   {
-    off_t size;
-    status_t status = file.GetSize(&size);
-    if (status != B_OK || size < 0 || static_cast<uint64>(size) > UINT32_MAX ||
-        static_cast<uint64>(size) > SIZE_MAX)
+    if (size < 0 || static_cast<uint64>(size) > UINT32_MAX || static_cast<uint64>(size) > SIZE_MAX)
       return B_ERROR;
     fSize = static_cast<uint32>(size);
     if (fSize == 0)
@@ -72,18 +69,14 @@ int32 StoredTime(time_t time)
 status_t ReadSource(BFile& file, const char* path, bool recordHeader, FileText* text,
                     const char** headerPath, int32* time)
 {
-  status_t status = text->Read(file);
+  struct stat st;
+  if (file.GetStat(&st) != B_OK)
+    return B_ERROR;
+  status_t status = text->Read(file, st.st_size);
   if (status != B_OK)
     return status;
-  *headerPath = nullptr;
-  *time = 0;
-  if (recordHeader) {
-    time_t modified = 0;
-    if (file.GetModificationTime(&modified) != B_OK)
-      return B_ERROR;
-    *headerPath = path;
-    *time = StoredTime(modified);
-  }
+  *headerPath = recordHeader ? path : nullptr;
+  *time = recordHeader ? StoredTime(st.st_mtime) : 0;
   return B_OK;
 }
 
@@ -150,7 +143,10 @@ status_t ZuParser::Parse(const char* path, bool isDirectory, unsigned int depth,
     if (entry.GetPath(&entryPath) != B_OK)
       continue;
 
-    if (entry.IsDirectory()) {
+    // Most entries are files: opening one tells a directory apart too.
+    BFile file(&entry, B_READ_ONLY);
+    status_t opened = file.InitCheck();
+    if (opened == B_IS_A_DIRECTORY || (opened != B_OK && entry.IsDirectory())) {
       if (depth == 0)
         continue;
       status = Parse(entryPath.Path(), true, depth - 1, recordHeader);
@@ -161,8 +157,7 @@ status_t ZuParser::Parse(const char* path, bool isDirectory, unsigned int depth,
 
     // Files that cannot be opened or typed, of another type, or that
     // cannot be read whole are passed over.
-    BFile file(&entry, B_READ_ONLY);
-    if (file.InitCheck() != B_OK)
+    if (opened != B_OK)
       continue;
     BNodeInfo info(&file);
     char type[B_MIME_TYPE_LENGTH];

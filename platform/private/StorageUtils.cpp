@@ -116,14 +116,18 @@ status_t ResolveParent(std::string* path)
   return B_OK;
 }
 
-void ResolveLinks(std::string* path)
+bool ResolveLinks(std::string* path)
 {
   struct stat st;
-  if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-    return;
+  if (lstat(path->c_str(), &st) != 0)
+    return false;
+  if (!S_ISLNK(st.st_mode))
+    return true;
   char resolved[PATH_MAX];
-  if (realpath(path->c_str(), resolved) != nullptr)
-    path->assign(resolved);
+  if (realpath(path->c_str(), resolved) == nullptr)
+    return false;
+  path->assign(resolved);
+  return true;
 }
 
 }  // namespace be_storage

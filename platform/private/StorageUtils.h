@@ -20,8 +20,9 @@ status_t MakeAbsolute(const char* path, std::string* out, bool* hasDotDot);
 status_t ResolveParent(std::string* path);
 
 // Follows the links of an existing path to the final node. A dangling link
-// or a loop of links leaves path unchanged.
-void ResolveLinks(std::string* path);
+// or a loop of links leaves path unchanged. True when the path now ends in
+// something that is not a link.
+bool ResolveLinks(std::string* path);
 
 // The last part of an absolute, tidy path ("" for the root).
 const char* LeafOf(const std::string& path);

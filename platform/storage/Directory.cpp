@@ -67,7 +67,7 @@ status_t BDirectory::SetTo(const char* path)
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return fStatus = b_status_from_errno(errno);
-  Adopt(fd, absolute);
+  Adopt(fd, absolute, S_IFDIR, true, true);
   return B_OK;
 }
 
@@ -137,7 +137,8 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
     }
     if (IsDotOrDotDot(item->d_name))
       continue;
-    return entry->SetTo(this, item->d_name, traverse);
+    bool knownNotLink = item->d_type != DT_UNKNOWN && item->d_type != DT_LNK;
+    return entry->SetToChild(fPath, item->d_name, traverse, knownNotLink);
   }
 }
 

@@ -21,7 +21,10 @@ BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
   SetTo(dir, path, traverse);
 }
 
-BEntry::BEntry(const BEntry& other) : BStatable(), fPath(other.fPath), fStatus(other.fStatus) {}
+BEntry::BEntry(const BEntry& other)
+  : BStatable(), fPath(other.fPath), fStatus(other.fStatus), fFinal(other.fFinal)
+{
+}
 
 BEntry::~BEntry() = default;
 
@@ -30,6 +33,7 @@ BEntry& BEntry::operator=(const BEntry& other)
   if (this != &other) {
     fPath = other.fPath;
     fStatus = other.fStatus;
+    fFinal = other.fFinal;
   }
   return *this;
 }
@@ -50,9 +54,9 @@ status_t BEntry::SetTo(const char* path, bool traverse)
     status = be_storage::ResolveParent(&absolute);
   if (status != B_OK)
     return fStatus = status;
-  if (traverse)
-    be_storage::ResolveLinks(&absolute);
+  bool final = traverse && be_storage::ResolveLinks(&absolute);
   fPath = std::move(absolute);
+  fFinal = final;
   return fStatus = B_OK;
 }
 
@@ -68,12 +72,27 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
     Unset();
     return fStatus = B_NO_INIT;
   }
-  return SetTo(be_storage::Join(dir->fPath, path).c_str(), traverse);
+  return SetToChild(dir->fPath, path, traverse, false);
+}
+
+status_t BEntry::SetToChild(const std::string& directory, const char* name, bool traverse,
+                            bool knownNotLink)
+{
+  bool plain = strchr(name, '/') == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+  if (!plain)
+    return SetTo(be_storage::Join(directory, name).c_str(), traverse);
+  Unset();
+  if (strlen(name) >= B_FILE_NAME_LENGTH)
+    return fStatus = B_NAME_TOO_LONG;
+  fPath = be_storage::Join(directory, name);
+  fFinal = knownNotLink || (traverse && be_storage::ResolveLinks(&fPath));
+  return fStatus = B_OK;
 }
 
 void BEntry::Unset()
 {
   fPath.clear();
+  fFinal = false;
   fStatus = B_NO_INIT;
 }
 

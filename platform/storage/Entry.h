@@ -50,8 +50,19 @@ public:
   status_t Remove();
 
 private:
+  friend class BDirectory;
+  friend class BFile;
+
+  // Sets the entry to name inside the resolved directory path. A name
+  // without a slash needs no resolving; knownNotLink skips the look at the
+  // node when traverse is asked for.
+  status_t SetToChild(const std::string& directory, const char* name, bool traverse,
+                      bool knownNotLink);
+
   std::string fPath;
   status_t fStatus = B_NO_INIT;
+  // The last part of fPath was not a link when the entry was set.
+  bool fFinal = false;
 };
 
 #endif

@@ -3,6 +3,8 @@
 #include <Entry.h>
 #include <Path.h>
 
+#include "StorageUtils.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,12 +29,19 @@ BFile::~BFile()
 
 status_t BFile::SetTo(const char* path, uint32 openMode)
 {
+  return Open(path, openMode, false);
+}
+
+status_t BFile::Open(const char* path, uint32 openMode, bool leafFinal)
+{
   Unset();
-  if (path == nullptr || *path == '\0')
+  std::string absolute;
+  if (be_storage::MakeAbsolute(path, &absolute, nullptr) != B_OK)
     return fStatus = B_BAD_VALUE;
 
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it is
-  // cleared once the file is open. O_APPEND is never used: it would send
+  // cleared once the file is open, unless it is a regular file, for which
+  // it changes nothing. O_APPEND is never used: it would send
   // every pwrite to the end whatever its position.
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (openMode & 0x3) {
@@ -50,7 +59,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 
   int fd;
   do {
-    fd = open(path, flags, 0644);
+    fd = open(absolute.c_str(), flags, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return fStatus = b_status_from_errno(errno);
@@ -65,10 +74,13 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     close(fd);
     return fStatus = b_status_from_errno(err);
   }
-  int fdFlags = fcntl(fd, F_GETFL);
-  if (fdFlags >= 0)
-    fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
-  Adopt(fd, path);
+  // Reads and writes of a FIFO or a device wait as usual once it is open.
+  if (!S_ISREG(st.st_mode)) {
+    int fdFlags = fcntl(fd, F_GETFL);
+    if (fdFlags >= 0)
+      fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+  }
+  Adopt(fd, absolute, st.st_mode, false, leafFinal);
   fMode = openMode;
   fPosition = (openMode & B_OPEN_AT_END) ? st.st_size : 0;
   return B_OK;
@@ -80,13 +92,11 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
     Unset();
     return fStatus = B_BAD_VALUE;
   }
-  BPath path;
-  status_t status = entry->GetPath(&path);
-  if (status != B_OK) {
+  if (entry->InitCheck() != B_OK) {
     Unset();
-    return fStatus = status;
+    return fStatus = entry->InitCheck();
   }
-  return SetTo(path.Path(), openMode);
+  return Open(entry->fPath.c_str(), openMode, entry->fFinal);
 }
 
 void BFile::Unset()

@@ -48,6 +48,8 @@ private:
   BFile(const BFile&) = delete;
   BFile& operator=(const BFile&) = delete;
 
+  status_t Open(const char* path, uint32 openMode, bool leafFinal);
+
   uint32 fMode = 0;
   off_t fPosition = 0;
 };

@@ -81,14 +81,18 @@ BNode::~BNode()
   Unset();
 }
 
-void BNode::Adopt(int fd, const std::string& path)
+void BNode::Adopt(int fd, const std::string& path, mode_t type, bool resolve, bool leafFinal)
 {
   fFd = fd;
+  fType = type & S_IFMT;
+  fLeafFinal = leafFinal;
   char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) != nullptr)
+  if (resolve && realpath(path.c_str(), resolved) != nullptr) {
     fPath = resolved;
-  else
+    fLeafFinal = true;
+  } else {
     fPath = path;
+  }
   fStatus = B_OK;
 }
 
@@ -106,10 +110,18 @@ status_t BNode::SetTo(const char* path)
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return fStatus = b_status_from_errno(errno);
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0)
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  Adopt(fd, absolute);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    close(fd);
+    return fStatus = b_status_from_errno(err);
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  Adopt(fd, absolute, st.st_mode, false, false);
   return B_OK;
 }
 
@@ -134,6 +146,8 @@ void BNode::Unset()
     close(fFd);
   fFd = -1;
   fPath.clear();
+  fType = 0;
+  fLeafFinal = false;
   fStatus = B_NO_INIT;
 }
 

@@ -42,13 +42,20 @@ public:
   status_t Sync() const;
 
 protected:
-  // Takes over fd (opened on path) as this node's descriptor.
-  void Adopt(int fd, const std::string& path);
+  // Takes over fd, opened on the absolute path, as this node's
+  // descriptor. type is the node's file type (S_IFMT bits), which never
+  // changes while it is open; with resolve, the path is kept with its
+  // links resolved; leafFinal tells that its last part is known not to be
+  // a link.
+  void Adopt(int fd, const std::string& path, mode_t type, bool resolve, bool leafFinal);
 
   int fFd = -1;
   status_t fStatus = B_NO_INIT;
-  // The node's path with its links resolved, for identification by name.
+  // The absolute path the node was opened by (resolved for directories,
+  // whose entries are named from it).
   std::string fPath;
+  mode_t fType = 0;
+  bool fLeafFinal = false;
 
 private:
   friend class BNodeInfo;

@@ -7,6 +7,8 @@
 #include <strings.h>
 #include <sys/xattr.h>
 
+#include <string>
+
 namespace {
 
 constexpr char kTypeAttr[] = "user.mime_type";
@@ -78,10 +80,13 @@ status_t BNodeInfo::GetType(char* type) const
   if (errno != ENODATA && errno != ENOTSUP)
     return b_status_from_errno(errno);
 
-  struct stat st;
-  if (fNode->GetStat(&st) != B_OK || !S_ISREG(st.st_mode))
+  if (fNode->fType != S_IFREG)
     return B_ENTRY_NOT_FOUND;
-  const char* guess = TypeFromName(be_storage::LeafOf(fNode->fPath));
+  // A node opened through a link is named by its target.
+  std::string path = fNode->fPath;
+  if (!fNode->fLeafFinal)
+    be_storage::ResolveLinks(&path);
+  const char* guess = TypeFromName(be_storage::LeafOf(path));
   if (guess == nullptr)
     return B_ENTRY_NOT_FOUND;
   strcpy(type, guess);
