@@ -411,6 +411,54 @@ TEST_F(StorageTest, TypeOfLinksDirectoriesAndUnsetNodes)
   EXPECT_EQ(B_BAD_VALUE, none.InitCheck());
 }
 
+// The entry that a listing of directory gives for the same place as entry.
+bool FindListed(const char* directory, const BEntry& entry, bool traverse, BEntry* listed)
+{
+  BDirectory dir(directory);
+  while (dir.GetNextEntry(listed, traverse) == B_OK) {
+    if (*listed == entry)
+      return true;
+  }
+  return false;
+}
+
+TEST_F(StorageTest, FileReachedThroughALinkIsTypedByItsTargetsName)
+{
+  ASSERT_TRUE(dir.MakeDir("d"));
+  ASSERT_TRUE(dir.Write("real.h", "x"));
+  ASSERT_TRUE(dir.Write("real.txt", "x"));
+  ASSERT_TRUE(dir.Link("../real.h", "d/alias.txt"));
+  ASSERT_TRUE(dir.Link("../real.txt", "d/alias.h"));
+  ASSERT_TRUE(dir.Link("alias.h", "d/chain.cpp"));
+  ASSERT_TRUE(dir.Write("d/own.hpp", "x"));
+
+  struct Case {
+    const char* name;
+    status_t status;
+  };
+  const Case cases[] = {
+    {"alias.txt", B_OK},
+    {"alias.h", B_ENTRY_NOT_FOUND},
+    {"chain.cpp", B_ENTRY_NOT_FOUND},
+    {"own.hpp", B_OK},
+  };
+  for (const Case& c : cases) {
+    for (bool traverse : {false, true}) {
+      // An entry set by path, and the same one as the directory lists it.
+      BEntry byPath((dir / "d/" + c.name).c_str(), traverse);
+      BEntry listed;
+      ASSERT_TRUE(FindListed((dir / "d").c_str(), byPath, traverse, &listed)) << c.name;
+      for (BEntry* entry : {&byPath, &listed}) {
+        BFile file(entry, B_READ_ONLY);
+        BNodeInfo info(&file);
+        char type[B_MIME_TYPE_LENGTH];
+        EXPECT_EQ(c.status, info.GetType(type))
+          << c.name << (traverse ? " traversed" : "") << (entry == &listed ? " listed" : "");
+      }
+    }
+  }
+}
+
 TEST_F(StorageTest, SetTypeWritesTheAttribute)
 {
   ASSERT_TRUE(dir.Write("a.txt", "x"));
