@@ -227,6 +227,17 @@ TEST(ZuLibraryQuery, EnumerationFollowsFileOrder)
   EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
 }
 
+TEST(ZuLibraryQuery, EnumerationEndsWhenAScanBegins)
+{
+  // The file may change under the cursor once a scan has begun.
+  MemoryLibrary m(LibraryWith({"Zeta", "Alpha"}));
+  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
+  EXPECT_EQ(m.library->BeginParse(), 0);
+  EXPECT_EQ(m.library->GetNextClass(), nullptr);
+  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
+  EXPECT_EQ(NameOf(m.library->GetNextClass()), "Alpha");
+}
+
 TEST(ZuLibraryQuery, GetClassFindsOnlyStoredClasses)
 {
   MemoryLibrary m(LibraryWith({"Shape", "Point", "Abc", "Abcd"}, {"int", "Ab"}));
