@@ -1,0 +1,15 @@
+// Waiting for programs that BRoster::Launch started.
+#ifndef ZU_BE_LAUNCH_PRIVATE_H
+#define ZU_BE_LAUNCH_PRIVATE_H
+
+#include <OS.h>
+
+namespace be_private {
+
+// Waits until the started program ends; B_OK and its exit status, or
+// B_BAD_VALUE when it is not one that Launch started (or was reaped).
+status_t WaitForLaunched(team_id team, int* exitStatus);
+
+}  // namespace be_private
+
+#endif
