@@ -26,6 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct ZuScanRules;
+
 class ZuParser : public ZuFile {
 public:
   // Opens the library file in stream for writing: loads the name text and
@@ -79,6 +81,16 @@ public:
   // type "text/x-source-code".
   status_t Parse(const char* path, bool isDirectory, unsigned int depth, bool recordHeader);
 
+  // The extended recogniser, off by default. With it on, the scanner also
+  // records structures (zone public at first), classes inside namespace and
+  // linkage blocks, template classes under their plain names and nested
+  // classes; it drops decoration macros from class heads, passes over
+  // marker macros that start a statement, and reads base lists as names
+  // (access words, template arguments and qualifiers left out). With it
+  // off, every record and file is exactly what the default rules give.
+  void SetExtendedRecognizer(bool on) { fExtended = on; }
+  bool ExtendedRecognizer() const { return fExtended; }
+
   // Scan state, for the library object and for tests.
   const ZuPNamesList& NameTable() const { return fNames; }
   const BMallocIO& NameText() const { return fNameText; }
@@ -102,6 +114,9 @@ private:
     uint32 where;
   };
 
+  status_t ReadClass(const char** cursor, const char* end, const char* path, int32 time,
+                     bool isStruct, unsigned depth, bool* endedBySemicolon);
+  void SkipStatement(const char** cursor, const char* end, const ZuScanRules& rules);
   bool BuildSegments();
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
   status_t FinishClass(ClassState& state, const char* path, int32 time);
@@ -113,6 +128,7 @@ private:
   uint32 fClassListBase;
   uint32 fClassListEnd;
   status_t fStatus;
+  bool fExtended = false;
 
   // Directories on the path of the walk in progress, by device and inode,
   // so that a link back to one of them is not followed again.
