@@ -1,0 +1,279 @@
+#include "ZuTool.h"
+
+#include <File.h>
+#include <ZuLibrary.h>
+
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+Arguments::Arguments(int argc, char** argv) : fRaw(argv, argv + argc) {}
+
+void Arguments::Flag(const char* name) { fSpecs.push_back({name, 0}); }
+void Arguments::Option(const char* name) { fSpecs.push_back({name, 1}); }
+void Arguments::MultiOption(const char* name) { fSpecs.push_back({name, 2}); }
+
+const Arguments::Spec* Arguments::Find(const std::string& name) const
+{
+  for (const Spec& spec : fSpecs) {
+    if (spec.name == name)
+      return &spec;
+  }
+  return nullptr;
+}
+
+bool Arguments::Parse(const char* command)
+{
+  bool optionsDone = false;
+  for (size_t i = 0; i < fRaw.size(); ++i) {
+    const std::string& word = fRaw[i];
+    if (optionsDone || word.size() < 2 || word[0] != '-') {
+      fPositional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsDone = true;
+      continue;
+    }
+    std::string name = word;
+    std::string value;
+    bool hasValue = false;
+    size_t equals = word.find('=');
+    if (word.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      name = word.substr(0, equals);
+      value = word.substr(equals + 1);
+      hasValue = true;
+    }
+    if (name == "-h")
+      name = "--help";
+    const Spec* spec = Find(name);
+    if (spec == nullptr) {
+      Error("%s: unknown option '%s' (see 'zu %s --help')", command, name.c_str(), command);
+      return false;
+    }
+    if (spec->kind == 0) {
+      if (hasValue) {
+        Error("%s: option '%s' takes no value", command, name.c_str());
+        return false;
+      }
+    } else if (!hasValue) {
+      if (i + 1 >= fRaw.size()) {
+        Error("%s: option '%s' needs a value", command, name.c_str());
+        return false;
+      }
+      value = fRaw[++i];
+    }
+    if (spec->kind == 1 && Has(name.c_str())) {
+      Error("%s: option '%s' given twice", command, name.c_str());
+      return false;
+    }
+    fGiven.push_back({name, value});
+  }
+  return true;
+}
+
+bool Arguments::Has(const char* name) const
+{
+  for (const Given& given : fGiven) {
+    if (given.name == name)
+      return true;
+  }
+  return false;
+}
+
+const char* Arguments::Value(const char* name) const
+{
+  for (const Given& given : fGiven) {
+    if (given.name == name)
+      return given.value.c_str();
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Arguments::Values(const char* name) const
+{
+  std::vector<std::string> values;
+  for (const Given& given : fGiven) {
+    if (given.name == name)
+      values.push_back(given.value);
+  }
+  return values;
+}
+
+void Error(const char* format, ...)
+{
+  fflush(stdout);
+  fputs("zu: ", stderr);
+  va_list args;
+  va_start(args, format);
+  vfprintf(stderr, format, args);
+  va_end(args);
+  fputc('\n', stderr);
+}
+
+const char* StatusText(status_t status)
+{
+  switch (status) {
+    case B_OK: return "no error";
+    case B_ENTRY_NOT_FOUND: return "no such file or directory";
+    case B_PERMISSION_DENIED: return "permission denied";
+    case B_NO_MEMORY: return "out of memory";
+    case B_IO_ERROR: return "input/output error";
+    case B_IS_A_DIRECTORY: return "is a directory";
+    case B_NOT_A_DIRECTORY: return "not a directory";
+    case B_DEVICE_FULL: return "no space left on the device";
+    case B_READ_ONLY_DEVICE: return "read-only file system";
+    case B_NAME_TOO_LONG: return "name too long";
+    case B_LINK_LIMIT: return "too many levels of links";
+    case B_NO_MORE_FDS: return "too many open files";
+    case B_BAD_VALUE: return "invalid argument";
+    default: return "failed";
+  }
+}
+
+bool ParseCount(const char* text, unsigned long long max, unsigned long long* value)
+{
+  if (text == nullptr || *text < '0' || *text > '9')
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long number = strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || number > max)
+    return false;
+  *value = number;
+  return true;
+}
+
+namespace {
+
+// What the first bytes of a file say it is.
+enum FileKind { kMissing, kNotRegular, kEmpty, kLibrary, kOther, kUnreadable };
+
+FileKind Classify(const char* path, status_t* status)
+{
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    *status = b_status_from_errno(errno);
+    return errno == ENOENT ? kMissing : kUnreadable;
+  }
+  if (!S_ISREG(st.st_mode))
+    return kNotRegular;
+  BFile file(path, B_READ_ONLY);
+  if ((*status = file.InitCheck()) != B_OK)
+    return kUnreadable;
+  unsigned char head[8];
+  ssize_t n = file.ReadAt(0, head, sizeof(head));
+  if (n < 0) {
+    *status = static_cast<status_t>(n);
+    return kUnreadable;
+  }
+  if (n < 8)
+    return kEmpty;
+  // The identifier is stored little-endian: "ZuFL" reads backwards on disk.
+  return memcmp(head, "LFuZ", 4) == 0 ? kLibrary : kOther;
+}
+
+}  // namespace
+
+OpenLibrary::OpenLibrary() = default;
+
+OpenLibrary::~OpenLibrary()
+{
+  // The library finishes a scan in progress while its stream is still open.
+  fLibrary.reset();
+  fFile.reset();
+}
+
+bool OpenLibrary::OpenForQuery(const char* path)
+{
+  fPath = path;
+  status_t status = B_OK;
+  switch (Classify(path, &status)) {
+    case kMissing:
+      Error("%s: no such library file", path);
+      return false;
+    case kNotRegular:
+      Error("%s: not a library file (not a regular file)", path);
+      return false;
+    case kUnreadable:
+      Error("%s: cannot read the library file: %s", path, StatusText(status));
+      return false;
+    case kEmpty:
+    case kOther:
+      Error("%s: not a library file", path);
+      return false;
+    case kLibrary:
+      break;
+  }
+  // Read-only: a query never changes the file. A library that turns out to
+  // be damaged stays unloaded and answers nothing.
+  fFile.reset(new BFile(path, B_READ_ONLY));
+  if ((status = fFile->InitCheck()) != B_OK) {
+    Error("%s: cannot open the library file: %s", path, StatusText(status));
+    return false;
+  }
+  fLibrary.reset(new ZuLibrary(fFile.get(), nullptr));
+  if (fLibrary->InitCheck() != B_OK || fLibrary->EndParse() != B_OK) {
+    Error("%s: damaged library file (scan again with 'zu scan --rebuild')", path);
+    return false;
+  }
+  return true;
+}
+
+bool OpenLibrary::OpenForScan(const char* path, bool rebuild)
+{
+  fPath = path;
+  status_t status = B_OK;
+  FileKind kind = Classify(path, &status);
+  switch (kind) {
+    case kNotRegular:
+      Error("%s: not a library file (not a regular file)", path);
+      return false;
+    case kUnreadable:
+      Error("%s: cannot read the library file: %s", path, StatusText(status));
+      return false;
+    case kOther:
+      Error("%s: not a library file; refusing to overwrite it", path);
+      return false;
+    case kMissing:
+    case kEmpty:
+    case kLibrary:
+      break;
+  }
+  fFile.reset(new BFile(path, B_READ_WRITE | B_CREATE_FILE));
+  if ((status = fFile->InitCheck()) != B_OK) {
+    Error("%s: cannot open the library file for writing: %s", path, StatusText(status));
+    return false;
+  }
+  fLibrary.reset(new ZuLibrary(fFile.get(), nullptr));
+  if (fLibrary->InitCheck() != B_OK || fLibrary->BeginParse() != B_OK) {
+    if (!rebuild) {
+      Error("%s: damaged library file (use --rebuild to discard it and scan anew)", path);
+      return false;
+    }
+    if (!fLibrary->Empty()) {
+      Error("%s: cannot start a new library in the file", path);
+      return false;
+    }
+  } else if (rebuild && !fLibrary->Empty()) {
+    Error("%s: cannot start a new library in the file", path);
+    return false;
+  }
+  return true;
+}
+
+bool OpenChain(const std::vector<std::string>& paths, std::vector<std::unique_ptr<OpenLibrary>>* chain)
+{
+  for (const std::string& path : paths) {
+    std::unique_ptr<OpenLibrary> library(new OpenLibrary);
+    if (!library->OpenForQuery(path.c_str()))
+      return false;
+    if (!chain->empty())
+      chain->front()->Library()->AddLibrary(library->Library());
+    chain->push_back(std::move(library));
+  }
+  return true;
+}

@@ -1,0 +1,306 @@
+// The zu command run as a process on fixture trees: summaries, JSON, error
+// lines and exit codes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+Run RunZu(const std::vector<std::string>& args)
+{
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+    return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, STDIN_FILENO);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZU_BINARY));
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(ZU_BINARY, argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  Run run;
+  struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0)
+      break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0)
+        continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<size_t>(n));
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+int CountLines(const std::string& text)
+{
+  int lines = 0;
+  for (char c : text)
+    lines += c == '\n';
+  return lines;
+}
+
+class ZuCommand : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/zu-command-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fDir = pattern;
+    fSystem = fDir + "/system.zul";
+    fProject = fDir + "/project.zul";
+  }
+
+  void TearDown() override
+  {
+    std::string command = "rm -rf '" + fDir + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+
+  void ScanExamples()
+  {
+    Run system = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
+    ASSERT_EQ(system.exitCode, 0) << system.err;
+    Run project = RunZu({"scan", fProject, std::string(ZU_EXAMPLES) + "/project"});
+    ASSERT_EQ(project.exitCode, 0) << project.err;
+  }
+
+  std::string fDir, fSystem, fProject;
+};
+
+TEST_F(ZuCommand, ScanSummaryAndUnchangedRescan)
+{
+  Run first = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("2 files seen, 2 read, 0 up to date, 0 errors"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("classes: 3 stored, 0 up to date, 3 in the library"), std::string::npos)
+      << first.out;
+  // Standard error is not a terminal here: no progress lines.
+  EXPECT_EQ(first.err, "");
+
+  Run second = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("up to date: 2 files unchanged, 3 classes"), std::string::npos) << second.out;
+
+  // Without headers nothing can be found unchanged: everything is read again.
+  Run third = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system", "--no-headers"});
+  ASSERT_EQ(third.exitCode, 0) << third.err;
+  EXPECT_NE(third.out.find("2 files seen, 2 read"), std::string::npos) << third.out;
+}
+
+TEST_F(ZuCommand, ScanDepthLimitsTheWalk)
+{
+  Run run = RunZu({"scan", fProject, ZU_EXAMPLES, "--depth", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // examples/system is one level down; examples/project/include is two.
+  EXPECT_NE(run.out.find("2 files seen"), std::string::npos) << run.out;
+}
+
+TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
+{
+  ScanExamples();
+  Run text = RunZu({"classes", fProject});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(CountLines(text.out), 4) << text.out;
+  EXPECT_NE(text.out.find("Scene"), std::string::npos);
+
+  Run json = RunZu({"classes", fProject, "S*", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out.compare(0, 17, "[{\"name\":\"Shape\","), 0) << json.out;
+  EXPECT_NE(json.out.find("{\"name\":\"Scene\",\"header\":\""), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("Circle"), std::string::npos) << json.out;
+
+  Run none = RunZu({"classes", fProject, "Nothing*"});
+  EXPECT_EQ(none.exitCode, 3);
+  EXPECT_EQ(none.err, "zu: classes: no class matches 'Nothing*'\n");
+}
+
+TEST_F(ZuCommand, ShowResolvesBasesThroughTheChain)
+{
+  ScanExamples();
+  Run alone = RunZu({"show", fProject, "Shape"});
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  EXPECT_NE(alone.out.find("bases:    Object (not in the libraries)"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("friends:  Scene"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("Shape(const char * name, float x = 0, float y = 0)"), std::string::npos)
+      << alone.out;
+
+  Run chained = RunZu({"show", fProject, "Shape", "--chain", fSystem, "--zones", "protected"});
+  ASSERT_EQ(chained.exitCode, 0) << chained.err;
+  EXPECT_NE(chained.out.find("bases:    Object\n"), std::string::npos) << chained.out;
+  EXPECT_NE(chained.out.find("protected  float fX"), std::string::npos) << chained.out;
+  EXPECT_EQ(chained.out.find("fName"), std::string::npos) << "private member shown: " << chained.out;
+  EXPECT_EQ(chained.out.find("MoveTo"), std::string::npos) << "public method shown: " << chained.out;
+}
+
+TEST_F(ZuCommand, ShowJsonShape)
+{
+  ScanExamples();
+  Run run = RunZu({"show", fSystem, "Canvas", "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string& out = run.out;
+  EXPECT_EQ(out.compare(0, 26, "{\"name\":\"Canvas\",\"library\""), 0) << out;
+  EXPECT_NE(out.find("\"bases\":[{\"name\":\"Object\",\"resolved\":true}]"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"friends\":[]"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\"name\":\"DrawText\",\"zone\":\"public\",\"returns\":{\"type\":\"void\","
+                     "\"pointerLevel\":0,\"const\":false},\"virtual\":false,\"arguments\":["
+                     "{\"name\":\"text\",\"type\":\"char\",\"pointerLevel\":1,\"const\":true,\"default\":null},"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\"default\":\"\\\"plain\\\"\""), std::string::npos) << out;
+  EXPECT_NE(out.find("{\"name\":\"fPixels\",\"type\":\"unsigned char\",\"pointerLevel\":1,\"const\":false,"
+                     "\"zone\":\"private\"}"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.back(), '\n');
+}
+
+TEST_F(ZuCommand, FindSearchesTheChainInOrder)
+{
+  ScanExamples();
+  Run run = RunZu({"find", fProject, fSystem, "Canvas", "--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"library\":\"" + fSystem + "\""), std::string::npos) << run.out;
+
+  Run project = RunZu({"find", fProject, fSystem, "Circle"});
+  ASSERT_EQ(project.exitCode, 0) << project.err;
+  EXPECT_EQ(project.out.compare(0, 8 + fProject.size(), "Circle  " + fProject), 0) << project.out;
+
+  Run missing = RunZu({"find", fProject, fSystem, "Triangle"});
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_EQ(missing.err, "zu: no class 'Triangle' in the 2 libraries searched\n");
+}
+
+TEST_F(ZuCommand, ScopeAtALineAndColumn)
+{
+  std::string source = std::string(ZU_EXAMPLES) + "/project/src/Scene.cpp";
+  std::string text = ReadFile(source);
+  size_t at = text.find("return shape;");
+  ASSERT_NE(at, std::string::npos);
+  size_t lineStart = text.rfind('\n', at) + 1;
+  int line = 1 + CountLines(text.substr(0, lineStart));
+  int column = static_cast<int>(at - lineStart) + 1;
+
+  Run run = RunZu({"scope", source, "--line", std::to_string(line), "--column", std::to_string(column)});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("function:  FindShape\nclass:     Scene\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Shape * shape"), std::string::npos) << run.out;
+
+  Run json = RunZu({"scope", source, "--offset", std::to_string(at), "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("\"function\":\"FindShape\",\"class\":\"Scene\",\"variables\":["
+                          "{\"name\":\"shape\",\"type\":\"Shape\",\"pointerLevel\":1},"
+                          "{\"name\":\"i\",\"type\":\"int\",\"pointerLevel\":0},"
+                          "{\"name\":\"name\",\"type\":\"char\",\"pointerLevel\":1}]"),
+            std::string::npos)
+      << json.out;
+}
+
+TEST_F(ZuCommand, ErrorsAreOneLineWithAnExitCode)
+{
+  std::string text = fDir + "/notes.txt";
+  WriteFile(text, "these are notes, not a library\n");
+  std::string damaged = fDir + "/damaged.zul";
+  // A file header whose length does not match what follows it.
+  WriteFile(damaged, std::string("LFuZ\x40\x00\x00\x00", 8) + std::string(8, 'x'));
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {{"classes", fDir + "/missing.zul"}, 1, "zu: " + fDir + "/missing.zul: no such library file\n"},
+      {{"classes", text}, 1, "zu: " + text + ": not a library file\n"},
+      {{"scan", text, ZU_EXAMPLES}, 1, "zu: " + text + ": not a library file; refusing to overwrite it\n"},
+      {{"classes", damaged}, 1,
+       "zu: " + damaged + ": damaged library file (scan again with 'zu scan --rebuild')\n"},
+      {{"classes", fDir}, 1, "zu: " + fDir + ": not a library file (not a regular file)\n"},
+      {{"show", fSystem}, 2, "zu: show: needs a library file and a class name (see 'zu show --help')\n"},
+      {{"scan", fSystem, ZU_EXAMPLES, "--depth", "x"}, 2, "zu: scan: --depth takes a whole number, not 'x'\n"},
+      {{"classes", fSystem, "--bogus"}, 2, "zu: classes: unknown option '--bogus' (see 'zu classes --help')\n"},
+      {{"frobnicate"}, 2, "zu: unknown command 'frobnicate' (see 'zu --help')\n"},
+      {{"scope", text}, 2, "zu: scope: give either --offset N or both --line L and --column C\n"},
+  };
+  for (const Case& c : cases) {
+    Run run = RunZu(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.args.back();
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+  // Neither a refused scan nor a query changed the files.
+  EXPECT_EQ(ReadFile(text), "these are notes, not a library\n");
+  EXPECT_EQ(ReadFile(damaged), std::string("LFuZ\x40\x00\x00\x00", 8) + std::string(8, 'x'));
+
+  // A damaged library is scanned again only when asked to.
+  Run rebuild = RunZu({"scan", damaged, std::string(ZU_EXAMPLES) + "/system", "--rebuild"});
+  EXPECT_EQ(rebuild.exitCode, 0) << rebuild.err;
+  EXPECT_EQ(RunZu({"classes", damaged}).exitCode, 0);
+}
+
+TEST_F(ZuCommand, HelpForEveryCommand)
+{
+  for (const char* command : {"scan", "classes", "show", "find", "scope"}) {
+    Run run = RunZu({command, "--help"});
+    EXPECT_EQ(run.exitCode, 0) << command;
+    EXPECT_EQ(run.out.compare(0, 10 + strlen(command), std::string("usage: zu ") + command), 0) << run.out;
+  }
+  Run top = RunZu({"--help"});
+  EXPECT_EQ(top.exitCode, 0);
+  EXPECT_NE(top.out.find("Commands:"), std::string::npos);
+}
+
+}  // namespace
