@@ -27,5 +27,5 @@ run scan "$work/project.zul" examples/project
 run classes "$work/project.zul"
 run show "$work/project.zul" Shape --chain "$work/system.zul"
 run find "$work/project.zul" "$work/system.zul" Canvas
-run scope examples/project/src/Scene.cpp --line 44 --column 7
-run scope examples/project/src/Scene.cpp --line 44 --column 7 --json
+run scope examples/project/src/Scene.cpp --line 45 --column 7
+run scope examples/project/src/Scene.cpp --line 45 --column 7 --json
