@@ -133,7 +133,7 @@ int CommandScope(Arguments& args)
   }
 
   ZuPSourceFile tracker;
-  tracker.SetExtendedRules(!args.Has("--strict"));
+  tracker.SetExtendedScopes(!args.Has("--strict"));
   tracker.Parse(text.data(), text.data() + offset);
 
   struct Variable {

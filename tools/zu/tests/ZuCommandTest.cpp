@@ -17,13 +17,13 @@
 
 namespace {
 
-struct Run {
+struct Result {
   int exitCode = -1;
   std::string out;
   std::string err;
 };
 
-Run RunZu(const std::vector<std::string>& args)
+Result RunZu(const std::vector<std::string>& args)
 {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
@@ -46,7 +46,7 @@ Run RunZu(const std::vector<std::string>& args)
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  Run run;
+  Result run;
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
@@ -113,9 +113,9 @@ protected:
 
   void ScanExamples()
   {
-    Run system = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
+    Result system = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
     ASSERT_EQ(system.exitCode, 0) << system.err;
-    Run project = RunZu({"scan", fProject, std::string(ZU_EXAMPLES) + "/project"});
+    Result project = RunZu({"scan", fProject, std::string(ZU_EXAMPLES) + "/project"});
     ASSERT_EQ(project.exitCode, 0) << project.err;
   }
 
@@ -124,7 +124,7 @@ protected:
 
 TEST_F(ZuCommand, ScanSummaryAndUnchangedRescan)
 {
-  Run first = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
+  Result first = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_NE(first.out.find("2 files seen, 2 read, 0 up to date, 0 errors"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("classes: 3 stored, 0 up to date, 3 in the library"), std::string::npos)
@@ -132,19 +132,19 @@ TEST_F(ZuCommand, ScanSummaryAndUnchangedRescan)
   // Standard error is not a terminal here: no progress lines.
   EXPECT_EQ(first.err, "");
 
-  Run second = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
+  Result second = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_NE(second.out.find("up to date: 2 files unchanged, 3 classes"), std::string::npos) << second.out;
 
   // Without headers nothing can be found unchanged: everything is read again.
-  Run third = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system", "--no-headers"});
+  Result third = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system", "--no-headers"});
   ASSERT_EQ(third.exitCode, 0) << third.err;
   EXPECT_NE(third.out.find("2 files seen, 2 read"), std::string::npos) << third.out;
 }
 
 TEST_F(ZuCommand, ScanDepthLimitsTheWalk)
 {
-  Run run = RunZu({"scan", fProject, ZU_EXAMPLES, "--depth", "1"});
+  Result run = RunZu({"scan", fProject, ZU_EXAMPLES, "--depth", "1"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // examples/system is one level down; examples/project/include is two.
   EXPECT_NE(run.out.find("2 files seen"), std::string::npos) << run.out;
@@ -153,18 +153,18 @@ TEST_F(ZuCommand, ScanDepthLimitsTheWalk)
 TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
 {
   ScanExamples();
-  Run text = RunZu({"classes", fProject});
+  Result text = RunZu({"classes", fProject});
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_EQ(CountLines(text.out), 4) << text.out;
   EXPECT_NE(text.out.find("Scene"), std::string::npos);
 
-  Run json = RunZu({"classes", fProject, "S*", "--json"});
+  Result json = RunZu({"classes", fProject, "S*", "--json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
   EXPECT_EQ(json.out.compare(0, 17, "[{\"name\":\"Shape\","), 0) << json.out;
   EXPECT_NE(json.out.find("{\"name\":\"Scene\",\"header\":\""), std::string::npos) << json.out;
   EXPECT_EQ(json.out.find("Circle"), std::string::npos) << json.out;
 
-  Run none = RunZu({"classes", fProject, "Nothing*"});
+  Result none = RunZu({"classes", fProject, "Nothing*"});
   EXPECT_EQ(none.exitCode, 3);
   EXPECT_EQ(none.err, "zu: classes: no class matches 'Nothing*'\n");
 }
@@ -172,14 +172,14 @@ TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
 TEST_F(ZuCommand, ShowResolvesBasesThroughTheChain)
 {
   ScanExamples();
-  Run alone = RunZu({"show", fProject, "Shape"});
+  Result alone = RunZu({"show", fProject, "Shape"});
   ASSERT_EQ(alone.exitCode, 0) << alone.err;
   EXPECT_NE(alone.out.find("bases:    Object (not in the libraries)"), std::string::npos) << alone.out;
   EXPECT_NE(alone.out.find("friends:  Scene"), std::string::npos) << alone.out;
   EXPECT_NE(alone.out.find("Shape(const char * name, float x = 0, float y = 0)"), std::string::npos)
       << alone.out;
 
-  Run chained = RunZu({"show", fProject, "Shape", "--chain", fSystem, "--zones", "protected"});
+  Result chained = RunZu({"show", fProject, "Shape", "--chain", fSystem, "--zones", "protected"});
   ASSERT_EQ(chained.exitCode, 0) << chained.err;
   EXPECT_NE(chained.out.find("bases:    Object\n"), std::string::npos) << chained.out;
   EXPECT_NE(chained.out.find("protected  float fX"), std::string::npos) << chained.out;
@@ -190,7 +190,7 @@ TEST_F(ZuCommand, ShowResolvesBasesThroughTheChain)
 TEST_F(ZuCommand, ShowJsonShape)
 {
   ScanExamples();
-  Run run = RunZu({"show", fSystem, "Canvas", "--json"});
+  Result run = RunZu({"show", fSystem, "Canvas", "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string& out = run.out;
   EXPECT_EQ(out.compare(0, 26, "{\"name\":\"Canvas\",\"library\""), 0) << out;
@@ -212,15 +212,15 @@ TEST_F(ZuCommand, ShowJsonShape)
 TEST_F(ZuCommand, FindSearchesTheChainInOrder)
 {
   ScanExamples();
-  Run run = RunZu({"find", fProject, fSystem, "Canvas", "--json"});
+  Result run = RunZu({"find", fProject, fSystem, "Canvas", "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("\"library\":\"" + fSystem + "\""), std::string::npos) << run.out;
 
-  Run project = RunZu({"find", fProject, fSystem, "Circle"});
+  Result project = RunZu({"find", fProject, fSystem, "Circle"});
   ASSERT_EQ(project.exitCode, 0) << project.err;
   EXPECT_EQ(project.out.compare(0, 8 + fProject.size(), "Circle  " + fProject), 0) << project.out;
 
-  Run missing = RunZu({"find", fProject, fSystem, "Triangle"});
+  Result missing = RunZu({"find", fProject, fSystem, "Triangle"});
   EXPECT_EQ(missing.exitCode, 3);
   EXPECT_EQ(missing.err, "zu: no class 'Triangle' in the 2 libraries searched\n");
 }
@@ -235,12 +235,12 @@ TEST_F(ZuCommand, ScopeAtALineAndColumn)
   int line = 1 + CountLines(text.substr(0, lineStart));
   int column = static_cast<int>(at - lineStart) + 1;
 
-  Run run = RunZu({"scope", source, "--line", std::to_string(line), "--column", std::to_string(column)});
+  Result run = RunZu({"scope", source, "--line", std::to_string(line), "--column", std::to_string(column)});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("function:  FindShape\nclass:     Scene\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Shape * shape"), std::string::npos) << run.out;
 
-  Run json = RunZu({"scope", source, "--offset", std::to_string(at), "--json"});
+  Result json = RunZu({"scope", source, "--offset", std::to_string(at), "--json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
   EXPECT_NE(json.out.find("\"function\":\"FindShape\",\"class\":\"Scene\",\"variables\":["
                           "{\"name\":\"shape\",\"type\":\"Shape\",\"pointerLevel\":1},"
@@ -276,7 +276,7 @@ TEST_F(ZuCommand, ErrorsAreOneLineWithAnExitCode)
       {{"scope", text}, 2, "zu: scope: give either --offset N or both --line L and --column C\n"},
   };
   for (const Case& c : cases) {
-    Run run = RunZu(c.args);
+    Result run = RunZu(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.args.back();
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
@@ -286,7 +286,7 @@ TEST_F(ZuCommand, ErrorsAreOneLineWithAnExitCode)
   EXPECT_EQ(ReadFile(damaged), std::string("LFuZ\x40\x00\x00\x00", 8) + std::string(8, 'x'));
 
   // A damaged library is scanned again only when asked to.
-  Run rebuild = RunZu({"scan", damaged, std::string(ZU_EXAMPLES) + "/system", "--rebuild"});
+  Result rebuild = RunZu({"scan", damaged, std::string(ZU_EXAMPLES) + "/system", "--rebuild"});
   EXPECT_EQ(rebuild.exitCode, 0) << rebuild.err;
   EXPECT_EQ(RunZu({"classes", damaged}).exitCode, 0);
 }
@@ -294,11 +294,11 @@ TEST_F(ZuCommand, ErrorsAreOneLineWithAnExitCode)
 TEST_F(ZuCommand, HelpForEveryCommand)
 {
   for (const char* command : {"scan", "classes", "show", "find", "scope"}) {
-    Run run = RunZu({command, "--help"});
+    Result run = RunZu({command, "--help"});
     EXPECT_EQ(run.exitCode, 0) << command;
     EXPECT_EQ(run.out.compare(0, 10 + strlen(command), std::string("usage: zu ") + command), 0) << run.out;
   }
-  Run top = RunZu({"--help"});
+  Result top = RunZu({"--help"});
   EXPECT_EQ(top.exitCode, 0);
   EXPECT_NE(top.out.find("Commands:"), std::string::npos);
 }
