@@ -101,8 +101,11 @@ public:
   // the names declared there stay visible). A function defined in a class
   // body without a "Class::" prefix gets that class as its class name. An
   // access or other label ("public:") no longer swallows the declaration
-  // after it, a "template <...>" prefix is passed over, and "operator"
-  // functions are recorded under their full name ("operator==").
+  // after it, a "template <...>" prefix is passed over, "operator"
+  // functions are recorded under their full name ("operator=="), and a "&"
+  // in a declaration is passed over as in a parameter list (so that a
+  // function returning a reference is recorded, and "int &r = x;" records
+  // r with type int).
   // With the option off, the model is exactly that of the plain rules.
   void SetExtendedScopes(bool on) { fExtendedScopes = on; }
   bool ExtendedScopes() const { return fExtendedScopes; }

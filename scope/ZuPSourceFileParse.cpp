@@ -111,6 +111,7 @@ private:
   void Act(const char* word, size_t length, bool isSeparator);
   void NoteStatementWord(const char* word, size_t length, bool isSeparator);
   bool NoBlockForFunctions() const;
+  void BeginClassName();
   bool IsScopeBlock(const ZuPBlock* block) const
   {
     return !fScopes.empty() && fScopes.back().block == block;
@@ -124,6 +125,19 @@ private:
 
   State fState = kStatementStart;
   BString fDeclType;
+  // The first word of a declaration is taken into fDeclType only when the
+  // declaration needs it: most statements in a body end at their second
+  // word, and their first is then never copied.
+  const char* fTypeWord = nullptr;
+  int32 fTypeWordLength = 0;
+  BString& DeclType()
+  {
+    if (fTypeWord != nullptr) {
+      fDeclType.SetTo(fTypeWord, fTypeWordLength);
+      fTypeWord = nullptr;
+    }
+    return fDeclType;
+  }
   BString fDeclName;
   BString fScopeName;
   BString fArgType;
@@ -135,6 +149,7 @@ private:
   uint32 fStars = 0;
   uint32 fDeclStars = 0;
   uint32 fDepth = 0;
+  uint32 fTemplateParentheses = 0;
   bool fIsFunction = false;
   bool fNoArgumentYet = true;
   bool fVoidList = false;  // the list so far is the single word "void"
@@ -297,7 +312,7 @@ void ZuPSourceFile::ParseState::CloseBlock()
 
 void ZuPSourceFile::ParseState::RecordDeclarator(BString& name, uint32 stars)
 {
-  fFile.StoreVariable(fDeclType, name, stars, fDeclPosition, nullptr);
+  fFile.StoreVariable(DeclType(), name, stars, fDeclPosition, nullptr);
   // Further names of the same declaration take the type written so far
   // together with the stars given to this one.
   if (stars > 0) {
@@ -378,21 +393,46 @@ void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t lengt
     fAfterExtern = false;
     return;
   }
-  fAfterExtern = ZU_IS(word, length, "extern");
-  if (ZU_IS(word, length, "namespace")) {
-    if (fKind == kPlainStatement)
-      fKind = kNamespace;
-  } else if (ZU_IS(word, length, "enum")) {
-    fKind = kOtherStatement;
-  } else if (ZU_IS(word, length, "class") || ZU_IS(word, length, "struct") ||
-             ZU_IS(word, length, "union")) {
-    if (fKind == kPlainStatement || fKind == kExternBlock) {
-      fKind = kClassBody;
-      fKindName = "";
-      fTakeKindName = true;
-    }
-  } else if (fTakeKindName && !ZU_IS(word, length, "final")) {
-    fKindName.SetTo(word, static_cast<int32>(length));
+  // Most words are none of the few that matter here: test the length first.
+  bool isExtern = false;
+  switch (length) {
+    case 4:
+      if (ZU_IS(word, length, "enum"))
+        fKind = kOtherStatement;
+      break;
+    case 5:
+      if (ZU_IS(word, length, "class") || ZU_IS(word, length, "union"))
+        BeginClassName();
+      else if (fTakeKindName && !ZU_IS(word, length, "final"))
+        fKindName.SetTo(word, static_cast<int32>(length));
+      break;
+    case 6:
+      if (ZU_IS(word, length, "struct"))
+        BeginClassName();
+      else if ((isExtern = ZU_IS(word, length, "extern")) == false && fTakeKindName)
+        fKindName.SetTo(word, static_cast<int32>(length));
+      break;
+    case 9:
+      if (ZU_IS(word, length, "namespace")) {
+        if (fKind == kPlainStatement)
+          fKind = kNamespace;
+        break;
+      }
+      [[fallthrough]];
+    default:
+      if (fTakeKindName)
+        fKindName.SetTo(word, static_cast<int32>(length));
+      break;
+  }
+  fAfterExtern = isExtern;
+}
+
+void ZuPSourceFile::ParseState::BeginClassName()
+{
+  if (fKind == kPlainStatement || fKind == kExternBlock) {
+    fKind = kClassBody;
+    fKindName.Truncate(0);
+    fTakeKindName = true;
   }
 }
 
@@ -412,10 +452,12 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
       } else if (fFile.fExtendedScopes && ZU_IS(word, length, "template")) {
         fDepth = 0;
+        fTemplateParentheses = 0;
         fState = kTemplatePrefix;
       } else if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
         // A conversion operator written without a return type.
-        fDeclType = "";
+        fTypeWord = nullptr;
+        fDeclType.Truncate(0);
         fDeclName = "operator";
         fStars = 0;
         fDeclPosition = Offset();
@@ -423,8 +465,9 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fOperatorOpen = false;
         fState = kOperatorName;
       } else if (!IsStatementKeyword(word, length)) {
-        fDeclType.SetTo(word, wordLength);
-        fDeclName = "";
+        fTypeWord = word;
+        fTypeWordLength = wordLength;
+        fDeclName.Truncate(0);
         fStars = 0;
         fDeclPosition = Offset();
         fState = kDeclaration;
@@ -437,7 +480,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         if (isConst || fState == kArraySuffix)
           break;
         if (!fDeclName.IsEmpty()) {
-          fDeclType.Append(' ', 1);
+          DeclType().Append(' ', 1);
           fDeclType += fDeclName;
         }
         fDeclName.SetTo(word, wordLength);
@@ -465,13 +508,13 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           break;
         case '(':
           if (fDeclName.IsEmpty()) {
-            fDeclName = fDeclType;
-            fDeclType = "";
+            fDeclName = DeclType();
+            fDeclType.Truncate(0);
             fIsFunction = true;
           } else {
             fIsFunction = false;
           }
-          fScopeName = "";
+          fScopeName.Truncate(0);
           fDeclStars = fStars;
           BeginParameters();
           break;
@@ -485,6 +528,12 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           break;
         case ']':
           fState = kArraySuffix;
+          break;
+        case '&':
+          // Extended scopes: a reference is read as in a parameter list, so
+          // that functions returning references are recorded.
+          if (!fFile.fExtendedScopes)
+            fState = kSkipStatement;
           break;
         default:
           fState = kSkipStatement;
@@ -555,12 +604,13 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         break;
       }
       if (fDeclName.IsEmpty()) {
-        fScopeName = fDeclType;
+        fScopeName = DeclType();
       } else {
         fScopeName = fDeclName;
-        fDeclName = "";
+        fDeclName.Truncate(0);
       }
-      fDeclType = "";
+      fTypeWord = nullptr;
+      fDeclType.Truncate(0);
       fState = c == ':' ? kScopeName : kSkipStatement;
       break;
 
@@ -659,7 +709,13 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
     case kTemplatePrefix:
       // "template <...>": count the angle brackets, then read on as at the
       // start of a statement.
-      if (c == '<') {
+      if (c == '(' && fDepth > 0) {
+        ++fTemplateParentheses;
+      } else if (c == ')' && fTemplateParentheses > 0) {
+        --fTemplateParentheses;
+      } else if (fTemplateParentheses > 0) {
+        // "(1 > 0)" in a default argument: no angle bracket.
+      } else if (c == '<') {
         ++fDepth;
       } else if (c == '>' && fDepth > 0) {
         if (--fDepth == 0)
@@ -686,7 +742,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           fIsFunction = true;
         } else {
           fIsFunction = false;
-          fScopeName = "";
+          fScopeName.Truncate(0);
           fDeclStars = fStars;
         }
         BeginParameters();

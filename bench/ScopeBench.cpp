@@ -1,0 +1,149 @@
+// Benchmarks of the scope tracker.
+//
+//   zu_scope_bench --benchmark_filter=Scope
+//
+// The host parses again at every cursor move, so the cost that matters is
+// one Parse of a 10,000-line source up to its end or up to its middle.
+// BM_HeaderScanOfSource runs the header scanner's text driver over the same
+// text, for comparison. The "allocs" counter is the number of allocations
+// of one parse, beside "records", the number of records it keeps.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <new>
+#include <string>
+
+#include <DataIO.h>
+
+#include "ScopeSource.h"
+#include "ZuPSourceFile.h"
+#include "ZuParser.h"
+#include "ZuWordScanner.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(size_t size)
+{
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = malloc(size == 0 ? 1 : size))
+    return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+  free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+  free(p);
+}
+
+namespace {
+
+const std::string& Source()
+{
+  static const std::string text = MakeScopeSource(10000);
+  return text;
+}
+
+long CountRecords(const ZuPSourceFile& file)
+{
+  long records = file.functions.CountItems() + file.variables.CountItems() + file.blocks.CountItems();
+  for (int32 i = 0; i < file.functions.CountItems(); ++i) {
+    const ZuPFunction* f = static_cast<const ZuPFunction*>(file.functions.ItemAt(i));
+    records += f->arguments.CountItems();
+    // Blocks and their variables, without recursion into a deep tree.
+    BList stack(f->blocks);
+    while (!stack.IsEmpty()) {
+      const ZuPBlock* b = static_cast<const ZuPBlock*>(stack.RemoveItem(stack.CountItems() - 1));
+      records += 1 + b->variables.CountItems();
+      stack.AddList(&b->blocks);
+    }
+  }
+  return records;
+}
+
+void ParseUpTo(benchmark::State& state, double fraction, bool extended)
+{
+  const std::string& text = Source();
+  const char* end = text.data() + static_cast<size_t>(text.size() * fraction);
+  ZuPSourceFile file;
+  file.SetExtendedScopes(extended);
+  file.Parse(text.data(), end);  // warm up
+  long allocations = 0;
+  for (auto _ : state) {
+    long before = gAllocations.load(std::memory_order_relaxed);
+    file.Parse(text.data(), end);
+    allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    benchmark::DoNotOptimize(file.currentBlock);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(end - text.data()));
+  state.counters["allocs"] = double(allocations);
+  state.counters["records"] = double(CountRecords(file));
+  state.counters["lines"] = 10000 * fraction;
+}
+
+void BM_ScopeParseToEnd(benchmark::State& state)
+{
+  ParseUpTo(state, 1.0, false);
+}
+BENCHMARK(BM_ScopeParseToEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_ScopeParseToMiddle(benchmark::State& state)
+{
+  ParseUpTo(state, 0.5, false);
+}
+BENCHMARK(BM_ScopeParseToMiddle)->Unit(benchmark::kMicrosecond);
+
+void BM_ScopeParseToEndExtended(benchmark::State& state)
+{
+  ParseUpTo(state, 1.0, true);
+}
+BENCHMARK(BM_ScopeParseToEndExtended)->Unit(benchmark::kMicrosecond);
+
+// The word scan alone, with the tracker's rules: the floor of a parse.
+void BM_ScopeWordsOnly(benchmark::State& state)
+{
+  const std::string& text = Source();
+  ZuScanRules rules;
+  rules.nameRunsPastEnd = rules.stopAtOpeningBrace = rules.commentIgnoresEnd = true;
+  rules.textStart = text.data();
+  size_t words = 0;
+  for (auto _ : state) {
+    const char* cursor = text.data();
+    const char* end = text.data() + text.size();
+    const char* word;
+    size_t length;
+    bool isSeparator;
+    words = 0;
+    while (zu_scan::NextWord(rules, &cursor, end, &word, &length, &isSeparator))
+      ++words;
+    benchmark::DoNotOptimize(words);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  state.counters["words"] = double(words);
+}
+BENCHMARK(BM_ScopeWordsOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_HeaderScanOfSource(benchmark::State& state)
+{
+  const std::string& text = Source();
+  for (auto _ : state) {
+    BMallocIO io;
+    ZuParser parser(&io);
+    parser.Parse(text.data(), static_cast<unsigned>(text.size()), nullptr, 0);
+    benchmark::DoNotOptimize(io.BufferLength());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_HeaderScanOfSource)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,142 @@
+// The extended scopes: code inside namespaces, extern blocks and class
+// bodies, and the model being unchanged while the option is off.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScopeTestUtil.h"
+#include "ZuPSourceFile.h"
+
+using scope_test::Dump;
+using scope_test::ParseUpTo;
+using scope_test::WalkNames;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct TwoModels {
+  const char* text;
+  const char* strict;
+  const char* extended;
+};
+
+// Whole models under both rules; the strict ones are those of the plain
+// tracker.
+TEST(ScopeExtended, NamespaceAndClassBracesDoNotHideFunctions)
+{
+  const TwoModels cases[] = {
+      {"namespace n { int g; void f(int a) { int b; } }",
+       "| {13,33:int g*0@17 {22,9:int b*0@40}} | ",
+       "::f@25(int a*0@6){22,9:int b*0@40} | {13,33:int g*0@17} | "},
+      {"class A : public B { int m; void f(int x) { int y; } };",
+       "| {20,33:int m*0@24 {22,9:int y*0@47}} | ",
+       "A::f@32(int x*0@6){22,9:int y*0@47} | {20,33:int m*0@24} | "},
+      // Nested scopes: the function's body is relative to the innermost.
+      {"namespace { struct S { S() {} }; }",
+       "| {11,22: {10,9: {6,1:}}} | ",
+       "S::S@24(){6,1:} | {11,22: {10,9:}} | "},
+  };
+  for (const TwoModels& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZuPSourceFile file;
+    ParseUpTo(file, c.text);
+    EXPECT_EQ(Dump(file), c.strict);
+    file.SetExtendedScopes(true);
+    ParseUpTo(file, c.text);
+    EXPECT_EQ(Dump(file), c.extended);
+    file.SetExtendedScopes(false);
+    ParseUpTo(file, c.text);
+    EXPECT_EQ(Dump(file), c.strict);
+  }
+}
+
+struct PositionCase {
+  const char* text;
+  const char* marker;  // the position: just past it
+  const char* strictFunction;
+  const char* extendedFunction;
+  const char* extendedClass;
+};
+
+TEST(ScopeExtended, FunctionAndClassAtAPosition)
+{
+  const PositionCase cases[] = {
+      {"namespace a { namespace b {\nint T::Run(int n) {\n  return n;", "return", "", "Run", "T"},
+      {"extern \"C\" {\nint c_api(int n) {\n  return n;", "return", "", "c_api", ""},
+      {"extern \"C\" int plain(void) {\n  return 0;", "return", "plain", "plain", ""},
+      // Member functions in a class body take the class name.
+      {"struct Point {\n  int X() const { return x; }\n", "return", "", "X", "Point"},
+      {"namespace n { class A::B final : public C {\n  void Go() { go(); }", "go(", "", "Go", "B"},
+      // An access label does not swallow the declaration after it.
+      {"class K {\npublic:\n  K(int v) : m(v) { m++; }\nprivate:\n  int m;\n};", "m++", "", "K", "K"},
+      // A template prefix is passed over.
+      {"template <typename T, int N = (1 > 0)> T Max(T a, T b) { return a; }", "return", "", "Max", ""},
+      {"template <class T> class Box { T Get() { return v; } };", "return", "", "Get", "Box"},
+      // Operators keep their full name; a reference result is read.
+      {"bool Point::operator==(const Point &o) const { return x; }", "return", "", "operator==", "Point"},
+      {"struct P { P &operator=(const P &o) { return *this; } };", "return", "", "operator=", "P"},
+      {"struct V { int operator()(int i) { return i; } };", "return", "", "operator()", "V"},
+      {"const Str& Str::Get() const { return s; }", "return", "", "Get", "Str"},
+      // A class in a function body is an ordinary block there.
+      {"void g() { struct L { void m() {} }; int z;", "int z;", "g", "g", ""},
+      // An enum body is no scope: the function before it stays current.
+      {"void h(); namespace q { enum E { A, B }; }", "B }", "h", "h", ""},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZuPSourceFile file;
+    ParseUpTo(file, c.text, c.marker);
+    EXPECT_STREQ(file.CurrentFunction(), c.strictFunction);
+    file.SetExtendedScopes(true);
+    ParseUpTo(file, c.text, c.marker);
+    EXPECT_STREQ(file.CurrentFunction(), c.extendedFunction);
+    EXPECT_STREQ(file.CurrentClass(), c.extendedClass);
+  }
+}
+
+TEST(ScopeExtended, NamesOfTheEnclosingScopesStayVisible)
+{
+  const std::string text =
+      "namespace n {\n"
+      "int counter;\n"
+      "class A {\n"
+      "  int fSize;\n"
+      "  void Grow(int by) {\n"
+      "    int old = fSize;";
+  ZuPSourceFile file;
+  file.SetExtendedScopes(true);
+  ParseUpTo(file, text);
+  EXPECT_STREQ(file.CurrentFunction(), "Grow");
+  EXPECT_STREQ(file.CurrentClass(), "A");
+  // The body, the class, the namespace, then the arguments.
+  EXPECT_EQ(WalkNames(file), (Names{"old", "fSize", "counter", "by"}));
+  ASSERT_NE(file.currentBlock, nullptr);
+  EXPECT_EQ(file.currentBlock->function, file.currentFunction);
+  EXPECT_EQ(file.currentBlock->GetAbsolutePointerToBegin(), text.find("{\n    int old"));
+
+  // After the class and the namespace close, the braces have balanced.
+  const std::string closed = text + "\n  }\n};\n}\nint after;";
+  ParseUpTo(file, closed);
+  EXPECT_EQ(file.currentBlock, nullptr);
+  EXPECT_EQ(WalkNames(file), (Names{"by", "after"}));
+  EXPECT_STREQ(file.TypeOfVariable("counter", nullptr), "");
+}
+
+TEST(ScopeExtended, DeclarationsReadOnlyWithTheOption)
+{
+  const char* const texts[] = {"public: int x;", "int &x = y;", "case 1: int x;"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ZuPSourceFile file;
+    ParseUpTo(file, text);
+    EXPECT_STREQ(file.TypeOfVariable("x", nullptr), "");
+    file.SetExtendedScopes(true);
+    ParseUpTo(file, text);
+    EXPECT_STREQ(file.TypeOfVariable("x", nullptr), "int");
+  }
+}
+
+}  // namespace
