@@ -66,17 +66,19 @@ void CColumnView::AttachedToWindow()
   ResizeTo((outer.right - outer.left) - 14 - 4, kHeaderHeight);
   MoveTo(2, 2);
 
+  // The header has its final height now, and so do the columns added
+  // before, whatever the scroll view frames.
+  const BRect bounds = Bounds();
+  for (int32 i = 0; i < fFrames.CountItems(); i++)
+    static_cast<BRect*>(fFrames.ItemAt(i))->bottom = (bounds.bottom - bounds.top) - 1;
+
   fTarget = dynamic_cast<BListView*>(scrollView->ChildAt(0));
   if (fTarget == NULL)
     return;
 
-  const BRect bounds = Bounds();
   const float shift = (bounds.bottom - bounds.top) + 1;
   fTarget->ResizeBy(0, -shift);
   fTarget->MoveBy(0, shift);
-
-  for (int32 i = 0; i < fFrames.CountItems(); i++)
-    static_cast<BRect*>(fFrames.ItemAt(i))->bottom = (bounds.bottom - bounds.top) - 1;
 }
 
 bool CColumnView::AddItem(CColumnItem* item, float width)

@@ -106,12 +106,18 @@ TEST_F(MenuTest, SelectedItemShowsNoGradientUntilUnselected)
   EXPECT_EQ(LeftColumns(gradient), Ramp(255, 3, kPanel));
 }
 
-TEST_F(MenuTest, GradientLeavesTheMenuHighColour)
+TEST_F(MenuTest, GradientLeavesTheHighColourAsThePlatformDrawingLeftIt)
 {
-  menu->SetHighColor(make_color(10, 20, 30));
-  be_testing::ClearDrawnStrings(menu);
   Draw();
-  EXPECT_EQ(menu->HighColor(), make_color(10, 20, 30));
+  canvas.Bitmap().Lock();
+  menu->SetHighColor(make_color(10, 20, 30));
+  plain->Draw();
+  const rgb_color afterPlain = menu->HighColor();
+  menu->SetHighColor(make_color(10, 20, 30));
+  gradient->Draw();
+  const rgb_color afterGradient = menu->HighColor();
+  canvas.Bitmap().Unlock();
+  EXPECT_EQ(afterGradient, afterPlain);
 }
 
 TEST(ColorMenuItem, SetRectColorKeepsTheLowEightBits)
@@ -227,15 +233,32 @@ TEST_F(ColorMenuTest, SelectedItemIsFilledGreyUnderItsLabel)
   EXPECT_EQ(At(green->Frame().right - 2, green->Frame().top + 1), Colour(menu->ViewColor()));
 }
 
-TEST(ColorMenuItemAlone, DrawingOutsideAMenuDoesNothing)
+TEST_F(ColorMenuTest, ContentSizeIsThePlatformsWithoutRoomForTheSwatch)
+{
+  BMenuItem* plain = new BMenuItem("Green", nullptr);
+  menu->AddItem(plain);
+  float width = 0, height = 0, plainWidth = 0, plainHeight = 0;
+  canvas.Bitmap().Lock();
+  green->GetContentSize(&width, &height);
+  plain->GetContentSize(&plainWidth, &plainHeight);
+  canvas.Bitmap().Unlock();
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(width, plainWidth);
+  EXPECT_EQ(height, plainHeight);
+}
+
+TEST(ColorMenuItemAlone, DrawingOutsideAMenuTouchesNothing)
 {
   CColorMenuItem item("loose", nullptr);
   item.DrawContent();
   item.Draw();
-  float w = -1, h = -1;
-  item.GetContentSize(&w, &h);
-  EXPECT_GT(w, 0);
-  EXPECT_GT(h, 0);
+  float width = -1, height = -1;
+  item.GetContentSize(&width, &height);
+  BMenuItem plain("loose", nullptr);
+  float plainWidth = -1, plainHeight = -1;
+  plain.GetContentSize(&plainWidth, &plainHeight);
+  EXPECT_EQ(width, plainWidth);
+  EXPECT_EQ(height, plainHeight);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "Canvas.h"
 
+#include <BeTesting.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,9 +61,18 @@ TEST_F(StatusBarTest, FieldsSitOnePixelApartWithSeparatorsAndBaseline)
     // The fill reaches the field's left edge; row 1 holds no text.
     EXPECT_EQ(canvas.At(spans[i].left, 1), kPanel);
     EXPECT_EQ(canvas.At(spans[i].right - 2, 1), kPanel);
-    // Text starts 10 pixels in, with its baseline at row 12.
+    // Text starts 10 pixels in, with its baseline at y 12: the glyphs
+    // stand on it, so their lowest pixel row is 11.
     EXPECT_FALSE(canvas.HasInk(spans[i].left, 0, spans[i].left + 9, 14, kPanel));
-    EXPECT_EQ(canvas.LowestInkRow(spans[i].left + 10, 0, spans[i].right - 2, 14, kPanel), 12);
+    EXPECT_EQ(canvas.LowestInkRow(spans[i].left + 10, 0, spans[i].right - 2, 14, kPanel), 11);
+  }
+  std::vector<be_testing::DrawnString> drawn = be_testing::DrawnStrings(bar);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(drawn[i].where, BPoint(spans[i].left + 10, 12)) << i;
+    EXPECT_STREQ(drawn[i].text.String(), items[i]->Text());
+    EXPECT_EQ(drawn[i].high, make_color(0, 0, 0));
+    EXPECT_EQ(drawn[i].low, make_color(216, 216, 216));
   }
   // Past the last field only the bar's panel colour shows.
   EXPECT_FALSE(canvas.HasInk(234, 0, 500, 14, kPanel));
@@ -146,7 +157,7 @@ TEST_F(StatusBarTest, NewTextShowsOnceTheOwnerInvalidates)
   mode.SetText("OVR");
   EXPECT_STREQ(mode.Text(), "OVR");
   canvas.Redraw(bar);
-  EXPECT_EQ(canvas.LowestInkRow(163, 0, 231, 14, kPanel), 12);
+  EXPECT_EQ(canvas.LowestInkRow(163, 0, 231, 14, kPanel), 11);
 }
 
 TEST(StatusItem, LongTextRunsIntoNextFieldWhichPaintsOverIt)

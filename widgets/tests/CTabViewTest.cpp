@@ -218,12 +218,12 @@ TEST(TabViewBox, NoTabsGivesAClosedBox)
     new CTabView(BRect(0, 0, 100, 59), "tabs", B_WIDTH_AS_USUAL, B_FOLLOW_ALL, B_WILL_DRAW));
   tabs->SetTabHeight(20);
   be_testing::Redraw(&canvas.Bitmap());
-  if (tabs->Selection() >= 0) {
-    for (int x = 0; x <= 99; x++)
-      EXPECT_EQ(canvas.At(x, 21), kWhite) << x;
-  } else {
-    EXPECT_NE(canvas.At(50, 21), kWhite);
-  }
+  ASSERT_EQ(tabs->Selection(), 0);
+  EXPECT_EQ(tabs->DrawTabs(), BRect(0, 0, 0, 20));
+  // The top edge runs unbroken from the left corner.
+  for (int x = 0; x <= 99; x++)
+    EXPECT_EQ(canvas.At(x, 21), kWhite) << x;
+  EXPECT_EQ(canvas.At(100, 21), kDark);
 }
 
 // Records, when shown, whether the calling thread held the window's lock.
