@@ -1,0 +1,157 @@
+// Loading the built add-ons from their files, and a directory of add-ons
+// mixed with other files.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AddOnTestSupport.h"
+
+namespace {
+
+const char* const kNames[] = {"BOOL", "LONG", "QDOT", "RECT", "_tivra"};
+
+std::string AddOnPath(const char* name)
+{
+  return std::string(ZU_ADDON_DIR) + "/" + name + ".so";
+}
+
+// A directory of its own under $TMPDIR (or /tmp), removed with its files.
+class TempDir {
+public:
+  TempDir()
+  {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") +
+      "/addons-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) != nullptr)
+      fPath = buffer.data();
+  }
+  ~TempDir()
+  {
+    if (!fPath.empty())
+      system(("rm -rf '" + fPath + "'").c_str());
+  }
+  const std::string& Path() const { return fPath; }
+  std::string File(const char* name) const { return fPath + "/" + name; }
+
+private:
+  std::string fPath;
+};
+
+bool Copy(const std::string& from, const std::string& to)
+{
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  out << in.rdbuf();
+  return in.good() && out.good();
+}
+
+std::vector<std::string> Names(const VPropertieLoader& loader)
+{
+  std::vector<std::string> names;
+  for (int32 i = 0; i < loader.CountAddOns(); i++)
+    names.push_back(loader.AddOnAt(i)->Name());
+  return names;
+}
+
+TEST(AddOnLoader, LoadsEachAddOnFromItsFileAndCreatesItsRow)
+{
+  // Whether each add-on's row sizes its control to the row.
+  const struct {
+    const char* name;
+    bool fitsControl;
+  } kAddOns[] = {
+    {"_tivra", false}, {"LONG", true}, {"BOOL", true}, {"RECT", false}, {"QDOT", false},
+  };
+  for (const auto& a : kAddOns) {
+    SCOPED_TRACE(a.name);
+    VPropertieAddOn addOn;
+    ASSERT_EQ(addOn.Load(AddOnPath(a.name).c_str()), B_OK);
+    EXPECT_TRUE(addOn.IsLoaded());
+    EXPECT_STREQ(addOn.Name(), a.name);
+    std::unique_ptr<VPropertie> first(addOn.Instantiate());
+    std::unique_ptr<VPropertie> second(addOn.Instantiate());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->FitsControlToRow(), a.fitsControl);
+    EXPECT_FALSE(first->IsChanged());
+    EXPECT_EQ(first->ValueIndex(), 0);
+  }
+}
+
+TEST(AddOnLoader, DirectoryOfTheBuildHoldsTheFiveAddOnsInNameOrder)
+{
+  VPropertieLoader loader;
+  int32 loaded = -1;
+  ASSERT_EQ(loader.LoadDirectory(ZU_ADDON_DIR, &loaded), B_OK);
+  EXPECT_EQ(loaded, 5);
+  EXPECT_EQ(Names(loader), std::vector<std::string>(std::begin(kNames), std::end(kNames)));
+  for (const char* name : kNames) {
+    std::unique_ptr<VPropertie> row(loader.Instantiate(name));
+    EXPECT_NE(row, nullptr) << name;
+  }
+  EXPECT_EQ(loader.Instantiate("POINT"), nullptr);
+  EXPECT_EQ(loader.Instantiate(nullptr), nullptr);
+  EXPECT_EQ(loader.FindAddOn("long"), nullptr);
+}
+
+TEST(AddOnLoader, DirectoryPassesOverFilesThatAreNoAddOns)
+{
+  TempDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  ASSERT_TRUE(Copy(AddOnPath("LONG"), dir.File("LONG.so")));
+  ASSERT_TRUE(Copy(AddOnPath("_tivra"), dir.File("_tivra")));
+  ASSERT_EQ(symlink(AddOnPath("QDOT").c_str(), dir.File("QDOT.so").c_str()), 0);
+  // A library without the entry point, a text, an empty file, a hidden
+  // add-on, a directory, and a link to nothing.
+  ASSERT_TRUE(Copy(ZU_BRIMEL_LIBRARY, dir.File("libBrimel.so")));
+  std::ofstream(dir.File("README")) << "not an add-on\n";
+  std::ofstream(dir.File("EMPTY.so")).close();
+  ASSERT_TRUE(Copy(AddOnPath("BOOL"), dir.File(".BOOL.so")));
+  ASSERT_EQ(mkdir(dir.File("RECT.so").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(dir.File("missing").c_str(), dir.File("GONE.so").c_str()), 0);
+
+  VPropertieLoader loader;
+  int32 loaded = -1;
+  ASSERT_EQ(loader.LoadDirectory(dir.Path().c_str(), &loaded), B_OK);
+  EXPECT_EQ(loaded, 3);
+  EXPECT_EQ(Names(loader), (std::vector<std::string>{"LONG", "QDOT", "_tivra"}));
+
+  // A second directory adds what is new and keeps what is there.
+  const std::string kept = loader.FindAddOn("LONG")->Path();
+  ASSERT_EQ(loader.LoadDirectory(ZU_ADDON_DIR, &loaded), B_OK);
+  EXPECT_EQ(loaded, 2);
+  EXPECT_EQ(Names(loader), std::vector<std::string>(std::begin(kNames), std::end(kNames)));
+  EXPECT_EQ(loader.FindAddOn("LONG")->Path(), kept);
+  EXPECT_EQ(loader.LoadAddOn(AddOnPath("LONG").c_str()), B_NAME_IN_USE);
+}
+
+TEST(AddOnLoader, DirectoryErrors)
+{
+  TempDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  std::ofstream(dir.File("plain")) << "x";
+
+  VPropertieLoader loader;
+  int32 loaded = -1;
+  EXPECT_EQ(loader.LoadDirectory(nullptr, &loaded), B_BAD_VALUE);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(loader.LoadDirectory(""), B_BAD_VALUE);
+  EXPECT_EQ(loader.LoadDirectory(dir.File("none").c_str()), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(loader.LoadDirectory(dir.File("plain").c_str()), B_NOT_A_DIRECTORY);
+  EXPECT_EQ(loader.LoadDirectory(dir.Path().c_str(), &loaded), B_OK);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(loader.CountAddOns(), 0);
+}
+
+}  // namespace
