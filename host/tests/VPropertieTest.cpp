@@ -143,7 +143,7 @@ TEST(VPropertieRow, BaseSelectionAndDefaultsChangeNothing)
   row.UnSelectItem(nullptr, BRect());
 
   BMessage msg;
-  msg.AddInt32("", 1);
+  msg.AddInt32("x", 1);
   EXPECT_STREQ(row.ValueAsString(&msg, 0).String(), "");
   row.Properties(&msg);
   EXPECT_EQ(msg.CountNames(B_ANY_TYPE), 1);
