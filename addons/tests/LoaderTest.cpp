@@ -114,7 +114,7 @@ TEST(AddOnLoader, DirectoryPassesOverFilesThatAreNoAddOns)
   ASSERT_EQ(symlink(AddOnPath("QDOT").c_str(), dir.File("QDOT.so").c_str()), 0);
   // A library without the entry point, a text, an empty file, a hidden
   // add-on, a directory, and a link to nothing.
-  ASSERT_TRUE(Copy(ZU_BRIMEL_LIBRARY, dir.File("libBrimel.so")));
+  ASSERT_TRUE(Copy(ZU_NO_ENTRY_POINT_IMAGE, dir.File("NOENTRY.so")));
   std::ofstream(dir.File("README")) << "not an add-on\n";
   std::ofstream(dir.File("EMPTY.so")).close();
   ASSERT_TRUE(Copy(AddOnPath("BOOL"), dir.File(".BOOL.so")));

@@ -189,7 +189,7 @@ TEST(VPropertieAddOnLoad, FilesThatAreNoAddOnsGiveTheirErrorAndNoRow)
     {"missing file", dir.path + "/none.so", false, B_ENTRY_NOT_FOUND},
     {"text file", text, false, B_NOT_AN_EXECUTABLE},
     {"directory", dir.path, false, B_NOT_AN_EXECUTABLE},
-    {"library without the entry point", ZU_BRIMEL_LIBRARY, false, B_ENTRY_NOT_FOUND},
+    {"image without the entry point", ZU_NO_ENTRY_POINT_IMAGE, false, B_ENTRY_NOT_FOUND},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
