@@ -1,10 +1,12 @@
 // gallery: builds a demo window with every widget of libGUIBrimel in use,
 // draws it off screen and writes it as a PNG, plus one picture per widget.
 //
-//   gallery [output-directory]     (default: docs)
+//   gallery [output-directory [add-on-directory]]
 //
 // Writes gallery.png, widget-urlview.png, widget-tabview.png,
-// widget-columnview.png, widget-statusview.png and widget-menu.png.
+// widget-columnview.png, widget-statusview.png, widget-menu.png and
+// widget-properties.png. The property editors are the add-ons of the build
+// tree (or of the directory given).
 
 #include <CColorMenuItem.h>
 #include <CColumnItem.h>
@@ -22,9 +24,15 @@
 #include <ListView.h>
 #include <Menu.h>
 #include <MenuItem.h>
+#include <Message.h>
 #include <ScrollView.h>
 #include <String.h>
 #include <Window.h>
+
+#if defined(ZU_GALLERY_HAS_HOST)
+#include <VPropertie.h>
+#include <VPropertieLoader.h>
+#endif
 
 #include <stdio.h>
 #include <string.h>
@@ -85,7 +93,10 @@ BView* Panel(BRect frame, const char* name)
 }
 
 // The page of the tab view that holds the class list with its header.
-BView* ClassesPage(BRect frame, BScrollView** scrollOut, std::vector<CColumnItem*>* columns)
+// The list does not own its rows, nor the header its columns: both are
+// handed back for deletion.
+BView* ClassesPage(BRect frame, BScrollView** scrollOut, std::vector<CColumnItem*>* columns,
+                   std::vector<BListItem*>* rowsOut)
 {
   BView* page = Panel(frame, "Classes");
   const float w = frame.Width();
@@ -115,16 +126,13 @@ BView* ClassesPage(BRect frame, BScrollView** scrollOut, std::vector<CColumnItem
     {"CColumnItem", "", "CColumnItem.h"},
     {"CStatusItem", "", "CStatusItem.h"},
   };
-  for (const auto& row : rows)
-    list->AddItem(new ClassRow(header, row[0], row[1], row[2]));
+  for (const auto& row : rows) {
+    rowsOut->push_back(new ClassRow(header, row[0], row[1], row[2]));
+    list->AddItem(rowsOut->back());
+  }
   list->Select(1);
   *scrollOut = scroll;
   return page;
-}
-
-BView* NotesPage(BRect frame)
-{
-  return Panel(frame, "Notes");
 }
 
 BMenu* DemoMenu(BPoint where)
@@ -145,16 +153,120 @@ BMenu* DemoMenu(BPoint where)
   return menu;
 }
 
-// The row of property editors, loaded as add-ons through the host's
-// loader when the host library is built.
-BView* PropertyRow(BRect frame)
-{
-  BView* row = Panel(frame, "properties");
 #if defined(ZU_GALLERY_HAS_HOST)
-  // Property editors: load each add-on with the host's loader and show its
-  // row here (not yet wired up).
+// One line of the property list: the property's name in the header's first
+// column, and the add-on's row drawing the value in the second.
+class PropertyLine : public BListItem {
+public:
+  PropertyLine(CColumnView* header, const char* name, VPropertie* row)
+    : fHeader(header), fName(name), fRow(row)
+  {
+  }
+  ~PropertyLine() override { delete fRow; }
+
+  VPropertie* Row() const { return fRow; }
+
+  // Where the value goes: its text starts 5 pixels into this frame, in
+  // line with the value column's title.
+  BRect ValueFrame(BRect frame) const
+  {
+    frame.left = fHeader->ColumnFrame(1).left + 7;
+    return frame;
+  }
+
+  void DrawItem(BView* owner, BRect frame, bool complete) override
+  {
+    const rgb_color background =
+      IsSelected() ? tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
+                   : owner->ViewColor();
+    owner->SetHighColor(background);
+    owner->FillRect(frame);
+    // The row's Draw smooths its text against the current high colour.
+    fRow->Draw(owner, ValueFrame(frame), complete);
+
+    owner->SetHighColor(kBlack);
+    owner->SetLowColor(background);
+    BString name;
+    BString source(fName);
+    const BRect column = fHeader->ColumnFrame(0);
+    TruncString(owner, &source, &name, column.right - column.left - 14);
+    owner->DrawString(name.String(), BPoint(column.left + 12, frame.top + 15));
+  }
+
+  void Update(BView* owner, const BFont* font) override
+  {
+    fRow->Update(owner, font);
+    SetWidth(fRow->Width());
+    SetHeight(fRow->Height());
+  }
+
+private:
+  CColumnView* fHeader;
+  BString fName;
+  VPropertie* fRow;
+};
+
+struct PropertyRow {
+  const char* addOn;
+  const char* name;
+};
 #endif
-  return row;
+
+// The row of property editors: the property add-ons, loaded through the
+// host's loader, in a list with a column header. One row is being edited.
+BView* PropertyPanel(BRect frame, const char* addOnDir, std::vector<BListItem*>* linesOut,
+                     std::vector<CColumnItem*>* columns, void* loaderPtr, BListView** listOut)
+{
+  BView* panel = Panel(frame, "properties");
+  const float w = frame.Width();
+  const float h = frame.Height();
+  BListView* list =
+    new BListView(BRect(2, 2, w - 2 - 4 - B_V_SCROLL_BAR_WIDTH, h - 2), "property-list");
+  list->SetViewColor(255, 255, 255);
+  BScrollView* scroll = new BScrollView("property-scroll", list, B_FOLLOW_NONE, 0, false, true);
+  panel->AddChild(scroll);
+  CColumnView* header = new CColumnView("property-header", nullptr, true, true);
+  columns->push_back(new CColumnItem("property", "Property"));
+  columns->push_back(new CColumnItem("value", "Value"));
+  header->AddItem((*columns)[columns->size() - 2], 70);
+  header->AddItem((*columns)[columns->size() - 1], 100);
+  scroll->AddChild(header);
+  *listOut = list;
+
+#if defined(ZU_GALLERY_HAS_HOST)
+  VPropertieLoader* loader = static_cast<VPropertieLoader*>(loaderPtr);
+  loader->LoadDirectory(addOnDir);
+  const PropertyRow rows[] = {
+    {"_tivra", "feel"}, {"LONG", "width"}, {"BOOL", "visible"}, {"RECT", "frame"},
+    {"QDOT", "origin"},
+  };
+  BMessage values;
+  values.AddInt32("_tivra", 4);
+  values.AddInt32("width", 320);
+  values.AddBool("visible", true);
+  values.AddRect("frame", BRect(10, 10, 330, 250));
+  values.AddPoint("origin", BPoint(20, 40));
+  for (const PropertyRow& r : rows) {
+    VPropertie* row = loader->Instantiate(r.addOn);
+    if (row == nullptr)
+      continue;
+    row->SetPropertyName(r.name);
+    row->SetProperties(&values);
+    PropertyLine* line = new PropertyLine(header, r.name, row);
+    linesOut->push_back(line);
+    list->AddItem(line);
+  }
+#else
+  (void)addOnDir;
+  (void)linesOut;
+  (void)loaderPtr;
+#endif
+  if (list->CountItems() == 0) {
+    BStringItem* none = new BStringItem("(property add-ons not found)");
+    linesOut->push_back(none);
+    list->AddItem(none);
+  }
+  return panel;
 }
 
 bool Save(const BView* view, const std::string& path)
@@ -171,8 +283,16 @@ bool Save(const BView* view, const std::string& path)
 int main(int argc, char** argv)
 {
   const std::string out = argc > 1 ? argv[1] : "docs";
+#if defined(ZU_GALLERY_ADDON_DIR)
+  const char* addOnDir = argc > 2 ? argv[2] : ZU_GALLERY_ADDON_DIR;
+  VPropertieLoader loader;
+  void* loaderPtr = &loader;
+#else
+  const char* addOnDir = argc > 2 ? argv[2] : "";
+  void* loaderPtr = nullptr;
+#endif
 
-  BWindow* window = new BWindow(BRect(0, 0, 599, 399), "Gallery", B_TITLED_WINDOW, 0);
+  BWindow* window = new BWindow(BRect(0, 0, 779, 419), "Gallery", B_TITLED_WINDOW, 0);
   window->Lock();
   BView* background = Panel(window->Bounds(), "background");
   window->AddChild(background);
@@ -191,22 +311,27 @@ int main(int argc, char** argv)
 
   // The tab view with its pages; the first page holds the class list.
   CTabView* tabs =
-    new CTabView(BRect(10, 32, 389, 360), "tabs", B_WIDTH_FROM_LABEL, B_FOLLOW_NONE, B_WILL_DRAW);
+    new CTabView(BRect(10, 32, 389, 380), "tabs", B_WIDTH_FROM_LABEL, B_FOLLOW_NONE, B_WILL_DRAW);
   BScrollView* classes = nullptr;
   std::vector<CColumnItem*> columns;
-  const BRect pageFrame(0, 0, 375, 300);
-  tabs->AddTab(ClassesPage(pageFrame, &classes, &columns));
-  tabs->AddTab(NotesPage(pageFrame));
+  std::vector<BListItem*> rows;
+  const BRect pageFrame(0, 0, 375, 320);
+  tabs->AddTab(ClassesPage(pageFrame, &classes, &columns, &rows));
+  tabs->AddTab(Panel(pageFrame, "Notes"));
   tabs->AddTab(Panel(pageFrame, "Members"));
   background->AddChild(tabs);
   tabs->Select(0);
 
-  BMenu* menu = DemoMenu(BPoint(404, 40));
+  BMenu* menu = DemoMenu(BPoint(404, 32));
   background->AddChild(menu);
-  background->AddChild(PropertyRow(BRect(404, 250, 589, 360)));
+
+  BListView* propertyList = nullptr;
+  BView* properties = PropertyPanel(BRect(404, 224, 769, 380), addOnDir, &rows, &columns,
+                                    loaderPtr, &propertyList);
+  background->AddChild(properties);
 
   // The status bar along the bottom.
-  CStatusView* status = new CStatusView(BRect(0, 385, 599, 399), "status");
+  CStatusView* status = new CStatusView(BRect(0, 405, 779, 419), "status");
   CStatusItem fields[] = {
     CStatusItem("classes", "8 classes", 100),
     CStatusItem("position", "Ln 42, Col 7", 90),
@@ -219,6 +344,21 @@ int main(int argc, char** argv)
 
   window->Show();
   be_testing::Redraw(window);
+
+  // Edit one property: its row shows its control over the value column.
+#if defined(ZU_GALLERY_HAS_HOST)
+  PropertyLine* edited = nullptr;
+  BRect editedFrame;
+  for (int32 i = 0; i < propertyList->CountItems(); i++) {
+    PropertyLine* line = dynamic_cast<PropertyLine*>(propertyList->ItemAt(i));
+    if (line != nullptr && strcmp(line->Row()->PropertyName(), "width") == 0) {
+      edited = line;
+      propertyList->Select(i);
+      editedFrame = line->ValueFrame(propertyList->ItemFrame(i));
+      line->Row()->SelectItem(propertyList, editedFrame);
+    }
+  }
+#endif
   // Highlight one menu item and hover over the e-mail label.
   be_testing::SelectMenuItem(menu->ItemAt(2), true);
   be_testing::SelectMenuItem(menu->ItemAt(6), true);
@@ -235,12 +375,20 @@ int main(int argc, char** argv)
   ok = Save(classes, out + "/widget-columnview.png") && ok;
   ok = Save(status, out + "/widget-statusview.png") && ok;
   ok = Save(menu, out + "/widget-menu.png") && ok;
+  ok = Save(properties, out + "/widget-properties.png") && ok;
 
-  // The status bar does not own its fields: take it down before them.
+#if defined(ZU_GALLERY_HAS_HOST)
+  if (edited != nullptr)
+    edited->Row()->UnSelectItem(propertyList, editedFrame);
+#endif
+  // The status bar does not own its fields, nor the lists their rows: take
+  // the window down before them, and the rows before the add-ons' loader.
   background->RemoveChild(status);
   delete status;
   window->Quit();
   for (CColumnItem* column : columns)
     delete column;
+  for (BListItem* row : rows)
+    delete row;
   return ok ? 0 : 1;
 }
