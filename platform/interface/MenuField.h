@@ -13,9 +13,11 @@ public:
   BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
              uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
              uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+  // With fixedSize the button takes the whole width right of the divider;
+  // otherwise it is as wide as its label needs. (All arguments are needed,
+  // so that a call with a resizing mode is never taken for this one.)
   BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, bool fixedSize,
-             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+             uint32 resizingMode, uint32 flags);
   ~BMenuField() override;
 
   void AttachedToWindow() override;

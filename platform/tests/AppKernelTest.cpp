@@ -1,0 +1,244 @@
+// The application and kernel kits: looper locks, message delivery,
+// launching the preferred application, add-ons and the clock.
+#include <BeTesting.h>
+#include <Handler.h>
+#include <Invoker.h>
+#include <LaunchPrivate.h>
+#include <Looper.h>
+#include <Message.h>
+#include <OS.h>
+#include <Roster.h>
+#include <image.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+TEST(Looper, LockIsRecursiveAndExcludesOtherThreads)
+{
+  BLooper* looper = new BLooper("looper");
+  BHandler* handler = new BHandler("handler");
+  looper->AddHandler(handler);
+  EXPECT_EQ(handler->Looper(), looper);
+
+  ASSERT_TRUE(looper->Lock());
+  ASSERT_TRUE(handler->LockLooper());
+  EXPECT_EQ(looper->CountLocks(), 2);
+  EXPECT_TRUE(looper->IsLocked());
+  bool otherGotIt = true;
+  std::thread other([&] { otherGotIt = looper->LockWithTimeout(1000) == B_OK; });
+  other.join();
+  EXPECT_FALSE(otherGotIt);
+  handler->UnlockLooper();
+  looper->Unlock();
+  EXPECT_FALSE(looper->IsLocked());
+  std::thread again([&] {
+    otherGotIt = looper->Lock();
+    looper->Unlock();
+  });
+  again.join();
+  EXPECT_TRUE(otherGotIt);
+
+  // A handler without a looper cannot lock one.
+  BHandler lonely("lonely");
+  EXPECT_FALSE(lonely.LockLooper());
+  EXPECT_TRUE(looper->RemoveHandler(handler));
+  EXPECT_EQ(handler->Looper(), nullptr);
+  delete handler;
+  looper->Lock();
+  looper->Quit();
+}
+
+TEST(Looper, PostedMessagesWaitForDispatchAndReachTheirHandler)
+{
+  struct Recorder : public BHandler {
+    Recorder() : BHandler("recorder") {}
+    void MessageReceived(BMessage* message) override { received.push_back(message->what); }
+    std::vector<uint32> received;
+  };
+  BLooper* looper = new BLooper;
+  Recorder* recorder = new Recorder;
+  looper->AddHandler(recorder);
+
+  BMessage message(1);
+  EXPECT_EQ(looper->PostMessage(&message, recorder), B_OK);
+  message.what = 2;
+  EXPECT_EQ(looper->PostMessage(&message, recorder), B_OK);
+  EXPECT_TRUE(recorder->received.empty());
+  EXPECT_EQ(looper->CountQueuedMessages(), 2);
+  looper->DispatchPendingMessages();
+  EXPECT_EQ(recorder->received, (std::vector<uint32>{1, 2}));
+
+  // An invoker sends a copy of its message to its target.
+  BInvoker invoker(new BMessage(3), recorder);
+  EXPECT_EQ(invoker.Invoke(), B_OK);
+  BInvoker noTarget(new BMessage(4), nullptr);
+  EXPECT_EQ(noTarget.Invoke(), B_BAD_HANDLER);
+  BInvoker noMessage(nullptr, recorder);
+  EXPECT_EQ(noMessage.Invoke(), B_BAD_VALUE);
+  looper->DispatchPendingMessages();
+  EXPECT_EQ(recorder->received, (std::vector<uint32>{1, 2, 3}));
+
+  // A handler of another looper is refused.
+  BHandler stranger;
+  EXPECT_EQ(looper->PostMessage(&message, &stranger), B_MISMATCHED_VALUES);
+  looper->RemoveHandler(recorder);
+  delete recorder;
+  looper->Lock();
+  looper->Quit();
+}
+
+// A directory with a handler table and a recording handler script, removed
+// at the end.
+class LaunchFixture : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const char* tmp = getenv("TMPDIR");
+    dir = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zu-launch-XXXXXX";
+    ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+    script = dir + "/record";
+    // The handler writes its argument count, then each argument on a line.
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "out=\"$(dirname \"$0\")/args\"\n"
+                             "echo \"$#\" > \"$out\"\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n";
+    chmod(script.c_str(), 0755);
+    table = dir + "/handlers";
+    std::ofstream(table) << "# recording handlers\n"
+                            "text/html   " << script << "\n"
+                            "text/*      " << script << " fixed-argument\n";
+    const char* old = getenv("ZU_HANDLERS");
+    hadOld = old != nullptr;
+    if (hadOld)
+      oldTable = old;
+    setenv("ZU_HANDLERS", table.c_str(), 1);
+  }
+  void TearDown() override
+  {
+    if (hadOld)
+      setenv("ZU_HANDLERS", oldTable.c_str(), 1);
+    else
+      unsetenv("ZU_HANDLERS");
+    unlink((dir + "/args").c_str());
+    unlink(script.c_str());
+    unlink(table.c_str());
+    rmdir(dir.c_str());
+  }
+  // Launches and waits for the handler; returns what it recorded.
+  std::string LaunchAndRecord(const char* type, int argc, const char* const* argv)
+  {
+    unlink((dir + "/args").c_str());
+    team_id team = -1;
+    status_t status = be_roster->Launch(type, argc, argv, &team);
+    if (status != B_OK)
+      return "status " + std::to_string(status);
+    int exitStatus = -1;
+    if (be_private::WaitForLaunched(team, &exitStatus) != B_OK || exitStatus != 0)
+      return "handler failed";
+    std::ifstream in(dir + "/args");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string dir, script, table, oldTable;
+  bool hadOld = false;
+};
+
+TEST_F(LaunchFixture, TheHandlerGetsTheArgumentsWithoutAShell)
+{
+  const char* address[] = {"http://example.org/a b;$(touch pwned)&x=`id`"};
+  EXPECT_EQ(LaunchAndRecord("text/html", 1, address),
+            "1\nhttp://example.org/a b;$(touch pwned)&x=`id`\n");
+  struct stat st;
+  EXPECT_NE(stat((dir + "/pwned").c_str(), &st), 0);
+  EXPECT_NE(stat("pwned", &st), 0);
+
+  // A supertype line with a fixed argument.
+  const char* mail[] = {"mailto:someone@example.org"};
+  EXPECT_EQ(LaunchAndRecord("text/x-email", 1, mail), "2\nfixed-argument\nmailto:someone@example.org\n");
+}
+
+TEST_F(LaunchFixture, AnArgumentLikeAnOptionComesAfterADoubleDash)
+{
+  const char* option[] = {"--help"};
+  EXPECT_EQ(LaunchAndRecord("text/html", 1, option), "2\n--\n--help\n");
+}
+
+TEST_F(LaunchFixture, FailuresAreReported)
+{
+  const char* address[] = {"x"};
+  EXPECT_EQ(be_roster->Launch(nullptr, 1, address), B_BAD_VALUE);
+  EXPECT_EQ(be_roster->Launch("", 1, address), B_BAD_VALUE);
+  EXPECT_EQ(be_roster->Launch("text/html", 1, static_cast<const char* const*>(nullptr)), B_BAD_VALUE);
+  std::ofstream(table) << "application/x-nothing  " << dir << "/no-such-program\n"
+                       << "* " << dir << "/no-such-program\n";
+  EXPECT_EQ(be_roster->Launch("application/x-nothing", 1, address), B_LAUNCH_FAILED_APP_NOT_FOUND);
+}
+
+TEST(AddOn, SymbolsAreFoundByNameAndType)
+{
+  image_id image = load_add_on(ZU_TEST_ADDON);
+  ASSERT_GT(image, 0);
+  void* function = nullptr;
+  ASSERT_EQ(get_image_symbol(image, "zu_test_answer", B_SYMBOL_TYPE_TEXT, &function), B_OK);
+  EXPECT_EQ(reinterpret_cast<int (*)(int)>(function)(20), 41);
+  void* datum = nullptr;
+  ASSERT_EQ(get_image_symbol(image, "zu_test_datum", B_SYMBOL_TYPE_DATA, &datum), B_OK);
+  EXPECT_EQ(*static_cast<int*>(datum), 42);
+  EXPECT_EQ(get_image_symbol(image, "zu_test_datum", B_SYMBOL_TYPE_ANY, &datum), B_OK);
+
+  // Wrong kind, missing name, a symbol of a library the add-on uses.
+  void* untouched = &image;
+  EXPECT_EQ(get_image_symbol(image, "zu_test_datum", B_SYMBOL_TYPE_TEXT, &untouched), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(get_image_symbol(image, "zu_test_answer", B_SYMBOL_TYPE_DATA, &untouched), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(get_image_symbol(image, "no_such_symbol", B_SYMBOL_TYPE_ANY, &untouched), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(get_image_symbol(image, "malloc", B_SYMBOL_TYPE_ANY, &untouched), B_ENTRY_NOT_FOUND);
+  EXPECT_EQ(untouched, &image);
+  EXPECT_EQ(get_image_symbol(image, nullptr, B_SYMBOL_TYPE_ANY, &untouched), B_BAD_VALUE);
+
+  EXPECT_EQ(unload_add_on(image), B_OK);
+  EXPECT_EQ(unload_add_on(image), B_BAD_IMAGE_ID);
+  EXPECT_EQ(get_image_symbol(image, "zu_test_answer", B_SYMBOL_TYPE_TEXT, &function), B_BAD_IMAGE_ID);
+}
+
+TEST(AddOn, LoadingFailuresHaveThePlatformsCodes)
+{
+  EXPECT_EQ(load_add_on(nullptr), B_BAD_VALUE);
+  EXPECT_EQ(load_add_on(""), B_BAD_VALUE);
+  EXPECT_EQ(load_add_on("/nonexistent/zu/addon.so"), B_ENTRY_NOT_FOUND);
+  char dir[] = "/tmp/zu-addon-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string text = std::string(dir) + "/not-an-addon";
+  std::ofstream(text) << "just some text, no ELF header here\n";
+  EXPECT_EQ(load_add_on(text.c_str()), B_NOT_AN_EXECUTABLE);
+  EXPECT_EQ(load_add_on(dir), B_NOT_AN_EXECUTABLE);
+  unlink(text.c_str());
+  rmdir(dir);
+}
+
+TEST(Clock, SnoozeAdvancesTheScriptedClockInsteadOfSleeping)
+{
+  BWindow* window = new BWindow(BRect(0, 0, 9, 9), "clock", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+  be_testing::ScriptMouse(window, {});
+  bigtime_t before = system_time();
+  EXPECT_EQ(snooze(15000), B_OK);
+  EXPECT_EQ(snooze(3600LL * 1000000), B_OK);  // an hour, at once
+  EXPECT_EQ(system_time() - before, 15000 + 3600LL * 1000000);
+  EXPECT_EQ(be_testing::ScriptedSnoozes(), 2);
+  be_testing::EndMouseScript();
+  bigtime_t real = system_time();
+  EXPECT_GE(system_time(), real);
+  EXPECT_EQ(snooze(0), B_OK);
+  window->Lock();
+  window->Quit();
+}
+
+}  // namespace
