@@ -1,0 +1,52 @@
+// An arbitrary text scanned into a new library, scanned again from an
+// offset (so that stored records are replaced and the records behind them
+// move), the library finished, reopened and walked.
+//
+// The first byte of the input chooses the offset of the second scan; the
+// rest is the text. A library written by the scanner is always a valid
+// library file, and every class it enumerates is found again by name.
+#include "ZuFuzzWalk.h"
+
+#include <DataIO.h>
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  if (size == 0)
+    return 0;
+  // The text in a block of exactly its size, with no NUL after it.
+  std::vector<char> text(data + 1, data + size);
+  const char* begin = text.data();
+  unsigned int length = static_cast<unsigned int>(text.size());
+  unsigned int cut = length == 0 ? 0 : data[0] * length / 255;
+
+  BMallocIO stream;
+  {
+    ZuLibrary library(&stream);
+    ZU_FUZZ_CHECK(library.InitCheck() == B_OK);
+    (void)library.Parse(begin, length);
+    (void)library.Parse(begin + cut, length - cut);
+    ZU_FUZZ_CHECK(library.EndParse() == B_OK);
+    zu_fuzz::WalkLibrary(library);
+  }
+
+  ZuLibrary reopened(&stream);
+  ZU_FUZZ_CHECK(reopened.InitCheck() == B_OK);
+  ZU_FUZZ_CHECK(reopened.EndParse() == B_OK);
+  for (ZuClass* cls = reopened.GetFirstClass(); cls != nullptr; cls = reopened.GetNextClass()) {
+    const char* name = cls->GetName();
+    ZU_FUZZ_CHECK(name != nullptr);
+    ZuClass* found = reopened.GetClass(name);
+    ZU_FUZZ_CHECK(found != nullptr && found->GetName() != nullptr &&
+                  strcmp(found->GetName(), name) == 0);
+    delete found;
+    zu_fuzz::WalkClass(cls);
+    delete cls;
+  }
+  zu_fuzz::WalkLibrary(reopened);
+  return 0;
+}
