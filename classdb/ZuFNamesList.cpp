@@ -19,6 +19,12 @@ bool ZuFNamesList::Init(ZuFile* file, unsigned int pos)
   unsigned int size;
   if (file == nullptr || !file->ChunkInfo(pos, &id, &size) || id != ZU_CHUNK_NAME_TABLE)
     return false;
+  // A length that runs past the end of the stream cannot be read; it is
+  // refused before anything is allocated from it.
+  off_t streamSize = 0;
+  if (file->Stream() == nullptr || file->Stream()->GetSize(&streamSize) != B_OK ||
+      off_t(pos) + 8 + size > streamSize)
+    return false;
 
   uint8* data = nullptr;
   if (size > 0) {

@@ -12,9 +12,18 @@ ZuParser::ZuParser(BPositionIO* stream)
     fExisting(false),
     fMarked(false)
 {
+  // Chunks are checked against the stream's size before anything is
+  // allocated or placed from their lengths.
+  off_t streamSize = 0;
+  if (fStream->GetSize(&streamSize) != B_OK)
+    return;
   uint8 header[8];
-  if (!zu_le::ReadAt(fStream, 0, header, sizeof header) ||
-      zu_le::Decode32(header) != ZU_CHUNK_FILE) {
+  bool readHeader = zu_le::ReadAt(fStream, 0, header, sizeof header);
+  // A stream that holds a header which cannot be read now is not written
+  // over: only an empty or foreign stream receives a new library.
+  if (!readHeader && streamSize >= 8)
+    return;
+  if (!readHeader || zu_le::Decode32(header) != ZU_CHUNK_FILE) {
     // No library here: write the skeleton of a new one. What the stream
     // held behind it is cut off when the file is completed.
     unsigned int end = 0;
@@ -32,7 +41,7 @@ ZuParser::ZuParser(BPositionIO* stream)
   while (ChunkInfo(pos, &id, &size)) {
     switch (id) {
       case ZU_CHUNK_NAMES: {
-        if (fNameText.SetSize(size) != B_OK)
+        if (off_t(pos) + 8 + size > streamSize || fNameText.SetSize(size) != B_OK)
           return;
         // The buffer is ours; it is filled in place.
         void* buffer = const_cast<void*>(fNameText.Buffer());
@@ -58,7 +67,10 @@ ZuParser::ZuParser(BPositionIO* stream)
         break;
     }
   }
-  if (!sawClassList)
+  // The walk ends where no chunk header can be read: at the end of the
+  // stream. Ending earlier means a read failed or a header is damaged, and
+  // the parts not read would be lost.
+  if (!sawClassList || off_t(pos) + 8 <= streamSize)
     return;
   // A table whose offsets leave the text is damaged: refuse to write into
   // the library rather than read outside the text.

@@ -169,6 +169,13 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
       fStatus = B_BAD_VALUE;
       return ZU_NO_OFFSET;
     }
+    // A class list whose length runs past the end of the stream is damaged:
+    // the record would land far behind the data.
+    off_t streamSize = 0;
+    if (fStream->GetSize(&streamSize) != B_OK || off_t(where) > streamSize) {
+      fStatus = B_BAD_DATA;
+      return ZU_NO_OFFSET;
+    }
     if (!known)
       offset = fNames.AddName(className.String(), &fNameText, ZU_NO_OFFSET);
     fSegmentOf[offset] = static_cast<uint32>(fSegments.size());
