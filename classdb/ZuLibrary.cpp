@@ -5,6 +5,8 @@
 #include "ZuLittleEndian.h"
 #include "ZuParser.h"
 
+#include <string.h>
+
 namespace {
 
 // Chains are short lists linked through their next fields. A chain that
@@ -37,6 +39,32 @@ private:
   bool fLooped = false;
 };
 
+// Whether the stream holds a library file exactly as a finished scan
+// leaves it: a valid file that ends where its header says.
+bool IsCompleteFile(ZuFile& file)
+{
+  unsigned int id;
+  unsigned int size;
+  if (!file.ChunkInfo(0, &id, &size) || id != ZU_CHUNK_FILE)
+    return false;
+  bool classList = false;
+  bool names = false;
+  bool table = false;
+  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
+  unsigned int chunkId;
+  unsigned int chunkSize;
+  while (file.ChunkInfo(pos, &chunkId, &chunkSize)) {
+    classList = classList || chunkId == ZU_CHUNK_CLASS_LIST;
+    names = names || chunkId == ZU_CHUNK_NAMES;
+    table = table || chunkId == ZU_CHUNK_NAME_TABLE;
+    if (!file.ChunkSkip(&pos))
+      return false;
+  }
+  off_t streamSize = 0;
+  return classList && names && table && uint64(pos) == uint64(size) + ZU_CHUNK_HEADER_SIZE &&
+         file.Stream()->GetSize(&streamSize) == B_OK && streamSize == off_t(pos);
+}
+
 }  // namespace
 
 ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
@@ -59,7 +87,11 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
 
   uint8 header[ZU_CHUNK_HEADER_SIZE];
   if (!zu_le::ReadAt(stream, 0, header, sizeof header)) {
-    // Empty, or too short to hold a chunk header: a new library.
+    // Empty, or too short to hold a chunk header: a new library. A longer
+    // stream whose header cannot be read is not taken for an empty one.
+    off_t streamSize = 0;
+    if (stream->GetSize(&streamSize) != B_OK || streamSize >= off_t(ZU_CHUNK_HEADER_SIZE))
+      return;
     fStatus = BeginParse();
     return;
   }
@@ -131,7 +163,12 @@ status_t ZuLibrary::Parse(const char* path, bool isDirectory, unsigned int depth
 
 status_t ZuLibrary::EndParse()
 {
+  bool scanned = fParser != nullptr;
   EndScan();
+  // A scan that could not complete the file (a write failed while it was
+  // finished) leaves no valid library behind: that is reported here.
+  if (scanned && !IsCompleteFile(*this))
+    return -1;
   if (IsLoaded())
     return 0;
   off_t streamSize;
@@ -152,8 +189,11 @@ status_t ZuLibrary::EndParse()
     } else if (id == ZU_CHUNK_NAME_TABLE && fTable == nullptr) {
       LoadTable(pos, size);
     }
-    if (!ChunkSkip(&pos))
-      break;
+    // The length was read a moment ago: failing now is a failing stream.
+    if (!ChunkSkip(&pos)) {
+      Unload();
+      return -1;
+    }
   }
 
   // A table whose offsets leave the name text is damaged: no lookup may
@@ -244,6 +284,9 @@ bool ZuLibrary::Empty()
 const char* ZuLibrary::NameAt(unsigned int offset) const
 {
   if (fNames == nullptr || offset >= fNamesLength)
+    return nullptr;
+  // A name whose NUL lies outside the text was cut off: it is absent.
+  if (memchr(fNames + offset, '\0', fNamesLength - offset) == nullptr)
     return nullptr;
   return fNames + offset;
 }
