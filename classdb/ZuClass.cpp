@@ -6,6 +6,7 @@
 #include "ZuVariable.h"
 
 #include <String.h>
+#include <string.h>
 
 namespace {
 
@@ -152,6 +153,10 @@ bool ZuClass::IsFriend(const char* name)
   uint8 friends;
   if (!ReadInfo8(kInfoBaseCount, &bases) || !ReadInfo8(kInfoFriendCount, &friends))
     return false;
+  // Counts that the record cannot hold are damage: the names read would be
+  // other fields.
+  if (!zu_le::Fits(fInfoSize, kInfoNames, 4 * (size_t(bases) + friends)))
+    return false;
   BString wanted(name);
   for (unsigned int i = 0; i < friends; i++) {
     uint32 offset;
@@ -194,7 +199,9 @@ const char* ZuClass::GetFriendName(unsigned int index)
 
 ZuClass* ZuClass::GetFirstFather()
 {
-  if (!ReadInfo8(kInfoBaseCount, &fFatherCount))
+  uint8 friends;
+  if (!ReadInfo8(kInfoBaseCount, &fFatherCount) || !ReadInfo8(kInfoFriendCount, &friends) ||
+      !zu_le::Fits(fInfoSize, kInfoNames, 4 * (size_t(fFatherCount) + friends)))
     fFatherCount = 0;
   fFatherIndex = 0;
   return GetNextFather();
@@ -304,6 +311,10 @@ ZuMethod* ZuClass::FindMethod(const char* name, unsigned int index)
 const char* ZuClass::StringAt(unsigned int offset) const
 {
   if (fStrings == nullptr || offset >= fStringsLength)
+    return nullptr;
+  // A string whose NUL lies outside the text was cut off: it is absent,
+  // not shorter.
+  if (memchr(fStrings + offset, '\0', fStringsLength - offset) == nullptr)
     return nullptr;
   return fStrings + offset;
 }
