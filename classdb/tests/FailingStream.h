@@ -5,6 +5,9 @@
 // failAt 0 nothing fails, and Operations() then tells how many operations a
 // run needs, so that a test can make each of them fail in turn.
 //
+// - Once: operation failAt alone fails (a write transfers half of its
+//   bytes, a read or a resize returns B_IO_ERROR); the ones after it work.
+//   A read at or past the end of the stream never fails: it reads nothing.
 // - Dead: from operation failAt on, every read, write and resize fails
 //   with B_IO_ERROR.
 // - Full: the first write at or after operation failAt that reaches past
@@ -26,7 +29,7 @@ namespace zu_test {
 
 class FailingStream : public BPositionIO {
 public:
-  enum Mode { kDead, kFull };
+  enum Mode { kOnce, kDead, kFull };
 
   FailingStream(const std::vector<uint8_t>& contents, Mode mode, uint64_t failAt)
     : fMode(mode), fFailAt(failAt)
@@ -37,7 +40,10 @@ public:
 
   ssize_t ReadAt(off_t position, void* buffer, size_t size) override
   {
-    if (Failing() && fMode == kDead)
+    bool failing = Failing();
+    // At the end of the stream a failed read tells nothing that the end
+    // does not; it does not count as a failure met.
+    if (failing && (fMode == kDead || IsOnce()) && position < off_t(fData.BufferLength()))
       return Fail(B_IO_ERROR);
     return fData.ReadAt(position, buffer, size);
   }
@@ -47,6 +53,12 @@ public:
     bool failing = Failing();
     if (failing && fMode == kDead)
       return Fail(B_IO_ERROR);
+    if (failing && IsOnce()) {
+      fMetFailure = true;
+      if (size / 2 == 0)
+        return B_IO_ERROR;
+      return fData.WriteAt(position, buffer, size / 2);
+    }
     if (fMode == kFull && (failing || fDiskFull)) {
       off_t length = off_t(fData.BufferLength());
       if (position + off_t(size) <= length)
@@ -70,7 +82,7 @@ public:
   status_t SetSize(off_t size) override
   {
     bool failing = Failing();
-    if (failing && fMode == kDead)
+    if (failing && (fMode == kDead || IsOnce()))
       return Fail(B_IO_ERROR);
     if (fMode == kFull && (failing || fDiskFull) && size > off_t(fData.BufferLength())) {
       fDiskFull = true;
@@ -98,6 +110,7 @@ private:
     ++fOperations;
     return fFailAt != 0 && fOperations >= fFailAt;
   }
+  bool IsOnce() const { return fMode == kOnce && fOperations == fFailAt; }
   status_t Fail(status_t error)
   {
     fMetFailure = true;
