@@ -30,7 +30,7 @@ void VPropertie::DrawItem(BView* owner, BRect frame, bool complete)
   // selected row.
   rgb_color background = owner->ViewColor();
   if (IsSelected())
-    background = tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_2_TINT);
+    background = SelectedRowColor();
   owner->SetHighColor(background);
   owner->FillRect(frame, B_SOLID_HIGH);
 
@@ -40,6 +40,11 @@ void VPropertie::DrawItem(BView* owner, BRect frame, bool complete)
 
   owner->SetHighColor(oldHigh);
   owner->SetLowColor(oldLow);
+}
+
+rgb_color VPropertie::SelectedRowColor()
+{
+  return tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_2_TINT);
 }
 
 void VPropertie::Update(BView* owner, const BFont* font)

@@ -12,6 +12,7 @@
 #ifndef _V_PROPERTIE_H
 #define _V_PROPERTIE_H
 
+#include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <String.h>
 
@@ -73,11 +74,14 @@ public:
   bool IsChanged() const;
 
   // Whether the editor sizes its control to the row frame it is given.
-  // Such a control follows the row: a host that resizes the list while the
-  // row is selected re-lays it with UnSelectItem and SelectItem. Editors
-  // whose control has a fixed size, and rows without a control, leave it
-  // false.
+  // When the list is resized while such a row is edited, the list lays the
+  // control out again (see VPropertieList). Editors whose control has a
+  // fixed size, and rows without a control, leave it false.
   bool FitsControlToRow() const;
+
+  // The background of a selected row: the panel colour darkened by
+  // B_DARKEN_2_TINT.
+  static rgb_color SelectedRowColor();
 
   // The least height of a row, in pixels.
   static const float kMinimumHeight;
