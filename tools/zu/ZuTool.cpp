@@ -12,15 +12,15 @@
 
 Arguments::Arguments(int argc, char** argv) : fRaw(argv, argv + argc) {}
 
-void Arguments::Flag(const char* name) { fSpecs.push_back({name, 0}); }
-void Arguments::Option(const char* name) { fSpecs.push_back({name, 1}); }
-void Arguments::MultiOption(const char* name) { fSpecs.push_back({name, 2}); }
+void Arguments::Flag(const char* name) { fDeclared.push_back({name, 0}); }
+void Arguments::Option(const char* name) { fDeclared.push_back({name, 1}); }
+void Arguments::MultiOption(const char* name) { fDeclared.push_back({name, 2}); }
 
-const Arguments::Spec* Arguments::Find(const std::string& name) const
+const Arguments::Declared* Arguments::Find(const std::string& name) const
 {
-  for (const Spec& spec : fSpecs) {
-    if (spec.name == name)
-      return &spec;
+  for (const Declared& declared : fDeclared) {
+    if (declared.name == name)
+      return &declared;
   }
   return nullptr;
 }
@@ -49,12 +49,12 @@ bool Arguments::Parse(const char* command)
     }
     if (name == "-h")
       name = "--help";
-    const Spec* spec = Find(name);
-    if (spec == nullptr) {
+    const Declared* declared = Find(name);
+    if (declared == nullptr) {
       Error("%s: unknown option '%s' (see 'zu %s --help')", command, name.c_str(), command);
       return false;
     }
-    if (spec->kind == 0) {
+    if (declared->kind == 0) {
       if (hasValue) {
         Error("%s: option '%s' takes no value", command, name.c_str());
         return false;
@@ -66,7 +66,7 @@ bool Arguments::Parse(const char* command)
       }
       value = fRaw[++i];
     }
-    if (spec->kind == 1 && Has(name.c_str())) {
+    if (declared->kind == 1 && Has(name.c_str())) {
       Error("%s: option '%s' given twice", command, name.c_str());
       return false;
     }

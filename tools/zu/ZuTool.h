@@ -40,7 +40,7 @@ public:
   const std::vector<std::string>& Positional() const { return fPositional; }
 
 private:
-  struct Spec {
+  struct Declared {
     std::string name;
     int kind;  // 0 flag, 1 option, 2 repeated option
   };
@@ -48,10 +48,10 @@ private:
     std::string name;
     std::string value;
   };
-  const Spec* Find(const std::string& name) const;
+  const Declared* Find(const std::string& name) const;
 
   std::vector<std::string> fRaw;
-  std::vector<Spec> fSpecs;
+  std::vector<Declared> fDeclared;
   std::vector<Given> fGiven;
   std::vector<std::string> fPositional;
 };
