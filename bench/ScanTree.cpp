@@ -1,9 +1,11 @@
 // zu_scan_tree: scans a directory tree of headers into a library file and
 // prints how long it took.
 //
-// usage: zu_scan_tree LIBRARY DIR... [--fresh] [--no-record]
+// usage: zu_scan_tree LIBRARY DIR... [--fresh] [--no-record] [--extended]
+//                     [--names FILE]
 //
-// --fresh empties the library first. Files are taken in directory order,
+// --fresh empties the library first; --extended turns on the extended
+// recogniser; --names writes the names of the stored classes, one a line. Files are taken in directory order,
 // as the scanner's own walk takes them; every file whose name ends in a C
 // or C++ header or source ending is read whole and scanned, with its path
 // and modification time unless --no-record is given.
@@ -81,15 +83,22 @@ void ScanDirectory(ZuParser& parser, const fs::path& dir, bool record, Totals& t
 int main(int argc, char** argv)
 {
   if (argc < 3) {
-    fprintf(stderr, "usage: zu_scan_tree LIBRARY DIR... [--fresh] [--no-record]\n");
+    fprintf(stderr, "usage: zu_scan_tree LIBRARY DIR... [--fresh] [--no-record] [--extended]"
+                    " [--names FILE]\n");
     return 2;
   }
   bool fresh = false;
   bool record = true;
+  bool extended = false;
+  const char* namesFile = nullptr;
   std::vector<std::string> dirs;
   for (int i = 2; i < argc; ++i) {
     if (strcmp(argv[i], "--fresh") == 0)
       fresh = true;
+    else if (strcmp(argv[i], "--extended") == 0)
+      extended = true;
+    else if (strcmp(argv[i], "--names") == 0 && i + 1 < argc)
+      namesFile = argv[++i];
     else if (strcmp(argv[i], "--no-record") == 0)
       record = false;
     else
@@ -101,6 +110,7 @@ int main(int argc, char** argv)
     return 1;
   }
   Totals totals;
+  uint64_t classes = 0;
   auto start = std::chrono::steady_clock::now();
   {
     ZuParser parser(&file);
@@ -108,18 +118,33 @@ int main(int argc, char** argv)
       fprintf(stderr, "zu_scan_tree: %s is no library file\n", argv[1]);
       return 1;
     }
+    parser.SetExtendedRecognizer(extended);
     std::vector<char> buffer;
     for (const std::string& dir : dirs)
       ScanDirectory(parser, dir, record, totals, buffer);
+    FILE* names = namesFile != nullptr ? fopen(namesFile, "w") : nullptr;
+    const ZuPNamesList& table = parser.NameTable();
+    const char* text = static_cast<const char*>(parser.NameText().Buffer());
+    for (unsigned i = 0; i < table.CountNames(); ++i) {
+      if (table.ValueAt(i) == ZU_NO_OFFSET)
+        continue;
+      ++classes;
+      if (names != nullptr)
+        fprintf(names, "%s\n", text + table.NameOffsetAt(i));
+    }
+    if (names != nullptr)
+      fclose(names);
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   off_t size = 0;
   file.GetSize(&size);
-  printf("files %llu bytes %llu up-to-date %llu failed %llu seconds %.3f MB/s %.1f library %lld\n",
+  printf("files %llu bytes %llu up-to-date %llu failed %llu seconds %.3f MB/s %.1f library %lld"
+         " classes %llu\n",
          static_cast<unsigned long long>(totals.files),
          static_cast<unsigned long long>(totals.bytes),
          static_cast<unsigned long long>(totals.upToDate),
          static_cast<unsigned long long>(totals.failed), seconds,
-         totals.bytes / 1e6 / seconds, static_cast<long long>(size));
+         totals.bytes / 1e6 / seconds, static_cast<long long>(size),
+         static_cast<unsigned long long>(classes));
   return totals.failed > 0 ? 1 : 0;
 }

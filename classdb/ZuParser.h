@@ -112,11 +112,14 @@ private:
     uint32 nameOffset;  // of the class name; ZU_NO_OFFSET for bytes no name maps to
     uint32 size;
     uint32 where;
+    bool writtenHere;   // written by this parser
   };
 
   status_t ReadClass(const char** cursor, const char* end, const char* path, int32 time,
                      bool isStruct, unsigned depth, bool* endedBySemicolon);
+  status_t ScanText(const char* text, unsigned int length, const char* path, int32 time);
   void SkipStatement(const char** cursor, const char* end, const ZuScanRules& rules);
+  static bool IsClassHead(const ZuScanRules& rules, const char* cursor, const char* end);
   bool BuildSegments();
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
   status_t FinishClass(ClassState& state, const char* path, int32 time);

@@ -421,6 +421,8 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
           continue;
         }
         bool nestedStruct = Is(word, length, "struct");
+        if ((nestedStruct || Is(word, length, "class")) && !IsClassHead(rules, *cursor, end))
+          continue;  // the name used as a type: it is read as the type
         if ((nestedStruct || Is(word, length, "class")) && depth < kMaxNesting) {
           bool semicolon;
           status_t nested = ReadClass(cursor, end, path, time, nestedStruct, depth + 1, &semicolon);

@@ -47,7 +47,7 @@ bool ZuParser::BuildSegments()
   std::sort(classes.begin(), classes.end());
   uint32 listLength = fClassListEnd - fClassListBase;
   if (!classes.empty() && classes.front().first > 0)
-    fSegments.push_back({ZU_NO_OFFSET, classes.front().first, fClassListBase});
+    fSegments.push_back({ZU_NO_OFFSET, classes.front().first, fClassListBase, false});
   for (size_t k = 0; k < classes.size(); ++k) {
     uint32 start = classes[k].first;
     uint32 next = k + 1 < classes.size() ? classes[k + 1].first : listLength;
@@ -55,10 +55,10 @@ bool ZuParser::BuildSegments()
     if (start >= listLength || next < start || next - start < ZU_CHUNK_HEADER_SIZE)
       return false;
     fSegmentOf[classes[k].second] = static_cast<uint32>(fSegments.size());
-    fSegments.push_back({classes[k].second, next - start, fClassListBase + start});
+    fSegments.push_back({classes[k].second, next - start, fClassListBase + start, false});
   }
   if (classes.empty() && listLength > 0)
-    fSegments.push_back({ZU_NO_OFFSET, listLength, fClassListBase});
+    fSegments.push_back({ZU_NO_OFFSET, listLength, fClassListBase, false});
   fPhysicalEnd = fClassListEnd;
   return true;
 }
@@ -89,6 +89,11 @@ status_t ZuParser::TestStored(const char* className, const char* path, int32 tim
   if (found == fSegmentOf.end())
     return B_OK;
   const Segment& segment = fSegments[found->second];
+  // The extended rules take a record written by this same scan as no
+  // sign that the header was recorded before: a header may declare one
+  // name twice (specialisations, variants under #if).
+  if (fExtended && segment.writtenHere)
+    return B_OK;
 
   uint8 header[16];  // the CLAS header and the INFO header
   if (!zu_le::ReadAt(fStream, segment.where, header, sizeof header))
@@ -179,7 +184,7 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
     if (!known)
       offset = fNames.AddName(className.String(), &fNameText, ZU_NO_OFFSET);
     fSegmentOf[offset] = static_cast<uint32>(fSegments.size());
-    fSegments.push_back({offset, size, where});
+    fSegments.push_back({offset, size, where, true});
     fClassListEnd += size;
     fPhysicalEnd = std::max(fPhysicalEnd, where + size);
     fStream->Seek(where, SEEK_SET);
@@ -215,6 +220,7 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
     segment.size = size;
     fClassListEnd = static_cast<uint32>(listEnd);
   }
+  segment.writtenHere = true;
   fStream->Seek(segment.where, SEEK_SET);
   return segment.where;
 }

@@ -6,6 +6,9 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 void ZuParser::SkipStatement(const char** cursor, const char* end, const ZuScanRules& rules)
 {
   // As the default statement skip, except that a block right after a
@@ -19,6 +22,9 @@ void ZuParser::SkipStatement(const char** cursor, const char* end, const ZuScanR
     switch (*w.start) {
       case ';':
         return;
+      case '#':
+        zu_scan::SkipToEndOfLine(rules, cursor, end);
+        continue;
       case '{':
         zu_scan::SkipToClosingBracket(rules, cursor, end);
         if (afterParen)
@@ -38,10 +44,230 @@ void ZuParser::SkipStatement(const char** cursor, const char* end, const ZuScanR
   }
 }
 
+bool ZuParser::IsClassHead(const ZuScanRules& rules, const char* cursor, const char* end)
+{
+  // The cursor stands after "class" or "struct". A declaration or
+  // definition follows when the name (after any decorations and template
+  // arguments) is followed by "{", ":", ";" or "final"; anything else is a
+  // use of the name as a type ("struct tm* now;").
+  zu_scan::Word w;
+  if (!zu_scan::Next(rules, &cursor, end, &w))
+    return false;
+  if (w.isSeparator)
+    return w.IsSeparator('{');
+  for (;;) {
+    zu_scan::Word next;
+    if (!zu_scan::Next(rules, &cursor, end, &next))
+      return false;
+    if (next.IsSeparator('(')) {
+      zu_scan::Word inside;
+      if (!zu_scan::SkipParens(rules, &cursor, end, &inside) || !zu_scan::Next(rules, &cursor, end, &w))
+        return false;
+      if (w.isSeparator)
+        return w.IsSeparator('{');
+      continue;
+    }
+    if (zu_scan::IsMacroName(w) && !next.isSeparator && !next.Is("final")) {
+      w = next;
+      continue;
+    }
+    if (next.IsSeparator('<')) {
+      if (!zu_scan::SkipAngles(rules, &cursor, end) || !zu_scan::Next(rules, &cursor, end, &next))
+        return false;
+    }
+    return next.IsSeparator('{') || next.IsSeparator(':') || next.IsSeparator(';') ||
+           next.Is("final");
+  }
+}
+
+namespace {
+
+// Braces opened minus braces closed on one line; those in string and
+// character literals and after "//" do not count.
+int BraceBalance(const char* p, const char* end)
+{
+  int balance = 0;
+  char quote = 0;
+  for (; p < end; ++p) {
+    char c = *p;
+    if (quote != 0) {
+      if (c == '\\')
+        ++p;
+      else if (c == quote)
+        quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '/' && p + 1 < end && p[1] == '/') {
+      break;
+    } else if (c == '{') {
+      ++balance;
+    } else if (c == '}') {
+      --balance;
+    }
+  }
+  return balance;
+}
+
+// The text as the extended recogniser reads it: the lines of "#if 0"
+// blocks are dropped, and so are the "#else" and "#elif" branches of a
+// conditional whose first branch leaves braces open (a head or block
+// written once per branch), so that braces balance. Other branches are all
+// read. Directive lines stay.
+// Whether any directive could make FirstBranches drop a line: "#else",
+// "#elif", "#if 0" or a directive continued on the next line. A quick
+// look at the "#" bytes only.
+bool MayDropLines(const char* text, size_t length)
+{
+  const char* end = text + length;
+  for (const char* p = text; p < end;) {
+    const char* hash = static_cast<const char*>(memchr(p, '#', static_cast<size_t>(end - p)));
+    if (hash == nullptr)
+      return false;
+    p = hash + 1;
+    const char* q = p;
+    while (q < end && (*q == ' ' || *q == '\t'))
+      ++q;
+    size_t rest = static_cast<size_t>(end - q);
+    if (rest >= 4 && (memcmp(q, "else", 4) == 0 || memcmp(q, "elif", 4) == 0))
+      return true;
+    if (rest >= 3 && memcmp(q, "if", 2) == 0 && (q[2] == ' ' || q[2] == '\t')) {
+      const char* c = q + 2;
+      while (c < end && (*c == ' ' || *c == '\t'))
+        ++c;
+      if (c < end && *c == '0' &&
+          (c + 1 == end || !zu_scan::IsNameChar(static_cast<unsigned char>(c[1]))))
+        return true;
+    }
+    const char* lineEnd = static_cast<const char*>(memchr(q, '\n', rest));
+    if (lineEnd == nullptr)
+      return false;
+    const char* last = lineEnd;
+    while (last > q && last[-1] == '\r')
+      --last;
+    if (last > q && last[-1] == '\\')
+      return true;
+    p = lineEnd;
+  }
+  return false;
+}
+
+// Returns false, with out untouched, when no line needs to be dropped.
+bool FirstBranches(const char* text, size_t length, std::string& out)
+{
+  if (!MayDropLines(text, length))
+    return false;
+  struct Level {
+    bool outerSkip;  // lines were dropped before this level began
+    bool ifZero;     // the branch being read follows "#if 0"
+    int balance;     // braces left open by the first branch
+    bool first;      // in the first branch
+  };
+  std::vector<Level> levels;
+  bool skip = false;
+  bool copying = false;  // out holds the text up to p
+  auto drop = [&](const char* from) {
+    if (!copying) {
+      out.reserve(length);
+      out.assign(text, static_cast<size_t>(from - text));
+      copying = true;
+    }
+    out.push_back('\n');
+  };
+  auto keep = [&](const char* from, const char* to) {
+    if (copying)
+      out.append(from, static_cast<size_t>(to - from));
+  };
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end) {
+    const char* lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    lineEnd = lineEnd != nullptr ? lineEnd + 1 : end;
+    const char* q = p;
+    while (q < lineEnd && (*q == ' ' || *q == '\t'))
+      ++q;
+    bool directive = q < lineEnd && *q == '#';
+    if (directive) {
+      ++q;
+      while (q < lineEnd && (*q == ' ' || *q == '\t'))
+        ++q;
+      const char* word = q;
+      while (q < lineEnd && zu_scan::IsNameChar(static_cast<unsigned char>(*q)))
+        ++q;
+      std::string name(word, static_cast<size_t>(q - word));
+      if (name == "if" || name == "ifdef" || name == "ifndef") {
+        while (q < lineEnd && (*q == ' ' || *q == '\t'))
+          ++q;
+        bool zero = name == "if" && q < lineEnd && *q == '0' &&
+                    (q + 1 == lineEnd || !zu_scan::IsNameChar(static_cast<unsigned char>(q[1])));
+        levels.push_back({skip, zero, 0, true});
+        skip = skip || zero;
+      } else if ((name == "else" || name == "elif") && !levels.empty()) {
+        Level& level = levels.back();
+        bool unbalanced = level.first && !level.ifZero && level.balance != 0;
+        if (level.ifZero)
+          skip = level.outerSkip;  // the branch after "#if 0" is read
+        else if (unbalanced || (skip && !level.outerSkip))
+          skip = true;
+        else
+          skip = level.outerSkip;
+        level.ifZero = false;
+        level.first = false;
+      } else if (name == "endif" && !levels.empty()) {
+        skip = levels.back().outerSkip;
+        levels.pop_back();
+      }
+    }
+    if (directive) {
+      // Lines that continue a directive belong to it: they are dropped,
+      // so that a multi-line macro body is not read as declarations.
+      keep(p, lineEnd);
+      const char* last = lineEnd;
+      while (last > p && (last[-1] == '\n' || last[-1] == '\r'))
+        --last;
+      while (last > p && last[-1] == '\\' && lineEnd < end) {
+        p = lineEnd;
+        lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        lineEnd = lineEnd != nullptr ? lineEnd + 1 : end;
+        drop(p);
+        last = lineEnd;
+        while (last > p && (last[-1] == '\n' || last[-1] == '\r'))
+          --last;
+      }
+    } else if (!skip) {
+      keep(p, lineEnd);
+      if (!levels.empty()) {
+        int delta = BraceBalance(p, lineEnd);
+        if (delta != 0) {
+          for (Level& level : levels) {
+            if (level.first)
+              level.balance += delta;
+          }
+        }
+      }
+    } else {
+      drop(p);
+    }
+    p = lineEnd;
+  }
+  return copying;
+}
+
+}  // namespace
+
 status_t ZuParser::Parse(const char* text, unsigned int length, const char* path, int32 time)
 {
   if (text == nullptr)
     return length == 0 ? B_OK : B_BAD_VALUE;
+  if (!fExtended)
+    return ScanText(text, length, path, time);
+  std::string first;
+  if (!FirstBranches(text, length, first))
+    return ScanText(text, length, path, time);
+  return ScanText(first.data(), static_cast<unsigned int>(first.size()), path, time);
+}
+
+status_t ZuParser::ScanText(const char* text, unsigned int length, const char* path, int32 time)
+{
   ZuScanRules rules;
   rules.textStart = text;
   const char* cursor = text;
@@ -53,7 +279,7 @@ status_t ZuParser::Parse(const char* text, unsigned int length, const char* path
         zu_scan::SkipToEndOfLine(rules, &cursor, end);
       continue;
     }
-    if (w.Is("class")) {
+    if (w.Is("class") && (!fExtended || IsClassHead(rules, cursor, end))) {
       status_t result = DoClass(&cursor, end, path, time);
       if (result != B_OK)
         return result;
@@ -86,6 +312,10 @@ status_t ZuParser::Parse(const char* text, unsigned int length, const char* path
         isStruct = next.Is("struct");
         cursor = next.start + next.length;
       }
+      if (!IsClassHead(rules, cursor, end)) {
+        SkipStatement(&cursor, end, rules);
+        continue;
+      }
       bool semicolon;
       status_t result = ReadClass(&cursor, end, path, time, isStruct, 0, &semicolon);
       if (result != B_OK)
@@ -94,6 +324,10 @@ status_t ZuParser::Parse(const char* text, unsigned int length, const char* path
       if (!semicolon)
         zu_scan::SkipToNextInstruction(rules, &cursor, end);
       continue;
+    }
+    if (w.Is("inline") && hasNext && next.Is("namespace")) {
+      cursor = next.start + next.length;
+      w = next;
     }
     if (w.Is("namespace") || w.Is("extern")) {
       // "namespace N {", "namespace {", "namespace A::B {" and
@@ -106,6 +340,12 @@ status_t ZuParser::Parse(const char* text, unsigned int length, const char* path
         if (v.IsSeparator('{')) {
           entered = true;
           break;
+        }
+        if (v.IsSeparator('(')) {  // an attribute or visibility macro
+          zu_scan::Word inside;
+          if (!zu_scan::SkipParens(rules, &probe, end, &inside))
+            break;
+          continue;
         }
         bool partOfName = w.Is("namespace") ? (!v.isSeparator || v.IsSeparator(':'))
                                             : (!v.isSeparator && *v.start == '"');
