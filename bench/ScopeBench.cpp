@@ -26,6 +26,9 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
+// Counting replacements of the global allocation functions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t size)
 {
   gAllocations.fetch_add(1, std::memory_order_relaxed);

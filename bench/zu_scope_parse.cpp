@@ -1,6 +1,7 @@
 // Parses a source file with the scope tracker, for side-by-side timing.
 //
-//   zu_scope_parse FILE [REPEAT]   parse FILE to its end REPEAT times
+//   zu_scope_parse FILE [REPEAT] [--extended]
+//                                  parse FILE to its end REPEAT times
 //   zu_scope_parse --write FILE    write the generated 10,000-line source
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
   fclose(in);
   long repeat = argc > 2 ? atol(argv[2]) : 1;
   ZuPSourceFile file;
+  file.SetExtendedScopes(argc > 3 && strcmp(argv[3], "--extended") == 0);
   timespec start, stop;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (long i = 0; i < repeat; ++i)

@@ -33,6 +33,7 @@ enum State {
   // Extended scopes only.
   kTemplatePrefix = 50,        // after "template", inside its "<...>"
   kOperatorName = 51,          // after "operator", reading the operator
+  kAngleBrackets = 52,         // template arguments of a name, "<...>"
 };
 
 // What the statement read so far opens at a "{" (extended scopes only).
@@ -111,6 +112,7 @@ private:
   void Act(const char* word, size_t length, bool isSeparator);
   void NoteStatementWord(const char* word, size_t length, bool isSeparator);
   bool NoBlockForFunctions() const;
+  bool AtLineStart(const char* p) const;
   void BeginClassName();
   bool IsScopeBlock(const ZuPBlock* block) const
   {
@@ -140,6 +142,7 @@ private:
   }
   BString fDeclName;
   BString fScopeName;
+  BString fQualifier;  // extended scopes: "A::B" of "A::B::Name"
   BString fArgType;
   BString fArgName;
   BString fWord;
@@ -150,9 +153,11 @@ private:
   uint32 fDeclStars = 0;
   uint32 fDepth = 0;
   uint32 fTemplateParentheses = 0;
+  State fAngleReturn = kDeclaration;
   bool fIsFunction = false;
   bool fNoArgumentYet = true;
   bool fVoidList = false;  // the list so far is the single word "void"
+  bool fArgQualified = false;  // extended scopes: "::" after an argument's type
 
   // Extended scopes: the namespace, extern and class blocks open at the
   // position, outermost first, each with the class name its functions get.
@@ -208,8 +213,14 @@ void ZuPSourceFile::ParseState::Run()
     } else if (isSeparator && *word == '}') {
       fState = kStatementStart;
       CloseBlock();
+    } else if (extended && isSeparator && *word == '#' && fState != kStatementStart && AtLineStart(word)) {
+      // A preprocessor line stands on its own line wherever it comes; a
+      // macro call just before it, "NAME(...)" without ";", ends there.
+      zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
+      if (fState == kAfterParameters)
+        fState = kStatementStart;
     } else {
-      if (extended && fState != kTemplatePrefix)
+      if (extended && fKind != kOtherStatement && fState != kTemplatePrefix)
         NoteStatementWord(word, length, isSeparator);
       Act(word, length, isSeparator);
       if (fState == kSkipStatement && isSeparator && *word == ';')
@@ -222,6 +233,14 @@ void ZuPSourceFile::ParseState::Run()
       fAfterExtern = false;
     }
   }
+}
+
+// Whether only blanks stand between the start of the line and p.
+bool ZuPSourceFile::ParseState::AtLineStart(const char* p) const
+{
+  while (p > fText && (p[-1] == ' ' || p[-1] == '\t'))
+    --p;
+  return p == fText || p[-1] == '\n';
 }
 
 // #pragma mark - Blocks
@@ -504,6 +523,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           break;
         case ':':
           fNoArgumentYet = true;
+          fQualifier.Truncate(0);
           fState = kScopeColon;
           break;
         case '(':
@@ -534,6 +554,16 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           // that functions returning references are recorded.
           if (!fFile.fExtendedScopes)
             fState = kSkipStatement;
+          break;
+        case '<':
+          // Extended scopes: template arguments belong to the name before.
+          if (fFile.fExtendedScopes) {
+            fDepth = 1;
+            fAngleReturn = kDeclaration;
+            fState = kAngleBrackets;
+          } else {
+            fState = kSkipStatement;
+          }
           break;
         default:
           fState = kSkipStatement;
@@ -641,10 +671,47 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
 
     case kQualifiedName:
       fIsFunction = true;
-      if (c == '(')
+      if (c == '(') {
         BeginParameters();
-      else
+      } else if (!fFile.fExtendedScopes) {
         fState = kSkipStatement;
+      } else if (c == ':') {
+        // "A::B::Name": the class is the last name before the function's,
+        // a type keeps them all.
+        if (fQualifier.IsEmpty())
+          fQualifier = fScopeName;
+        fQualifier += "::";
+        fQualifier += fDeclName;
+        fNoArgumentYet = true;
+        fState = kScopeColon;
+      } else if (c == '<') {
+        fDepth = 1;
+        fAngleReturn = kQualifiedName;
+        fState = kAngleBrackets;
+      } else if (!isSeparator || c == '*' || c == '&') {
+        // "std::string Name" or "std::string *p": the qualified name is a
+        // type.
+        fTypeWord = nullptr;
+        fDeclType = fQualifier.IsEmpty() ? fScopeName : fQualifier;
+        fDeclType += "::";
+        fDeclType += fDeclName;
+        fDeclName.Truncate(0);
+        fState = kDeclaration;
+        Act(word, length, isSeparator);
+      } else {
+        fState = kSkipStatement;
+      }
+      break;
+
+    case kAngleBrackets:
+      if (c == '<') {
+        ++fDepth;
+      } else if (c == '>') {
+        if (--fDepth == 0)
+          fState = fAngleReturn;
+      } else if (c == ';') {
+        fState = kStatementStart;
+      }
       break;
 
     case kParameterStart:
@@ -653,6 +720,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           break;
         fVoidList = fNoArgumentYet && ZU_IS(word, length, "void");
         fArgType.SetTo(word, wordLength);
+        fArgQualified = false;
         fStars = 0;
         fNoArgumentYet = false;
         fArgPosition = Offset();
@@ -688,6 +756,12 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       if (!isSeparator) {
         if (isConst)
           break;
+        if (fState == kParameterType && fArgQualified) {
+          fArgType += "::";
+          fArgType.Append(word, wordLength);
+          fArgQualified = false;
+          break;
+        }
         if (fState == kParameterType) {
           fIsFunction = true;
         } else {
@@ -698,6 +772,12 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fState = kParameterName;
       } else if (c == '*') {
         ++fStars;
+      } else if (fFile.fExtendedScopes && fState == kParameterType && c == ':') {
+        fArgQualified = true;  // "std::string s": the type goes on
+      } else if (fFile.fExtendedScopes && fState == kParameterType && c == '<') {
+        fDepth = 1;
+        fAngleReturn = kParameterType;
+        fState = kAngleBrackets;
       } else if (c != '&') {
         if (fState == kParameterName)
           fFile.StoreVariable(fArgType, fArgName, fStars, fArgPosition, &fPending);

@@ -80,6 +80,14 @@ TEST(ScopeExtended, FunctionAndClassAtAPosition)
       {"struct P { P &operator=(const P &o) { return *this; } };", "return", "", "operator=", "P"},
       {"struct V { int operator()(int i) { return i; } };", "return", "", "operator()", "V"},
       {"const Str& Str::Get() const { return s; }", "return", "", "Get", "Str"},
+      // Qualified types and names, and template arguments.
+      {"std::string Format(const char* file, int line) {\n  return s;", "return", "", "Format", ""},
+      {"void A::B::Run() {\n  go();", "go", "", "Run", "B"},
+      {"template <typename T> void Box<T>::Put(T v) {\n  v++;", "v++", "", "Put", "Box"},
+      {"const std::vector<int>& Get() {\n  return v;", "return", "", "Get", ""},
+      {"void Set(const std::vector<std::string>* list) {\n  go();", "go", "", "Set", ""},
+      // A preprocessor line ends a macro call written without ";".
+      {"GTEST_MACRO_()\n#if X\nclass C {\n  void Run() {\n    go();", "go", "GTEST_MACRO_", "Run", "C"},
       // A class in a function body is an ordinary block there.
       {"void g() { struct L { void m() {} }; int z;", "int z;", "g", "g", ""},
       // An enum body is no scope: the function before it stays current.
@@ -127,15 +135,29 @@ TEST(ScopeExtended, NamesOfTheEnclosingScopesStayVisible)
 
 TEST(ScopeExtended, DeclarationsReadOnlyWithTheOption)
 {
-  const char* const texts[] = {"public: int x;", "int &x = y;", "case 1: int x;"};
-  for (const char* text : texts) {
-    SCOPED_TRACE(text);
+  struct {
+    const char* text;
+    const char* type;
+    uint32 level;
+  } const cases[] = {
+      {"public: int x;", "int", 0},
+      {"int &x = y;", "int", 0},
+      {"case 1: int x;", "int", 0},
+      {"std::string x;", "std::string", 0},
+      {"const std::map<int, char*>::iterator *x;", "std::map::iterator", 1},
+      {"void f(const std::vector<int> &x) {", "std::vector", 0},
+      {"void f(std::map<int, long> **x, int y) {", "std::map", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     ZuPSourceFile file;
-    ParseUpTo(file, text);
+    ParseUpTo(file, c.text);
     EXPECT_STREQ(file.TypeOfVariable("x", nullptr), "");
     file.SetExtendedScopes(true);
-    ParseUpTo(file, text);
-    EXPECT_STREQ(file.TypeOfVariable("x", nullptr), "int");
+    ParseUpTo(file, c.text);
+    uint32 level = 99;
+    EXPECT_STREQ(file.TypeOfVariable("x", &level), c.type);
+    EXPECT_EQ(level, c.level);
   }
 }
 
