@@ -76,6 +76,7 @@ public:
 private:
   friend class BMenuItem;
   friend class BMenuField;
+  friend class BWindow;
   BMenuItem* ItemUnder(BPoint where) const;
   void ItemMarked(BMenuItem* item);
   void ChooseItem(BMenuItem* item);

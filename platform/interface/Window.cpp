@@ -2,6 +2,7 @@
 
 #include <AppDefs.h>
 #include <Bitmap.h>
+#include <Menu.h>
 #include <Message.h>
 #include <ViewPrivate.h>
 
@@ -382,6 +383,12 @@ BWindow::~BWindow()
   while (top->CountChildren() > 0) {
     BView* child = top->ChildAt(top->CountChildren() - 1);
     top->RemoveChild(child);
+    // An open menu belongs to its field, not to the menu window.
+    BMenu* menu = dynamic_cast<BMenu*>(child);
+    if (menu != nullptr && menu->fOpen) {
+      menu->fOpen = false;
+      continue;
+    }
     delete child;
   }
   BViewState::Of(top)->Detach();

@@ -209,6 +209,17 @@ TEST_F(WindowFixture, AMenuFieldOpensItsMenuAndAChoiceMarksTheItem)
   EXPECT_FALSE(menu->ItemAt(0)->IsMarked());
   EXPECT_STREQ(field->MenuLabel(), "B_MODAL_APP_WINDOW_FEEL");
 
+  // A menu window that goes while the menu is open leaves the menu to its
+  // field.
+  be_testing::Click(window, button);
+  ASSERT_TRUE(field->IsMenuOpen());
+  menuWindow = menu->Window();
+  menuWindow->Lock();
+  menuWindow->Quit();
+  EXPECT_FALSE(field->IsMenuOpen());
+  EXPECT_EQ(menu->Window(), nullptr);
+  EXPECT_EQ(menu->CountItems(), 3);
+
   // Deleting the field deletes the menu and its items.
   window->Lock();
   field->RemoveSelf();
