@@ -34,7 +34,7 @@ TEST(Looper, LockIsRecursiveAndExcludesOtherThreads)
   EXPECT_EQ(looper->CountLocks(), 2);
   EXPECT_TRUE(looper->IsLocked());
   bool otherGotIt = true;
-  std::thread other([&] { otherGotIt = looper->LockWithTimeout(1000) == B_OK; });
+  std::thread other([&] { otherGotIt = looper->LockWithTimeout(0) == B_OK; });
   other.join();
   EXPECT_FALSE(otherGotIt);
   handler->UnlockLooper();
@@ -234,8 +234,6 @@ TEST(Clock, SnoozeAdvancesTheScriptedClockInsteadOfSleeping)
   EXPECT_EQ(system_time() - before, 15000 + 3600LL * 1000000);
   EXPECT_EQ(be_testing::ScriptedSnoozes(), 2);
   be_testing::EndMouseScript();
-  bigtime_t real = system_time();
-  EXPECT_GE(system_time(), real);
   EXPECT_EQ(snooze(0), B_OK);
   window->Lock();
   window->Quit();

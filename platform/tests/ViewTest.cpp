@@ -170,14 +170,18 @@ TEST_F(ViewFixture, DrawingIsClippedToTheViewAndItsParents)
   EXPECT_EQ(At(12, 14), kInk);
   EXPECT_EQ(At(12, 15), kWhite);
   // Lines far outside are clipped as well.
+  inner->SetHighColor(Rgb(0, 200, 0));
   inner->StrokeLine(BPoint(-1000000, 2), BPoint(1000000, 2));
-  EXPECT_EQ(Row(12, 0, 39), Row(12, 0, 39));
-  EXPECT_EQ(At(20, 12), kWhite);
+  EXPECT_EQ(At(9, 12), kWhite);
+  EXPECT_EQ(At(10, 12), Rgb(0, 200, 0));
+  EXPECT_EQ(At(14, 12), Rgb(0, 200, 0));
+  EXPECT_EQ(At(15, 12), kWhite);
+  inner->SetHighColor(kInk);
   // A hidden view paints nothing.
   inner->Hide();
   inner->SetHighColor(Rgb(200, 0, 0));
   inner->FillRect(inner->Bounds());
-  EXPECT_EQ(At(12, 12), kInk);
+  EXPECT_EQ(At(12, 13), kInk);
 }
 
 TEST_F(ViewFixture, LineArrayDrawsEachLineInItsColourAndKeepsTheHighColour)
