@@ -11,6 +11,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+#include <new>
+#include <vector>
+
 namespace {
 
 // The file type the walk scans.
@@ -89,6 +93,39 @@ bool EndsOnlyTheFile(status_t result)
   return result == B_OK || result == B_ERROR || result == ZU_UP_TO_DATE;
 }
 
+// Scans the file at entry, met by a walk, when its type is source code;
+// sets *isDirectory instead when entry is a directory. Returns B_OK unless
+// the scan failed in a way that ends the walk.
+status_t ScanEntry(ZuParser& parser, const BEntry& entry, const char* path, bool recordHeader,
+                   bool* isDirectory)
+{
+  // Most entries are files: opening one tells a directory apart too.
+  *isDirectory = false;
+  BFile file(&entry, B_READ_ONLY);
+  status_t opened = file.InitCheck();
+  if (opened == B_IS_A_DIRECTORY || (opened != B_OK && entry.IsDirectory())) {
+    *isDirectory = true;
+    return B_OK;
+  }
+
+  // Files that cannot be opened or typed, of another type, or that cannot
+  // be read whole are passed over.
+  if (opened != B_OK)
+    return B_OK;
+  BNodeInfo info(&file);
+  char type[B_MIME_TYPE_LENGTH];
+  if (info.GetType(type) != B_OK || strcmp(type, kSourceType) != 0)
+    return B_OK;
+  FileText text;
+  const char* headerPath;
+  int32 time;
+  if (ReadSource(file, path, recordHeader, &text, &headerPath, &time) != B_OK)
+    return B_OK;
+  file.Unset();
+  status_t result = parser.Parse(text.Data(), text.Size(), headerPath, time);
+  return EndsOnlyTheFile(result) ? B_OK : result;
+}
+
 }  // namespace
 
 status_t ZuParser::DoFile(const char* path, bool recordHeader)
@@ -107,75 +144,85 @@ status_t ZuParser::DoFile(const char* path, bool recordHeader)
   return Parse(text.Data(), text.Size(), headerPath, time);
 }
 
+namespace {
+
+// One directory of the walk in progress and the levels left below it.
+struct WalkLevel {
+  BDirectory directory;
+  unsigned int depth;
+};
+
+}  // namespace
+
+// The walk keeps the directories it is in on the heap rather than on the
+// call stack, so that a deep tree never exhausts the stack of the calling
+// thread; it visits the entries in the same order as a recursive walk.
 status_t ZuParser::Parse(const char* path, bool isDirectory, unsigned int depth, bool recordHeader)
 {
   if (!isDirectory)
     return DoFile(path, recordHeader);
 
-  // A directory that cannot be opened is an error, not an empty walk.
-  BDirectory directory(path);
-  status_t status = directory.InitCheck();
-  if (status != B_OK)
-    return status;
+  std::vector<std::unique_ptr<WalkLevel>> levels;
+  const size_t outerFrames = fWalkPath.size();
+  auto leave = [&](status_t result) {
+    fWalkPath.resize(outerFrames);
+    return result;
+  };
 
-  // A link that leads back to a directory being walked would recurse
-  // without end: such a directory is passed over.
-  struct stat st;
-  status = directory.GetStat(&st);
+  // Opens the directory at dirPath as a new level. A directory that cannot
+  // be opened is an error, not an empty walk; a link that leads back to a
+  // directory being walked would loop, so such a directory is passed over.
+  auto enter = [&](const char* dirPath, unsigned int levelsBelow) -> status_t {
+    std::unique_ptr<WalkLevel> level(new (std::nothrow) WalkLevel);
+    if (level == nullptr)
+      return B_NO_MEMORY;
+    level->depth = levelsBelow;
+    status_t status = level->directory.SetTo(dirPath);
+    if (status != B_OK)
+      return status;
+    struct stat st;
+    status = level->directory.GetStat(&st);
+    if (status != B_OK)
+      return status;
+    WalkFrame frame = {static_cast<uint64>(st.st_dev), static_cast<uint64>(st.st_ino)};
+    for (const WalkFrame& open : fWalkPath) {
+      if (open.device == frame.device && open.inode == frame.inode)
+        return B_OK;
+    }
+    fWalkPath.push_back(frame);
+    levels.push_back(std::move(level));
+    return B_OK;
+  };
+
+  status_t status = enter(path, depth);
   if (status != B_OK)
-    return status;
-  WalkFrame frame = {static_cast<uint64>(st.st_dev), static_cast<uint64>(st.st_ino)};
-  for (const WalkFrame& open : fWalkPath) {
-    if (open.device == frame.device && open.inode == frame.inode)
-      return B_OK;
-  }
-  fWalkPath.push_back(frame);
+    return leave(status);
 
   BEntry entry;
-  for (;;) {
-    status = directory.GetNextEntry(&entry, true);
+  BPath entryPath;
+  while (!levels.empty()) {
+    WalkLevel& level = *levels.back();
+    status = level.directory.GetNextEntry(&entry, true);
     if (status != B_OK) {
-      if (status == B_ENTRY_NOT_FOUND)
-        status = B_OK;
-      break;
+      if (status != B_ENTRY_NOT_FOUND)
+        return leave(status);
+      // This directory is done: go on in the one that holds it.
+      levels.pop_back();
+      fWalkPath.pop_back();
+      continue;
     }
-    BPath entryPath;
     if (entry.GetPath(&entryPath) != B_OK)
       continue;
 
-    // Most entries are files: opening one tells a directory apart too.
-    BFile file(&entry, B_READ_ONLY);
-    status_t opened = file.InitCheck();
-    if (opened == B_IS_A_DIRECTORY || (opened != B_OK && entry.IsDirectory())) {
-      if (depth == 0)
-        continue;
-      status = Parse(entryPath.Path(), true, depth - 1, recordHeader);
+    bool isDirectory;
+    status = ScanEntry(*this, entry, entryPath.Path(), recordHeader, &isDirectory);
+    if (status != B_OK)
+      return leave(status);
+    if (isDirectory && level.depth > 0) {
+      status = enter(entryPath.Path(), level.depth - 1);
       if (status != B_OK)
-        break;
-      continue;
-    }
-
-    // Files that cannot be opened or typed, of another type, or that
-    // cannot be read whole are passed over.
-    if (opened != B_OK)
-      continue;
-    BNodeInfo info(&file);
-    char type[B_MIME_TYPE_LENGTH];
-    if (info.GetType(type) != B_OK || strcmp(type, kSourceType) != 0)
-      continue;
-    FileText text;
-    const char* headerPath;
-    int32 time;
-    if (ReadSource(file, entryPath.Path(), recordHeader, &text, &headerPath, &time) != B_OK)
-      continue;
-    file.Unset();
-    status_t result = Parse(text.Data(), text.Size(), headerPath, time);
-    if (!EndsOnlyTheFile(result)) {
-      status = result;
-      break;
+        return leave(status);
     }
   }
-
-  fWalkPath.pop_back();
-  return status;
+  return leave(B_OK);
 }

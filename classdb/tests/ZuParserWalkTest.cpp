@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -243,6 +244,45 @@ TEST_F(ParserWalk, LinksAreFollowedButNeverBackIntoTheWalk)
   EXPECT_EQ(B_OK, shallow.Parse((tree / "src").c_str(), true, 1, false));
   EXPECT_EQ((std::set<std::string>{"A", "B", "Outside"}),
             Classes(shallow, {"A", "B", "Outside", "ViaRoot"}));
+}
+
+struct DeepWalk {
+  std::string root;
+  status_t result = B_ERROR;
+  bool found = false;
+};
+
+void* WalkDeepTree(void* arg)
+{
+  DeepWalk* walk = static_cast<DeepWalk*>(arg);
+  BMallocIO io;
+  ZuParser parser(&io);
+  walk->result = parser.Parse(walk->root.c_str(), true, UINT_MAX, true);
+  walk->found = HasClass(parser, "Deep");
+  return nullptr;
+}
+
+TEST_F(ParserWalk, DeepTreeIsWalkedOnASmallThreadStack)
+{
+  // 600 nested directories, walked on a thread with a 256 KiB stack.
+  std::string relative;
+  for (int i = 0; i < 600; ++i) {
+    relative += relative.empty() ? "d" : "/d";
+    ASSERT_TRUE(tree.Dir(relative));
+  }
+  ASSERT_TRUE(tree.File(relative + "/deep.h", "class Deep {};"));
+
+  DeepWalk walk;
+  walk.root = tree.Root();
+  pthread_attr_t attr;
+  ASSERT_EQ(0, pthread_attr_init(&attr));
+  ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 256 * 1024));
+  pthread_t thread;
+  ASSERT_EQ(0, pthread_create(&thread, &attr, WalkDeepTree, &walk));
+  ASSERT_EQ(0, pthread_join(thread, nullptr));
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(B_OK, walk.result);
+  EXPECT_TRUE(walk.found);
 }
 
 TEST_F(ParserWalk, FilesThatCannotBeScannedDoNotEndTheWalk)

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -114,6 +115,31 @@ status_t ResolveParent(std::string* path)
     return B_NOT_A_DIRECTORY;
   *path = Join(resolved, leaf);
   return B_OK;
+}
+
+bool ResolveOpenNode(int fd, const std::string& path, std::string* out)
+{
+  // Resolving a path part by part costs a look-up for every part; the
+  // kernel knows where an open node is.
+  char link[64];
+  snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+  char resolved[PATH_MAX + 1];
+  ssize_t length = readlink(link, resolved, sizeof(resolved));
+  if (length > 0 && static_cast<size_t>(length) < sizeof(resolved) && resolved[0] == '/') {
+    resolved[length] = '\0';
+    // A node removed since it was opened has no path any more.
+    struct stat byPath;
+    struct stat byFd;
+    if (stat(resolved, &byPath) == 0 && fstat(fd, &byFd) == 0 && byPath.st_dev == byFd.st_dev &&
+        byPath.st_ino == byFd.st_ino) {
+      out->assign(resolved, static_cast<size_t>(length));
+      return true;
+    }
+  }
+  if (realpath(path.c_str(), resolved) == nullptr)
+    return false;
+  out->assign(resolved);
+  return true;
 }
 
 bool ResolveLinks(std::string* path)

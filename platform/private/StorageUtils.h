@@ -24,6 +24,11 @@ status_t ResolveParent(std::string* path);
 // something that is not a link.
 bool ResolveLinks(std::string* path);
 
+// The resolved path of the node open at fd, which was opened by path: asked
+// of the kernel in one call where it can tell, else resolved with
+// realpath(3). False when neither works.
+bool ResolveOpenNode(int fd, const std::string& path, std::string* out);
+
 // The last part of an absolute, tidy path ("" for the root).
 const char* LeafOf(const std::string& path);
 

@@ -17,8 +17,8 @@ bool IsDotOrDotDot(const char* name)
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// A directory stream of its own over the directory open at fd, so that two
-// readers never share a position.
+// A directory stream of its own over the directory open at fd, with a
+// position of its own.
 DIR* OpenStream(int fd)
 {
   int own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -100,8 +100,11 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 
 void BDirectory::Unset()
 {
-  if (fDir != nullptr)
+  // The stream owns the node's descriptor once it is made.
+  if (fDir != nullptr) {
     closedir(fDir);
+    fFd = -1;
+  }
   fDir = nullptr;
   BNode::Unset();
 }
@@ -122,7 +125,10 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
   if (fStatus != B_OK)
     return fStatus;
   if (fDir == nullptr) {
-    fDir = OpenStream(fFd);
+    // The entries are read through the node's own descriptor (its file
+    // position serves nothing else), so a walk holds one descriptor for
+    // each directory it is in.
+    fDir = fdopendir(fFd);
     if (fDir == nullptr)
       return b_status_from_errno(errno);
   }

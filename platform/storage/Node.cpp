@@ -86,13 +86,10 @@ void BNode::Adopt(int fd, const std::string& path, mode_t type, bool resolve, bo
   fFd = fd;
   fType = type & S_IFMT;
   fLeafFinal = leafFinal;
-  char resolved[PATH_MAX];
-  if (resolve && realpath(path.c_str(), resolved) != nullptr) {
-    fPath = resolved;
+  if (resolve && be_storage::ResolveOpenNode(fd, path, &fPath))
     fLeafFinal = true;
-  } else {
+  else
     fPath = path;
-  }
   fStatus = B_OK;
 }
 
