@@ -34,6 +34,11 @@ ZuParser::ZuParser(BPositionIO* stream)
     return;
   }
 
+  // A header length below 8 marks a file whose last scan did not complete:
+  // its chunks may be half-written, and a scan into it would finish them
+  // into a library that passes for sound. It is left for Empty.
+  if (zu_le::Decode32(header + 4) < ZU_CHUNK_HEADER_SIZE)
+    return;
   bool sawClassList = false;
   unsigned int pos = 8;
   unsigned int id;
