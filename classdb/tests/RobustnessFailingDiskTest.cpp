@@ -180,6 +180,23 @@ TEST_P(FailingDiskTest, EveryFailureIsReportedAndNeverLeavesAWrongLibrary)
     if (status == B_OK) {
       EXPECT_TRUE(dump == fOldDump || dump == newDump) << dump;
     }
+    // Scanning into the damaged file again is refused, or gives the library
+    // that a scan without failure gives.
+    {
+      BMallocIO stream;
+      stream.WriteAt(0, outcome.bytes.data(), outcome.bytes.size());
+      {
+        ZuLibrary library(&stream);
+        if (library.Parse(fTree.Path().c_str(), true, 1, true) == B_OK &&
+            library.EndParse() == B_OK) {
+          EXPECT_EQ(Dump(library), newDump);
+        }
+      }
+      ZuLibrary again(&stream);
+      if (again.InitCheck() == B_OK) {
+        EXPECT_EQ(Dump(again), newDump);
+      }
+    }
     // A host that finds it damaged empties it and scans again.
     BMallocIO stream;
     stream.WriteAt(0, outcome.bytes.data(), outcome.bytes.size());
