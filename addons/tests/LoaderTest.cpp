@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ public:
   }
   ~TempDir()
   {
+    std::error_code ignored;
     if (!fPath.empty())
-      system(("rm -rf '" + fPath + "'").c_str());
+      std::filesystem::remove_all(fPath, ignored);
   }
   const std::string& Path() const { return fPath; }
   std::string File(const char* name) const { return fPath + "/" + name; }

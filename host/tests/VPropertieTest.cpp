@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -165,8 +166,9 @@ public:
   }
   ~TempDir()
   {
+    std::error_code ignored;
     if (!path.empty())
-      system(("rm -rf '" + path + "'").c_str());
+      std::filesystem::remove_all(path, ignored);
   }
   std::string path;
 };
