@@ -26,9 +26,11 @@ void VPropertie::DrawItem(BView* owner, BRect frame, bool complete)
   const rgb_color oldHigh = owner->HighColor();
   const rgb_color oldLow = owner->LowColor();
 
-  // The row's background: the owner's view colour, darkened for the
-  // selected row.
+  // The row's background: the owner's view colour (its low colour when
+  // the view is transparent), or the selection colour.
   rgb_color background = owner->ViewColor();
+  if (background == B_TRANSPARENT_COLOR)
+    background = owner->LowColor();
   if (IsSelected())
     background = SelectedRowColor();
   owner->SetHighColor(background);

@@ -314,4 +314,29 @@ TEST_F(EditorRow, DeletingASelectedRowTakesItsControlAway)
   }
 }
 
+TEST_F(EditorRow, ControlsFollowTheListsTopLeftAndTakePartInNavigation)
+{
+  const struct {
+    const char* addOn;
+    const char* control;
+  } kControls[] = {
+    {"_tivra", "menu-field-look"}, {"LONG", "long-editor"}, {"BOOL", "boolean-check"},
+  };
+  for (const auto& c : kControls) {
+    SCOPED_TRACE(c.addOn);
+    std::unique_ptr<VPropertie> row = Make(c.addOn, "p");
+    ASSERT_NE(row, nullptr);
+    row->SelectItem(canvas.List(), kRow);
+    BView* control = canvas.List()->FindView(c.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->ResizingMode(), static_cast<uint32>(B_FOLLOW_LEFT | B_FOLLOW_TOP));
+    const uint32 flags = B_WILL_DRAW | B_NAVIGABLE;
+    EXPECT_EQ(control->Flags() & flags, flags);
+    if (BControl* invoker = dynamic_cast<BControl*>(control)) {
+      EXPECT_EQ(invoker->Message(), nullptr);
+    }
+    row->UnSelectItem(canvas.List(), kRow);
+  }
+}
+
 }  // namespace
