@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string.h>
 #include <unordered_map>
+#include <vector>
 
 namespace be_private {
 
@@ -26,7 +27,18 @@ struct Engine {
   bool tried[kFaceCount] = {};
   // Advance widths by face, size in 1/64 pixel and code point.
   std::unordered_map<uint64, float> advances;
+  // Rendered glyphs by the same key and the quarter pixel they start at.
+  struct Glyph {
+    int32 left = 0;
+    int32 top = 0;
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint8> coverage;
+  };
+  std::unordered_map<uint64, Glyph> glyphs;
 };
+
+const size_t kMaxCachedGlyphs = 8192;
 
 Engine& TheEngine()
 {
@@ -187,23 +199,46 @@ float RenderText(int32 face, float size, const char* text, int32 length, float x
   while (cursor < end) {
     uint32 codePoint = NextCodePoint(&cursor, end);
     float advance = Advance(engine, ftFace, face, size, codePoint);
-    FT_UInt glyph = FT_Get_Char_Index(ftFace, codePoint);
-    if (FT_Load_Glyph(ftFace, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0
-        && ftFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      double whole = floor(pen);
-      FT_Pos fraction = static_cast<FT_Pos>(lround((pen - whole) * 64));
-      FT_Outline_Translate(&ftFace->glyph->outline, fraction, 0);
-      if (FT_Render_Glyph(ftFace->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_Bitmap& bitmap = ftFace->glyph->bitmap;
-        int32 left = static_cast<int32>(whole) + ftFace->glyph->bitmap_left;
-        int32 top = baseline - ftFace->glyph->bitmap_top;
-        for (unsigned int row = 0; row < bitmap.rows; row++) {
-          const unsigned char* line = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
-          for (unsigned int col = 0; col < bitmap.width; col++) {
-            if (line[col] != 0)
-              plot(left + static_cast<int32>(col), top + static_cast<int32>(row), line[col]);
-          }
+    double whole = floor(pen);
+    int32 quarter = static_cast<int32>(floor((pen - whole) * 4 + 0.5));
+    if (quarter == 4) {
+      whole += 1;
+      quarter = 0;
+    }
+    uint64 size64 = static_cast<uint64>(lroundf(size * 64)) & 0xffffff;
+    uint64 key = (static_cast<uint64>(face) << 56) | (static_cast<uint64>(quarter) << 53)
+                 | (size64 << 29) | (codePoint & 0x1fffff);
+    auto cached = engine.glyphs.find(key);
+    if (cached == engine.glyphs.end()) {
+      Engine::Glyph rendered;
+      FT_UInt glyph = FT_Get_Char_Index(ftFace, codePoint);
+      if (FT_Load_Glyph(ftFace, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0
+          && ftFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline_Translate(&ftFace->glyph->outline, quarter * 16, 0);
+        if (FT_Render_Glyph(ftFace->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+          const FT_Bitmap& bitmap = ftFace->glyph->bitmap;
+          rendered.left = ftFace->glyph->bitmap_left;
+          rendered.top = ftFace->glyph->bitmap_top;
+          rendered.width = static_cast<int32>(bitmap.width);
+          rendered.height = static_cast<int32>(bitmap.rows);
+          rendered.coverage.resize(static_cast<size_t>(rendered.width) * rendered.height);
+          for (int32 row = 0; row < rendered.height; row++)
+            memcpy(rendered.coverage.data() + static_cast<size_t>(row) * rendered.width,
+                   bitmap.buffer + static_cast<long>(row) * bitmap.pitch, static_cast<size_t>(rendered.width));
         }
+      }
+      if (engine.glyphs.size() >= kMaxCachedGlyphs)
+        engine.glyphs.clear();
+      cached = engine.glyphs.emplace(key, std::move(rendered)).first;
+    }
+    const Engine::Glyph& g = cached->second;
+    int32 left = static_cast<int32>(whole) + g.left;
+    int32 top = baseline - g.top;
+    for (int32 row = 0; row < g.height; row++) {
+      const uint8* line = g.coverage.data() + static_cast<size_t>(row) * g.width;
+      for (int32 col = 0; col < g.width; col++) {
+        if (line[col] != 0)
+          plot(left + col, top + row, line[col]);
       }
     }
     pen += advance;
