@@ -8,7 +8,7 @@
 # script generates a header tree of MB megabytes (default 100), scans it
 # and a real header tree (/usr/include/FL from libfltk1.3-dev, or
 # $ZU_REAL_TREE) with zu_scan_tree and with ctags, and prints MB/s and the
-# ratio. It also times a second scan of the unchanged tree, a scan after
+# ratio (processor time). It also times a second scan of the unchanged tree, a scan after
 # touching 1% of the headers, and a scan in which every class changed
 # length against a fresh scan of the same tree.
 set -eu
@@ -28,12 +28,11 @@ scan="$build/bench/zu_scan_tree"
 python3 "$here/bench/gen_headers.py" "$work/tree" --mb "$mb" >/dev/null
 python3 "$here/bench/gen_headers.py" "$work/tree2" --mb "$mb" --variant 1 >/dev/null
 
-# Seconds of a command, wall clock.
+# Processor seconds (user + system) of a command: both tools run on one
+# thread, and this stays fair when other work shares the machine.
 seconds() {
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null
+  awk '{ print $1 + $2 }' "$work/time"
 }
 
 bytes_of() { find "$1" -type f \( -name '*.h' -o -name '*.H' \) -printf '%s\n' | awk '{s+=$1} END {print s}'; }

@@ -1,0 +1,76 @@
+// Texts made of random C++ fragments: whatever they hold, a scan ends with
+// one of its documented results and leaves a valid library, with the
+// default rules and with the extended ones, on a fresh library and when
+// scanning again over it.
+#include "ZuParser.h"
+
+#include "ZuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <random>
+#include <string>
+
+using namespace zu_test;
+
+namespace {
+
+std::string Soup(std::mt19937& random)
+{
+  static const char* const kPieces[] = {
+    "class ", "struct ", "namespace ", "template ", "typedef ", "extern \"C++\" ", "friend ",
+    "public:", "private:", "protected", "virtual ", "const ", "static ", "unsigned ", "inline ",
+    "operator", "enum ", "union ", "FL_EXPORT ", "BEGIN_NS\n", "MACRO(class) ", "M(x)\n", "A ",
+    "B", "Name ", "int ", "char", "void ", "x", "0", "-", "*", "&", "~", "::", ":", ";", ",", "=",
+    "(", ")", "{", "}", "[", "]", "<", ">", "\"", "'", "\\", "#", "#if 0\n", "#if X\n",
+    "#else\n", "#elif Y\n", "#endif\n", "#define D \\\n", "//", "/*", "*/", "\n", " ", "\t",
+    "" /* a zero byte */, "\xff",
+  };
+  constexpr size_t kCount = sizeof kPieces / sizeof kPieces[0];
+  std::uniform_int_distribution<size_t> piece(0, kCount - 1);
+  std::uniform_int_distribution<int> length(0, 120);
+  std::string text;
+  for (int n = length(random); n > 0; --n) {
+    size_t i = piece(random);
+    if (i == kCount - 2)
+      text.push_back('\0');
+    else
+      text += kPieces[i];
+  }
+  return text;
+}
+
+bool Documented(status_t result)
+{
+  return result == B_OK || result == B_ERROR || result == ZU_UP_TO_DATE;
+}
+
+TEST(ScanSoup, AnyTextLeavesAValidLibrary)
+{
+  // ZU_SOUP_ROUNDS runs more rounds, for a longer search by hand.
+  int rounds = 3000;
+  if (const char* more = getenv("ZU_SOUP_ROUNDS"))
+    rounds = atoi(more);
+  std::mt19937 random(20261222);
+  for (int round = 0; round < rounds; ++round) {
+    std::string first = Soup(random), second = Soup(random);
+    for (bool extended : {false, true}) {
+      BMallocIO io;
+      for (int pass = 0; pass < 3; ++pass) {
+        const std::string& source = pass == 1 ? second : first;
+        ZuParser parser(&io);
+        ASSERT_EQ(parser.InitCheck(), B_OK) << round;
+        parser.SetExtendedRecognizer(extended);
+        ExactText text(source);
+        status_t result = parser.Parse(text.begin(), static_cast<unsigned>(text.size()),
+                                       pass == 2 ? nullptr : "h.h", 10 + pass);
+        EXPECT_TRUE(Documented(result)) << round << " " << result;
+      }
+      ASSERT_TRUE(IsValidLibrary(Contents(io))) << round << (extended ? " extended" : "");
+    }
+  }
+}
+
+}  // namespace
