@@ -83,35 +83,48 @@ TEST(VPropertieRow, StartsUnnamedAtIndexZeroAndUnchanged)
 
 TEST(VPropertieRow, DrawItemPaintsTheRowAndDrawsOverItInTheRowColour)
 {
-  const rgb_color viewColour = make_color(255, 255, 255);
+  const rgb_color white = make_color(255, 255, 255);
+  const rgb_color listLow = make_color(4, 5, 6);
   const rgb_color selected = tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_2_TINT);
-  for (bool isSelected : {false, true}) {
-    SCOPED_TRACE(isSelected);
+  const struct {
+    bool isSelected;
+    rgb_color viewColour;
+    rgb_color background;
+  } kCases[] = {
+    {false, white, white},
+    {true, white, selected},
+    // A transparent list: the row takes the list's low colour.
+    {false, B_TRANSPARENT_COLOR, listLow},
+    {true, B_TRANSPARENT_COLOR, selected},
+  };
+  EXPECT_EQ(VPropertie::SelectedRowColor(), selected);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.isSelected ? "selected, " : "") +
+      (c.viewColour == white ? "white" : "transparent"));
     Surface surface;
-    surface.view->SetViewColor(viewColour);
+    surface.view->SetViewColor(c.viewColour);
     surface.view->SetHighColor(make_color(1, 2, 3));
-    surface.view->SetLowColor(make_color(4, 5, 6));
+    surface.view->SetLowColor(listLow);
     surface.view->FillRect(surface.view->Bounds(), B_SOLID_HIGH);
 
     RecordingRow row;
-    if (isSelected)
+    if (c.isSelected)
       row.Select();
     const BRect frame(0, 20, 99, 39);
     row.DrawItem(surface.view, frame, true);
 
-    const rgb_color background = isSelected ? selected : viewColour;
     ASSERT_EQ(row.calls, 1);
     EXPECT_EQ(row.drawnFrame, frame);
     EXPECT_TRUE(row.drawnComplete);
-    EXPECT_EQ(row.highAtDraw, background);
+    EXPECT_EQ(row.highAtDraw, c.background);
     // The row's pixels, and nothing outside them.
-    EXPECT_EQ(surface.Pixel(0, 20), background);
-    EXPECT_EQ(surface.Pixel(99, 39), background);
+    EXPECT_EQ(surface.Pixel(0, 20), c.background);
+    EXPECT_EQ(surface.Pixel(99, 39), c.background);
     EXPECT_EQ(surface.Pixel(50, 19), make_color(1, 2, 3));
     EXPECT_EQ(surface.Pixel(50, 40), make_color(1, 2, 3));
     // The list's colours are the list's again.
     EXPECT_EQ(surface.view->HighColor(), make_color(1, 2, 3));
-    EXPECT_EQ(surface.view->LowColor(), make_color(4, 5, 6));
+    EXPECT_EQ(surface.view->LowColor(), listLow);
   }
 }
 
