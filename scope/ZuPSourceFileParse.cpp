@@ -144,6 +144,18 @@ private:
   BString fScopeName;
   BString fQualifier;  // extended scopes: "A::B" of "A::B::Name"
   BString fArgType;
+  // As for the declaration's first word: an argument of a single word (most
+  // arguments of calls) is never copied.
+  const char* fArgWord = nullptr;
+  int32 fArgWordLength = 0;
+  BString& ArgType()
+  {
+    if (fArgWord != nullptr) {
+      fArgType.SetTo(fArgWord, fArgWordLength);
+      fArgWord = nullptr;
+    }
+    return fArgType;
+  }
   BString fArgName;
   BString fWord;
   BList fPending;
@@ -719,7 +731,8 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         if (isConst)
           break;
         fVoidList = fNoArgumentYet && ZU_IS(word, length, "void");
-        fArgType.SetTo(word, wordLength);
+        fArgWord = word;
+        fArgWordLength = wordLength;
         fArgQualified = false;
         fStars = 0;
         fNoArgumentYet = false;
@@ -757,7 +770,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         if (isConst)
           break;
         if (fState == kParameterType && fArgQualified) {
-          fArgType += "::";
+          ArgType() += "::";
           fArgType.Append(word, wordLength);
           fArgQualified = false;
           break;
@@ -765,7 +778,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         if (fState == kParameterType) {
           fIsFunction = true;
         } else {
-          fArgType.Append(' ', 1);
+          ArgType().Append(' ', 1);
           fArgType += fArgName;
         }
         fArgName.SetTo(word, wordLength);
@@ -780,7 +793,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fState = kAngleBrackets;
       } else if (c != '&') {
         if (fState == kParameterName)
-          fFile.StoreVariable(fArgType, fArgName, fStars, fArgPosition, &fPending);
+          fFile.StoreVariable(ArgType(), fArgName, fStars, fArgPosition, &fPending);
         --fCursor;  // the separator is read again in kParameterStart
         fState = kParameterStart;
       }
