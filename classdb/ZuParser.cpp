@@ -93,6 +93,12 @@ ZuParser::~ZuParser()
 {
   if (fStatus != B_OK)
     return;
+  // A class list that does not end inside the stream (a damaged length)
+  // is not completed: the name text and table would go far behind the
+  // data.
+  off_t streamSize = 0;
+  if (fStream->GetSize(&streamSize) != B_OK || off_t(fClassListEnd) > streamSize)
+    return;
   // Until the file header is rewritten at the end, an interrupted
   // completion leaves no file that passes for valid.
   if (MarkInProgress() != B_OK || !PutClassListInOrder())
