@@ -357,30 +357,36 @@ TEST_F(DamagedFileTest, TableEntriesPastTheirTargets)
 }
 
 // The parser loading a library whose class list claims more bytes than the
-// stream holds writes no record far behind the data.
+// stream holds writes no record, name text or table far behind the data,
+// whether a class is scanned into it or not.
 TEST(DamagedFileScan, ClassListPastTheEndOfTheStreamIsNotWrittenBehind)
 {
-  Bytes top;
-  AddId(top, "LCLA");
-  Add32(top, 0x40000000);
-  Bytes file;
-  AddId(file, "ZuFL");
-  Add32(file, 0x40000008);
-  file.insert(file.end(), top.begin(), top.end());
-  AddChunk(file, "CLNM", {});
-  AddChunk(file, "LIST", {});
-  BMallocIO stream;
-  Load(stream, file);
-  {
-    ZuParser parser(&stream);
-    const char text[] = "class A { int a; };";
-    EXPECT_NE(parser.Parse(text, sizeof text - 1, nullptr, 0), B_OK);
+  for (uint32_t length : {0x40000000u, 0xFFFFFFBFu}) {
+    for (bool scan : {true, false}) {
+      SCOPED_TRACE("class list length " + std::to_string(length) + (scan ? ", scanned" : ""));
+      Bytes file;
+      AddId(file, "ZuFL");
+      Add32(file, 0x40000008);
+      AddId(file, "LCLA");
+      Add32(file, length);
+      AddChunk(file, "CLNM", {});
+      AddChunk(file, "LIST", {});
+      BMallocIO stream;
+      Load(stream, file);
+      {
+        ZuParser parser(&stream);
+        const char text[] = "class A { int a; };";
+        if (scan) {
+          EXPECT_NE(parser.Parse(text, sizeof text - 1, nullptr, 0), B_OK);
+        }
+      }
+      // Nothing was written behind the header, which may say that the file
+      // is not complete.
+      Bytes after = Contents(stream);
+      ASSERT_EQ(after.size(), file.size());
+      EXPECT_EQ(Bytes(after.begin() + 8, after.end()), Bytes(file.begin() + 8, file.end()));
+    }
   }
-  // Nothing was written behind the header, which may say that the file is
-  // not complete.
-  Bytes after = Contents(stream);
-  ASSERT_EQ(after.size(), file.size());
-  EXPECT_EQ(Bytes(after.begin() + 8, after.end()), Bytes(file.begin() + 8, file.end()));
 }
 
 }  // namespace
