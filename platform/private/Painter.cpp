@@ -165,6 +165,8 @@ void Painter::Span(int32 y, int32 x0, int32 x1)
 void Painter::FillPixels(PixelRect rect)
 {
   PixelRect r = rect.Intersect(fClip);
+  if (r.IsEmpty())
+    return;
   for (int32 y = r.top; y <= r.bottom; y++)
     Span(y, r.left, r.right);
 }

@@ -345,6 +345,44 @@ TEST(View, ChildrenFollowTheirResizingModes)
   EXPECT_EQ(grandchild->Frame(), BRect(50, 0, 59, 9));
 }
 
+TEST(View, WindowResizeCarriesViewsAndKeepsThePixels)
+{
+  BWindow* window = new BWindow(BRect(0, 0, 29, 19), "resize", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+  window->Lock();
+  BView* bar = new BView(BRect(0, 15, 29, 19), "bar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
+  bar->SetViewColor(Rgb(0, 0, 200));
+  window->AddChild(bar);
+  window->Unlock();
+  be_testing::Redraw(window);
+  window->Lock();
+  window->ResizeTo(49, 29);
+  EXPECT_EQ(window->Bounds(), BRect(0, 0, 49, 29));
+  EXPECT_EQ(bar->Frame(), BRect(0, 25, 49, 29));
+  window->Unlock();
+  be_testing::RunUpdate(window);
+  EXPECT_EQ(be_testing::PixelAt(window, 49, 29), Rgb(0, 0, 200));
+  EXPECT_EQ(be_testing::PixelAt(window, 0, 25), Rgb(0, 0, 200));
+  EXPECT_EQ(be_testing::PixelAt(window, 49, 0), ui_color(B_PANEL_BACKGROUND_COLOR));
+  EXPECT_EQ(be_testing::PixelAt(window, 49, 24), ui_color(B_PANEL_BACKGROUND_COLOR));
+  EXPECT_EQ(be_testing::PixelAt(window, 50, 29), make_color(0, 0, 0, 0));
+  window->Lock();
+  window->Quit();
+}
+
+TEST_F(ViewFixture, ScrollingMovesWhatTheViewDraws)
+{
+  BView* child = new BView(BRect(10, 10, 19, 19), "scrolled", B_FOLLOW_NONE, B_WILL_DRAW);
+  view->AddChild(child);
+  child->ScrollTo(5, 0);
+  EXPECT_EQ(child->Bounds(), BRect(5, 0, 14, 9));
+  child->SetHighColor(kInk);
+  child->FillRect(BRect(5, 0, 5, 0));
+  EXPECT_EQ(At(10, 10), kInk);
+  child->FillRect(BRect(0, 1, 4, 1));  // scrolled out of sight
+  EXPECT_EQ(Row(11, 5, 20), std::string(16, '.'));
+  EXPECT_EQ(child->ConvertToScreen(BPoint(5, 0)), BPoint(10, 10));
+}
+
 TEST(View, TreeAndCoordinates)
 {
   BWindow* window = new BWindow(BRect(100, 100, 199, 199), "tree", B_TITLED_WINDOW_LOOK,
