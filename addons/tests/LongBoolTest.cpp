@@ -128,6 +128,17 @@ TEST_F(LongRow, EditedTextIsReadAsADecimalNumber)
   }
 }
 
+TEST_F(LongRow, NextSelectionShowsTheKeptValueNotTheDroppedText)
+{
+  SetValue(5);
+  Edit("abc");
+  row->SelectItem(canvas.List(), kRow);
+  ASSERT_NE(Control(), nullptr);
+  EXPECT_STREQ(Control()->Text(), "5");
+  row->UnSelectItem(canvas.List(), kRow);
+  EXPECT_FALSE(row->IsChanged());
+}
+
 TEST_F(LongRow, ValueAsStringGivesTheDecimalAtTheIndex)
 {
   BMessage msg;
