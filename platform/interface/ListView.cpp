@@ -42,12 +42,16 @@ void BListView::AttachedToWindow()
 
 void BListView::Draw(BRect updateRect)
 {
+  BRect bounds = Bounds();
+  float y = 0;
   for (int32 i = 0; i < CountItems(); i++) {
-    BRect frame = ItemFrame(i);
+    BListItem* item = ItemAt(i);
+    BRect frame(bounds.left, y, bounds.right, y + item->Height());
     if (frame.top > updateRect.bottom)
       break;
     if (frame.Intersects(updateRect))
-      ItemAt(i)->DrawItem(this, frame, false);
+      item->DrawItem(this, frame, false);
+    y = frame.bottom + 1;
   }
 }
 

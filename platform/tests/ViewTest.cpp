@@ -184,6 +184,43 @@ TEST_F(ViewFixture, DrawingIsClippedToTheViewAndItsParents)
   EXPECT_EQ(At(12, 13), kInk);
 }
 
+TEST_F(ViewFixture, FillsAndStraightLinesPaintExactlyTheirPixelsInsideTheClip)
+{
+  // The child covers pixels 10..19 both ways; each shape is given in its
+  // coordinates, and the pixels expected are the shape's, cut to 0..9.
+  struct Case {
+    BRect rect;
+    bool line;  // a line from the left-top to the right-bottom corner
+  } cases[] = {
+    {BRect(2, 3, 5, 6), false},    {BRect(-4, 2, 3, 4), false},   {BRect(7, -3, 14, 2), false},
+    {BRect(-8, 1, -1, 4), false},  {BRect(10, 1, 14, 4), false},  {BRect(1, -9, 4, -1), false},
+    {BRect(1, 10, 4, 12), false},  {BRect(-5, -5, 15, 15), false}, {BRect(4, 4, 3, 3), false},
+    {BRect(-20, 5, 30, 5), true},  {BRect(-20, 5, -1, 5), true},  {BRect(11, 5, 30, 5), true},
+    {BRect(3, -20, 3, 30), true},  {BRect(3, 10, 3, 30), true},   {BRect(3, -30, 3, -1), true},
+  };
+  BView* child = new BView(BRect(10, 10, 19, 19), "clip", B_FOLLOW_NONE, B_WILL_DRAW);
+  view->AddChild(child);
+  child->SetHighColor(kInk);
+  for (const Case& c : cases) {
+    view->SetHighColor(kWhite);
+    view->FillRect(view->Bounds());
+    if (c.line)
+      child->StrokeLine(c.rect.LeftTop(), c.rect.RightBottom());
+    else
+      child->FillRect(c.rect);
+    for (int32 y = 0; y < 30; y++) {
+      for (int32 x = 0; x < 40; x++) {
+        float lx = x - 10.0f, ly = y - 10.0f;
+        bool inClip = lx >= 0 && lx <= 9 && ly >= 0 && ly <= 9;
+        bool inShape = lx >= c.rect.left && lx <= c.rect.right && ly >= c.rect.top && ly <= c.rect.bottom;
+        ASSERT_EQ(At(x, y) == kInk, inClip && inShape)
+          << "shape " << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom
+          << " pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(ViewFixture, LineArrayDrawsEachLineInItsColourAndKeepsTheHighColour)
 {
   view->BeginLineArray(2);
