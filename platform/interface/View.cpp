@@ -88,6 +88,8 @@ void BViewState::Attach(BWindow* newWindow)
 
 void BViewState::Detach()
 {
+  attachedCalled = false;
+  allAttachedCalled = false;
   for (BView* child : children)
     child->fState->Detach();
   if (window != nullptr) {
@@ -262,23 +264,40 @@ void BView::AddChild(BView* child, BView* before)
     BWindow* window = fState->window;
     child->fState->Attach(window);
     // AttachedToWindow from the top of the subtree down, AllAttached from
-    // the bottom up.
+    // the bottom up. A hook may add views; those are told by their own
+    // AddChild, and only once.
     struct Walk {
-      static void Attached(BView* v)
+      static void Attached(BView* v, BWindow* w)
       {
-        v->AttachedToWindow();
-        for (size_t i = 0; i < v->fState->children.size(); i++)
-          Attached(v->fState->children[i]);
+        BViewState* s = v->fState;
+        if (s->window != w)
+          return;
+        if (!s->attachedCalled) {
+          s->attachedCalled = true;
+          v->AttachedToWindow();
+        }
+        std::vector<BView*> children = s->children;
+        for (BView* c : children)
+          if (c->fState->parent == v)
+            Attached(c, w);
       }
-      static void All(BView* v)
+      static void All(BView* v, BWindow* w)
       {
-        for (size_t i = 0; i < v->fState->children.size(); i++)
-          All(v->fState->children[i]);
-        v->AllAttached();
+        BViewState* s = v->fState;
+        if (s->window != w)
+          return;
+        std::vector<BView*> children = s->children;
+        for (BView* c : children)
+          if (c->fState->parent == v)
+            All(c, w);
+        if (!s->allAttachedCalled) {
+          s->allAttachedCalled = true;
+          v->AllAttached();
+        }
       }
     };
-    Walk::Attached(child);
-    Walk::All(child);
+    Walk::Attached(child, window);
+    Walk::All(child, window);
     child->fState->InvalidateFrame();
   }
 }
@@ -292,13 +311,17 @@ bool BView::RemoveChild(BView* child)
       static void Detached(BView* v)
       {
         v->DetachedFromWindow();
-        for (size_t i = 0; i < v->fState->children.size(); i++)
-          Detached(v->fState->children[i]);
+        std::vector<BView*> children = v->fState->children;
+        for (BView* c : children)
+          if (c->fState->parent == v && c->fState->window != nullptr)
+            Detached(c);
       }
       static void All(BView* v)
       {
-        for (size_t i = 0; i < v->fState->children.size(); i++)
-          All(v->fState->children[i]);
+        std::vector<BView*> children = v->fState->children;
+        for (BView* c : children)
+          if (c->fState->parent == v && c->fState->window != nullptr)
+            All(c);
         v->AllDetached();
       }
     };

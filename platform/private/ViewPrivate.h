@@ -37,6 +37,10 @@ public:
   std::vector<BView*> children;
   int32 hideCount = 0;
   bool isTop = false;
+  // Whether AttachedToWindow and AllAttached have run for the current
+  // window; a view added from inside a hook is told only once.
+  bool attachedCalled = false;
+  bool allAttachedCalled = false;
 
   BDrawState draw;
   rgb_color viewColor;

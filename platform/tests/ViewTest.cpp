@@ -475,6 +475,22 @@ TEST(View, AttachAndDetachHooksRunInTreeOrder)
   delete parent;
   EXPECT_EQ(log, (std::vector<std::string>{"attached parent", "attached child", "all child", "all parent",
                                             "detached parent", "detached child"}));
+
+  // A view that adds a child from its own hook (as a tab view puts its
+  // page in): the child is told once.
+  class Adopting : public Hooked {
+  public:
+    Adopting() : Hooked("adopting") {}
+    void AttachedToWindow() override
+    {
+      Hooked::AttachedToWindow();
+      AddChild(new Hooked("late"));
+    }
+  };
+  log.clear();
+  Adopting* adopting = new Adopting;
+  bitmap.AddChild(adopting);
+  EXPECT_EQ(log, (std::vector<std::string>{"attached adopting", "attached late", "all late", "all adopting"}));
 }
 
 // Reads a PNG into RGBA rows.
