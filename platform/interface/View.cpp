@@ -5,6 +5,7 @@
 #include <FontEngine.h>
 #include <Message.h>
 #include <ViewPrivate.h>
+#include <X11Display.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -1108,6 +1109,8 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool /*checkMessageQueue
     if (TakeScriptedStep(window, &step)) {
       ws->pointer = step.where;
       ws->buttons = step.buttons;
+    } else {
+      be_private::x11::ReadPointer(window, &ws->pointer, &ws->buttons);
     }
     where = ws->pointer;
     held = ws->buttons;

@@ -5,6 +5,7 @@
 #include <Menu.h>
 #include <Message.h>
 #include <ViewPrivate.h>
+#include <X11Display.h>
 
 #include <algorithm>
 #include <mutex>
@@ -376,6 +377,7 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 
 BWindow::~BWindow()
 {
+  be_private::x11::WindowGone(this);
   fState->SetActive(false);
   BView* top = fState->top;
   fState->top = nullptr;
@@ -409,13 +411,16 @@ void BWindow::Show()
     BViewState::Of(fState->top)->view->Invalidate();
     if (!(fState->flags & B_AVOID_FOCUS))
       Activate(true);
+    be_private::x11::WindowShown(this);
   }
 }
 
 void BWindow::Hide()
 {
-  if (fState->showLevel == 0)
+  if (fState->showLevel == 0) {
     Activate(false);
+    be_private::x11::WindowHidden(this);
+  }
   fState->showLevel++;
 }
 
@@ -601,6 +606,7 @@ void BWindow::ResizeTo(float width, float height)
   fState->dirty.clear();
   fState->top->ResizeTo(width, height);
   fState->top->Invalidate();
+  be_private::x11::WindowChanged(this);
   FrameResized(width, height);
 }
 
@@ -613,6 +619,7 @@ void BWindow::SetTitle(const char* title)
 {
   fState->title = title != nullptr ? title : "";
   SetName(fState->title.String());
+  be_private::x11::WindowChanged(this);
 }
 
 window_look BWindow::Look() const
