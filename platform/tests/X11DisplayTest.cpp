@@ -1,0 +1,391 @@
+// The X11 back end on a private Xvfb server, driven by xdotool: what a
+// shown window presents, and how the display's events reach its views.
+#include "X11TestDisplay.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <BeTesting.h>
+#include <Cursor.h>
+#include <InterfaceDefs.h>
+#include <OS.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#if defined(ZU_HAVE_X11)
+
+namespace {
+
+const rgb_color kRed = {220, 30, 40, 255};
+const rgb_color kBlue = {30, 60, 200, 255};
+const rgb_color kGreen = {20, 180, 60, 255};
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// A view that paints itself in one colour and writes down what reaches it.
+class Probe : public BView {
+public:
+  Probe(BRect frame, const char* name, rgb_color color, std::vector<std::string>* log)
+    : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fLog(log)
+  {
+    SetViewColor(color);
+  }
+
+  void MouseDown(BPoint where) override
+  {
+    int32 pressed = 0;
+    Window()->CurrentMessage()->FindInt32("buttons", &pressed);
+    Note("down", where, static_cast<uint32>(pressed));
+    BPoint at;
+    uint32 buttons = 0;
+    GetMouse(&at, &buttons);
+    fHeldAtDown = static_cast<int32>(buttons);
+    if (fTrack) {
+      // Follow the pointer while the button is held, as a drag does.
+      while (buttons != 0) {
+        snooze(5000);
+        GetMouse(&at, &buttons);
+        if (buttons != 0)
+          fLastDrag = at;
+      }
+    }
+  }
+
+  void MouseUp(BPoint where) override { Note("up", where, 0); }
+
+  void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
+  {
+    static const char* const kNames[] = {"entered", "inside", "exited", "outside"};
+    if (transit <= B_OUTSIDE_VIEW)
+      Note(kNames[transit], where, 0);
+    SetViewCursor(fCursor);
+  }
+
+  void Note(const char* what, BPoint where, uint32 buttons)
+  {
+    std::string line = std::string(Name()) + " " + what + " " +
+                       std::to_string(static_cast<int>(where.x)) + "," +
+                       std::to_string(static_cast<int>(where.y));
+    if (buttons != 0)
+      line += " b" + std::to_string(buttons);
+    fLog->push_back(line);
+  }
+
+  std::vector<std::string>* fLog;
+  bool fTrack = false;
+  BPoint fLastDrag{-1, -1};
+  int32 fHeldAtDown = -1;  // what GetMouse said in the last MouseDown
+  const BCursor* fCursor = B_CURSOR_SYSTEM_DEFAULT;
+};
+
+// A window that records its activations and whether it was asked to quit.
+class TestWindow : public BWindow {
+public:
+  TestWindow(BRect frame, bool* quitAsked = nullptr)
+    : BWindow(frame, "test", B_TITLED_WINDOW, 0), fQuitAsked(quitAsked)
+  {
+  }
+
+  bool QuitRequested() override
+  {
+    if (fQuitAsked != nullptr)
+      *fQuitAsked = true;
+    return true;
+  }
+
+  bool* fQuitAsked;
+};
+
+class X11DisplayTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    std::string missing = x11test::Server::Missing();
+    if (!missing.empty())
+      GTEST_SKIP() << missing;
+    ASSERT_TRUE(fServer.Start());
+  }
+
+  void TearDown() override { fServer.Stop(); }
+
+  // Shows the window and waits until the display shows what it holds.
+  unsigned long ShowAndWait(BWindow* window)
+  {
+    window->Show();
+    unsigned long id = be_private::x11::WindowId(window);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(window); }));
+    return id;
+  }
+
+  // Whether a screenshot of the X window equals the window's contents.
+  bool Matches(BWindow* window)
+  {
+    x11test::Picture shot;
+    if (!fServer.Screenshot(be_private::x11::WindowId(window), &shot))
+      return false;
+    BRect bounds = window->Bounds();
+    if (shot.width != bounds.IntegerWidth() + 1 || shot.height != bounds.IntegerHeight() + 1)
+      return false;
+    for (int32 y = 0; y < shot.height; y++) {
+      for (int32 x = 0; x < shot.width; x++) {
+        if (!SameColor(shot.At(x, y), be_testing::PixelAt(window, x, y)))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  bool Xdotool(const std::vector<std::string>& args) { return fServer.Xdotool(args); }
+
+  x11test::Server fServer;
+};
+
+TEST_F(X11DisplayTest, ShownWindowPresentsItsContentsAndRepaintsWhatWasCovered)
+{
+  std::vector<std::string> log;
+  BWindow* window = new BWindow(BRect(40, 40, 239, 159), "colours", B_TITLED_WINDOW, 0);
+  window->Lock();
+  window->AddChild(new Probe(BRect(0, 0, 99, 119), "left", kRed, &log));
+  window->AddChild(new Probe(BRect(100, 0, 199, 119), "right", kBlue, &log));
+  window->Unlock();
+  unsigned long id = ShowAndWait(window);
+  x11test::Picture shot;
+  ASSERT_TRUE(fServer.Screenshot(id, &shot));
+  EXPECT_TRUE(SameColor(shot.At(10, 10), kRed));
+  EXPECT_TRUE(SameColor(shot.At(150, 100), kBlue));
+
+  // A window over it and away again: the uncovered part must be put again,
+  // or the cover's green stays on the display.
+  BWindow* cover = new BWindow(BRect(80, 60, 179, 139), "cover", B_TITLED_WINDOW, 0);
+  cover->Lock();
+  cover->AddChild(new Probe(cover->Bounds(), "cover", kGreen, &log));
+  cover->Unlock();
+  ShowAndWait(cover);
+  cover->Lock();
+  cover->Quit();
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(window); }));
+
+  // Pixels drawn later reach the display without an exposure.
+  window->Lock();
+  window->ChildAt(0)->SetViewColor(kGreen);
+  window->ChildAt(0)->Invalidate();
+  window->Unlock();
+  EXPECT_TRUE(fServer.PumpUntil([&] {
+    x11test::Picture now;
+    return fServer.Screenshot(id, &now) && SameColor(now.At(10, 10), kGreen);
+  }));
+  EXPECT_TRUE(Matches(window));
+
+  // Resizing the window resizes the X window.
+  window->Lock();
+  window->ResizeTo(149, 79);
+  window->Unlock();
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(window); }));
+  window->Lock();
+  window->Quit();
+}
+
+TEST_F(X11DisplayTest, PointerEventsReachTheViewsWithTheirTransits)
+{
+  std::vector<std::string> log;
+  BWindow* window = new BWindow(BRect(40, 40, 239, 159), "pointer", B_TITLED_WINDOW, 0);
+  window->Lock();
+  Probe* left = new Probe(BRect(0, 0, 99, 119), "left", kRed, &log);
+  Probe* right = new Probe(BRect(100, 0, 199, 119), "right", kBlue, &log);
+  right->fCursor = new BCursor(B_CURSOR_ID_RESIZE_EAST_WEST);
+  window->AddChild(left);
+  window->AddChild(right);
+  window->Unlock();
+  std::string id = std::to_string(ShowAndWait(window));
+
+  struct Step {
+    std::vector<std::string> xdotool;
+    std::vector<std::string> expected;
+    BCursorID cursor;  // what the window shows afterwards
+    int32 heldAtDown;  // what GetMouse told the view in MouseDown (-1: not asked)
+  };
+  const BCursorID normal = B_CURSOR_ID_SYSTEM_DEFAULT;
+  const BCursorID resize = B_CURSOR_ID_RESIZE_EAST_WEST;
+  const Step steps[] = {
+    {{"mousemove", "--window", id, "30", "20"}, {"left entered 30,20"}, normal, -1},
+    {{"mousemove", "--window", id, "35", "25"}, {"left inside 35,25"}, normal, -1},
+    {{"mousemove", "--window", id, "130", "25"}, {"left exited 130,25", "right entered 30,25"},
+     resize, -1},
+    // GetMouse inside MouseDown reads the button held on the display.
+    {{"mousedown", "1"}, {"right down 30,25 b1"}, resize, B_PRIMARY_MOUSE_BUTTON},
+    {{"mouseup", "1"}, {"right up 30,25"}, resize, -1},
+    {{"click", "3"}, {"right down 30,25 b2", "right up 30,25"}, resize, -1},
+    // Leaving the window: the view under the pointer gets its exit.
+    {{"mousemove", "500", "400"}, {"right exited 360,360"}, normal, -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.expected.front());
+    log.clear();
+    right->fHeldAtDown = -1;
+    ASSERT_TRUE(Xdotool(step.xdotool));
+    EXPECT_TRUE(fServer.PumpUntil([&] { return log.size() >= step.expected.size(); }));
+    fServer.Pump(100);
+    EXPECT_EQ(log, step.expected);
+    EXPECT_EQ(be_testing::WindowCursor(window)->ID(), step.cursor);
+    if (step.heldAtDown >= 0) {
+      EXPECT_EQ(right->fHeldAtDown, step.heldAtDown);
+    }
+  }
+  EXPECT_EQ(be_testing::PointerButtons(window), 0u);
+  window->Lock();
+  const BCursor* cursor = right->fCursor;
+  window->Quit();
+  delete cursor;
+}
+
+TEST_F(X11DisplayTest, GetMouseFollowsTheRealPointerDuringADrag)
+{
+  std::vector<std::string> log;
+  BWindow* window = new BWindow(BRect(40, 40, 239, 159), "drag", B_TITLED_WINDOW, 0);
+  window->Lock();
+  Probe* probe = new Probe(window->Bounds(), "area", kRed, &log);
+  probe->fTrack = true;
+  window->AddChild(probe);
+  window->Unlock();
+  std::string id = std::to_string(ShowAndWait(window));
+
+  // xdotool presses, drags and releases while the view's MouseDown loop
+  // polls GetMouse; the view sees the moves although no event is handled.
+  pid_t pid = -1;
+  {
+    std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, "20", "20",
+                                     "mousedown", "1", "sleep", "0.3",
+                                     "mousemove", "--window", id, "150", "70",
+                                     "sleep", "0.3", "mouseup", "1"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
+  }
+  EXPECT_TRUE(fServer.PumpUntil([&] {
+    return std::find(log.begin(), log.end(), "area up 150,70") != log.end();
+  }));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(probe->fLastDrag, BPoint(150, 70));
+  // The moves the loop has read are not delivered again afterwards.
+  auto down = std::find(log.begin(), log.end(), "area down 20,20 b1");
+  ASSERT_NE(down, log.end());
+  EXPECT_EQ(std::vector<std::string>(down + 1, log.end()),
+            std::vector<std::string>{"area up 150,70"});
+  window->Lock();
+  window->Quit();
+}
+
+TEST_F(X11DisplayTest, KeysGoToTheFocusedTextControl)
+{
+  BWindow* window = new BWindow(BRect(40, 40, 239, 99), "keys", B_TITLED_WINDOW, 0);
+  window->Lock();
+  BTextControl* field = new BTextControl(BRect(10, 10, 189, 30), "field", "Width", "", nullptr);
+  window->AddChild(field);
+  window->Unlock();
+  std::string id = std::to_string(ShowAndWait(window));
+
+  // A click on the entry gives it the focus; the keys then edit its text.
+  BRect entry = field->TextView()->ConvertToScreen(field->TextView()->Bounds());
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", id, std::to_string(int(entry.left) + 5),
+                       std::to_string(int(entry.top) + 5), "click", "1"}));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return field->TextView()->IsFocus(); }));
+  struct Case {
+    std::vector<std::string> xdotool;
+    const char* text;
+  };
+  const Case cases[] = {
+    {{"type", "12a"}, "12a"},
+    {{"key", "BackSpace"}, "12"},
+    {{"type", "--", "-7"}, "12-7"},
+    {{"key", "Left", "Left", "Delete"}, "127"},
+    {{"key", "End", "Return"}, "127"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(Xdotool(c.xdotool));
+    EXPECT_TRUE(fServer.PumpUntil([&] { return BString(field->Text()) == c.text; }))
+      << "text is \"" << field->Text() << "\"";
+  }
+  // What was typed is on the display too.
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(window); }));
+  window->Lock();
+  window->Quit();
+}
+
+TEST_F(X11DisplayTest, FocusOnTheDisplayActivatesTheWindow)
+{
+  BWindow* first = new BWindow(BRect(20, 20, 119, 99), "first", B_TITLED_WINDOW, 0);
+  BWindow* second = new BWindow(BRect(200, 20, 299, 99), "second", B_TITLED_WINDOW, 0);
+  unsigned long firstId = ShowAndWait(first);
+  unsigned long secondId = ShowAndWait(second);
+  // The last window shown takes the focus on the display too.
+  EXPECT_TRUE(fServer.PumpUntil([&] { return second->IsActive() && !first->IsActive(); }));
+  for (int round = 0; round < 2; round++) {
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", std::to_string(firstId)}));
+    EXPECT_TRUE(fServer.PumpUntil([&] { return first->IsActive(); }));
+    EXPECT_FALSE(second->IsActive());
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", std::to_string(secondId)}));
+    EXPECT_TRUE(fServer.PumpUntil([&] { return second->IsActive(); }));
+    EXPECT_FALSE(first->IsActive());
+  }
+  first->Lock();
+  first->Quit();
+  second->Lock();
+  second->Quit();
+}
+
+TEST_F(X11DisplayTest, TheCloseBoxAsksTheWindowAndEndsTheApplication)
+{
+  BApplication app("application/x-vnd.zu-x11-test");
+  bool asked = false;
+  TestWindow* window = new TestWindow(BRect(20, 20, 119, 99), &asked);
+  unsigned long id = ShowAndWait(window);
+
+  // What a window manager sends when the close box is pressed.
+  ASSERT_TRUE(x11test::SendCloseRequest(fServer.Display(), id));
+
+  // Run returns once the window is gone from the display (or the alarm
+  // ends the test).
+  alarm(30);
+  app.Run();
+  alarm(0);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(be_private::x11::HasWindows());
+}
+
+TEST(X11DisplayOff, WithoutDisplayWindowsStayOffScreen)
+{
+  const char* old = getenv("DISPLAY");
+  std::string saved = old != nullptr ? old : "";
+  unsetenv("DISPLAY");
+  BWindow* window = new BWindow(BRect(0, 0, 49, 49), "off", B_TITLED_WINDOW, 0);
+  window->Show();
+  EXPECT_EQ(be_private::x11::WindowId(window), 0u);
+  EXPECT_FALSE(be_private::x11::HandleEvents(0));
+  BApplication app("application/x-vnd.zu-x11-test");
+  app.Run();  // nothing to wait for
+  be_testing::Redraw(window);
+  EXPECT_TRUE(SameColor(be_testing::PixelAt(window, 10, 10), ui_color(B_PANEL_BACKGROUND_COLOR)));
+  window->Lock();
+  window->Quit();
+  if (old != nullptr)
+    setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+
+#endif
