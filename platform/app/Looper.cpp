@@ -70,7 +70,12 @@ private:
 };
 
 BLooper::BLooper(const char* name, int32, int32)
-  : BHandler(name), fLock(new BLooperLock), fPreferred(nullptr), fCurrent(nullptr)
+  : BHandler(name),
+    fLock(new BLooperLock),
+    fPreferred(nullptr),
+    fCurrent(nullptr),
+    fDispatchDepth(0),
+    fQuitPending(false)
 {
   AddHandler(this);
 }
@@ -205,6 +210,10 @@ void BLooper::DispatchPendingMessages()
       handler = fPreferred != nullptr ? fPreferred : this;
     DispatchNow(message, handler);
     delete message;
+    if (fQuitPending && fDispatchDepth == 0) {
+      delete this;
+      return;
+    }
   }
   Unlock();
 }
@@ -214,7 +223,9 @@ void BLooper::DispatchNow(BMessage* message, BHandler* handler)
   Lock();
   BMessage* previous = fCurrent;
   fCurrent = message;
+  fDispatchDepth++;
   DispatchMessage(message, handler);
+  fDispatchDepth--;
   fCurrent = previous;
   Unlock();
 }
@@ -244,6 +255,10 @@ thread_id BLooper::Run()
 
 void BLooper::Quit()
 {
+  if (fDispatchDepth > 0) {
+    fQuitPending = true;
+    return;
+  }
   delete this;
 }
 

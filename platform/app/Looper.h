@@ -40,7 +40,9 @@ public:
   status_t PostMessage(BMessage* message, BHandler* handler = nullptr, BHandler* replyTo = nullptr);
   int32 CountQueuedMessages() const;
   // Hands every queued message to its handler through DispatchMessage,
-  // under the looper's lock, including messages queued meanwhile.
+  // under the looper's lock, including messages queued meanwhile. When a
+  // handler quits the looper, the looper is deleted once that message has
+  // been handled and the rest of the queue is dropped.
   void DispatchPendingMessages();
 
   virtual void DispatchMessage(BMessage* message, BHandler* handler);
@@ -48,7 +50,8 @@ public:
   BMessage* CurrentMessage() const { return fCurrent; }
 
   virtual thread_id Run();
-  // Deletes the looper; the caller holds its lock.
+  // Deletes the looper; the caller holds its lock. Called while the looper
+  // dispatches a message, it deletes it once that message is handled.
   virtual void Quit();
   virtual bool QuitRequested();
 
@@ -63,6 +66,8 @@ private:
   BList fQueue;
   BHandler* fPreferred;
   BMessage* fCurrent;
+  int32 fDispatchDepth;
+  bool fQuitPending;
 };
 
 #endif

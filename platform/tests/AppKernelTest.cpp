@@ -1,5 +1,6 @@
 // The application and kernel kits: looper locks, message delivery,
 // launching the preferred application, add-ons and the clock.
+#include <AppDefs.h>
 #include <BeTesting.h>
 #include <Handler.h>
 #include <Invoker.h>
@@ -92,6 +93,20 @@ TEST(Looper, PostedMessagesWaitForDispatchAndReachTheirHandler)
   EXPECT_EQ(looper->PostMessage(&message, &stranger), B_MISMATCHED_VALUES);
   looper->RemoveHandler(recorder);
   delete recorder;
+
+  // A looper told to quit by a message goes once that message is handled;
+  // what was queued behind it is dropped with it.
+  struct Watcher : public BLooper {
+    explicit Watcher(bool* gone) : fGone(gone) {}
+    ~Watcher() override { *fGone = true; }
+    bool* fGone;
+  };
+  bool gone = false;
+  Watcher* watcher = new Watcher(&gone);
+  watcher->PostMessage(B_QUIT_REQUESTED);
+  watcher->PostMessage(5);
+  watcher->DispatchPendingMessages();
+  EXPECT_TRUE(gone);
   looper->Lock();
   looper->Quit();
 }
