@@ -157,11 +157,12 @@ bool FirstBranches(const char* text, size_t length, std::string& out)
   if (!MayDropLines(text, length))
     return false;
   struct Level {
-    bool outerSkip;  // lines were dropped before this level began
-    bool ifZero;     // the branch being read follows "#if 0"
-    int balance;     // braces left open by the first branch
-    bool first;      // in the first branch
+    bool outerSkip;    // lines were dropped before this level began
+    bool ifZero;       // the branch being read follows "#if 0"
+    long startBalance; // the running balance where the level began
+    bool first;        // in the first branch
   };
+  long balance = 0;  // braces opened minus closed on the lines kept so far
   std::vector<Level> levels;
   bool skip = false;
   bool copying = false;  // out holds the text up to p
@@ -199,11 +200,11 @@ bool FirstBranches(const char* text, size_t length, std::string& out)
           ++q;
         bool zero = name == "if" && q < lineEnd && *q == '0' &&
                     (q + 1 == lineEnd || !zu_scan::IsNameChar(static_cast<unsigned char>(q[1])));
-        levels.push_back({skip, zero, 0, true});
+        levels.push_back({skip, zero, balance, true});
         skip = skip || zero;
       } else if ((name == "else" || name == "elif") && !levels.empty()) {
         Level& level = levels.back();
-        bool unbalanced = level.first && !level.ifZero && level.balance != 0;
+        bool unbalanced = level.first && !level.ifZero && balance != level.startBalance;
         if (level.ifZero)
           skip = level.outerSkip;  // the branch after "#if 0" is read
         else if (unbalanced || (skip && !level.outerSkip))
@@ -235,15 +236,8 @@ bool FirstBranches(const char* text, size_t length, std::string& out)
       }
     } else if (!skip) {
       keep(p, lineEnd);
-      if (!levels.empty()) {
-        int delta = BraceBalance(p, lineEnd);
-        if (delta != 0) {
-          for (Level& level : levels) {
-            if (level.first)
-              level.balance += delta;
-          }
-        }
-      }
+      if (!levels.empty())
+        balance += BraceBalance(p, lineEnd);
     } else {
       drop(p);
     }
