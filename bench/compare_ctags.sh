@@ -5,17 +5,22 @@
 #
 # BUILD_DIR is a build configured with -DZU_BUILD_BENCH=ON (default
 # build-bench, configured and built here in Release when missing). The
-# script generates a header tree of MB megabytes (default 100), scans it
-# and a real header tree (/usr/include/FL from libfltk1.3-dev, or
-# $ZU_REAL_TREE) with zu_scan_tree and with ctags, and prints MB/s and the
-# ratio (processor time). It also times a second scan of the unchanged tree, a scan after
-# touching 1% of the headers, and a scan in which every class changed
+# script generates a header tree of MB megabytes (default 100) and copies
+# real namespace-free header trees ($ZU_REAL_TREES, default the FLTK and
+# wxWidgets headers of libfltk1.3-dev and wx3.2-headers) five times over,
+# so that start-up costs do not dominate. It scans each with zu_scan_tree
+# and with ctags and prints MB/s and the ratio, in processor time. The
+# real copies are scanned without header times (every file parsed whole;
+# with them, a copy would stop at its first class, which the copy before
+# it recorded as up to date), with the default and the extended rules.
+# It also times a second scan of the unchanged generated tree, a scan after
+# touching 1% of its headers, and a scan in which every class changed
 # length against a fresh scan of the same tree.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
 mb=${2:-100}
-real=${ZU_REAL_TREE:-/usr/include/FL}
+real_trees=${ZU_REAL_TREES:-/usr/include/FL /usr/include/wx-3.2}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zu-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -43,14 +48,28 @@ report() {  # name bytes zu_seconds ctags_seconds
       n, b / 1e6, b / 1e6 / z, b / 1e6 / c, c / z }'
 }
 
-for tree in "$work/tree" "$real"; do
-  [ -d "$tree" ] || { echo "no tree at $tree (apt-get install -y libfltk1.3-dev)"; continue; }
-  b=$(bytes_of "$tree")
-  cat $(find "$tree" -type f) >/dev/null  # same page cache for both
-  z=$(seconds "$scan" "$work/lib" "$tree" --fresh)
-  c=$(seconds ctags -R --fields=+S --c++-kinds=+p -f "$work/tags" "$tree")
-  report "$(basename "$tree")" "$b" "$z" "$c"
+mkdir -p "$work/real"
+for copy in 1 2 3 4 5; do
+  for t in $real_trees; do
+    [ -d "$t" ] && cp -r "$t" "$work/real/$copy-$(basename "$t")"
+  done
 done
+
+ctags_seconds() { seconds ctags -R --fields=+S --c++-kinds=+p -f "$work/tags" "$1"; }
+warm() { find "$1" -type f -exec cat {} + >/dev/null; }  # same page cache for both
+
+warm "$work/tree"
+b=$(bytes_of "$work/tree")
+report "generated" "$b" "$(seconds "$scan" "$work/lib" "$work/tree" --fresh)" "$(ctags_seconds "$work/tree")"
+if [ -n "$(ls -A "$work/real")" ]; then
+  warm "$work/real"
+  b=$(bytes_of "$work/real")
+  c=$(ctags_seconds "$work/real")
+  report "real, default rules" "$b" "$(seconds "$scan" "$work/lib" "$work/real" --fresh --no-record)" "$c"
+  report "real, extended rules" "$b" "$(seconds "$scan" "$work/lib" "$work/real" --fresh --no-record --extended)" "$c"
+else
+  echo "no real trees (apt-get install -y libfltk1.3-dev wx3.2-headers)"
+fi
 
 b=$(bytes_of "$work/tree")
 "$scan" "$work/lib" "$work/tree" --fresh >/dev/null

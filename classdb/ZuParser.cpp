@@ -56,6 +56,10 @@ ZuParser::ZuParser(BPositionIO* stream)
         break;
       }
       case ZU_CHUNK_CLASS_LIST:
+        // Records are written into one class list; a second one would make
+        // the list written and the list completed differ.
+        if (sawClassList)
+          return;
         fClassListBase = pos + 8;
         if (!ChunkSkip(&pos))
           return;

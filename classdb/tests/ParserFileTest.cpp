@@ -112,6 +112,14 @@ TEST(ParserFile, DamagedLibraryIsLeftUntouched)
     Add32(c.top, 200);
     cases.push_back(c);
   }
+  {
+    Case c{"two class lists", {}};
+    AddChunk(c.top, "LCLA", {});
+    AddChunk(c.top, "CLNM", {});
+    AddChunk(c.top, "LIST", {});
+    AddChunk(c.top, "LCLA", {});
+    cases.push_back(c);
+  }
   for (const Case& c : cases) {
     Bytes file;
     AddChunk(file, "ZuFL", c.top);
