@@ -11,7 +11,7 @@
 namespace {
 
 // Larger pictures are refused rather than allocated.
-const double kMaxPixels = 16384.0 * 16384.0;
+const double kMaxPixels = 8192.0 * 8192.0;
 
 }  // namespace
 

@@ -19,8 +19,9 @@ class BBitmap {
 public:
   // Bounds (0, 0, w - 1, h - 1) give w by h pixels. Only B_RGB32 and
   // B_RGBA32 are supported (four bytes a pixel: blue, green, red, alpha);
-  // other spaces and invalid bounds leave the bitmap with no bits
-  // (InitCheck() reports B_BAD_VALUE). The bits start as zeros.
+  // other spaces, invalid bounds and pictures of more than 8192 × 8192
+  // pixels leave the bitmap with no bits and no views (InitCheck() reports
+  // B_BAD_VALUE). The bits start as zeros.
   BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
           bool needsContiguousMemory = false);
   BBitmap(BRect bounds, uint32 flags, color_space space = B_RGB32);

@@ -283,6 +283,31 @@ TEST_F(ViewFixture, TextWithBaselineAtThePoint)
   EXPECT_FALSE(on);
 }
 
+TEST(Bitmap, UnsupportedSpacesAndBoundsGiveNoBits)
+{
+  struct Case {
+    BRect bounds;
+    color_space space;
+  } cases[] = {
+    {BRect(0, 0, 9, 9), B_CMAP8},
+    {BRect(0, 0, -1, 9), B_RGB32},
+    {BRect(0, 0, 9, -5), B_RGBA32},
+    {BRect(0, 0, 100000, 100000), B_RGB32},
+  };
+  for (const Case& c : cases) {
+    BBitmap bitmap(c.bounds, c.space, true);
+    EXPECT_EQ(bitmap.InitCheck(), B_BAD_VALUE);
+    EXPECT_EQ(bitmap.Bits(), nullptr);
+    EXPECT_EQ(bitmap.BitsLength(), 0);
+    EXPECT_EQ(bitmap.Window(), nullptr);
+    EXPECT_FALSE(bitmap.Lock());
+    EXPECT_EQ(be_testing::PixelAt(&bitmap, 0, 0), make_color(0, 0, 0, 0));
+  }
+  BBitmap one(BRect(0, 0, 0, 0), B_RGBA32);
+  EXPECT_EQ(one.InitCheck(), B_OK);
+  EXPECT_EQ(one.BitsLength(), 4);
+}
+
 TEST(View, UpdateErasesWithTheViewColourAndDrawsOnlyDirtyViews)
 {
   BBitmap bitmap(BRect(0, 0, 49, 19), B_RGB32, true);
