@@ -187,8 +187,6 @@ void BTextControl::SetModificationMessage(BMessage* message)
   fModificationMessage = message;
 }
 
-void BTextControl::LayoutEntry() {}
-
 void BTextControl::EntryChanged()
 {
   if (fModificationMessage != nullptr)

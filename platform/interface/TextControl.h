@@ -38,7 +38,6 @@ public:
 
 private:
   friend class BTextControlEntry;
-  void LayoutEntry();
   void EntryChanged();
 
   BTextView* fText;
