@@ -28,10 +28,11 @@ Script& TheScript()
 }
 
 // Runs an event under the window's lock; the window may be gone after it.
+// A window that no longer exists gets nothing.
 template <typename F>
 void WithWindow(BWindow* window, F event)
 {
-  if (window == nullptr || !window->Lock())
+  if (window == nullptr || !WindowAlive(window) || !window->Lock())
     return;
   BWindowState* state = BWindowState::Of(window);
   event(state);

@@ -5,7 +5,8 @@
 //
 // Points given to the event functions are in window coordinates (for a
 // bitmap that accepts views, in the bitmap's coordinates). Every function
-// locks the window for the time of the call.
+// locks the window for the time of the call; events for a window that has
+// been deleted (a menu window closed by a choice, say) are dropped.
 #ifndef _BE_TESTING_H
 #define _BE_TESTING_H
 

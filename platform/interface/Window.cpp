@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <string.h>
 
 using namespace be_private;
@@ -17,6 +18,8 @@ namespace {
 
 std::mutex sActiveLock;
 BWindow* sActive = nullptr;
+// Every window that exists, guarded by sActiveLock.
+std::set<const BWindow*>* sWindows = new std::set<const BWindow*>;
 
 // The invisible view at the top of every window.
 class BTopView : public BView {
@@ -39,6 +42,12 @@ BWindow* ActiveWindow()
 {
   std::lock_guard<std::mutex> guard(sActiveLock);
   return sActive;
+}
+
+bool WindowAlive(const BWindow* window)
+{
+  std::lock_guard<std::mutex> guard(sActiveLock);
+  return sWindows->count(window) != 0;
 }
 
 }  // namespace be_private
@@ -336,6 +345,10 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 BWindow::BWindow(BBitmap* bitmap) : BLooper("offscreen"), fState(new BWindowState)
 {
+  {
+    std::lock_guard<std::mutex> guard(sActiveLock);
+    sWindows->insert(this);
+  }
   fState->window = this;
   fState->bitmap = bitmap;
   fState->ownsBitmap = false;
@@ -349,6 +362,10 @@ BWindow::BWindow(BBitmap* bitmap) : BLooper("offscreen"), fState(new BWindowStat
 
 void BWindow::Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags)
 {
+  {
+    std::lock_guard<std::mutex> guard(sActiveLock);
+    sWindows->insert(this);
+  }
   fState->window = this;
   fState->title = title != nullptr ? title : "";
   fState->look = look;
@@ -379,6 +396,10 @@ BWindow::~BWindow()
 {
   be_private::x11::WindowGone(this);
   fState->SetActive(false);
+  {
+    std::lock_guard<std::mutex> guard(sActiveLock);
+    sWindows->erase(this);
+  }
   BView* top = fState->top;
   fState->top = nullptr;
   // The views leave the window one by one (their hooks run), then go.

@@ -134,6 +134,9 @@ bool TakeScriptedStep(BWindow* window, be_testing::MouseStep* step);
 // The active window (null when none).
 BWindow* ActiveWindow();
 
+// Whether the window exists (has been made and not yet deleted).
+bool WindowAlive(const BWindow* window);
+
 }  // namespace be_private
 
 #endif

@@ -204,4 +204,29 @@ TEST_F(EventsFixture, CursorsAndActivation)
   window->Unlock();
 }
 
+TEST(Events, AWindowClosedByAPressGetsNoRelease)
+{
+  static bool released = false;
+  static bool gone = false;
+  class Closer : public BView {
+  public:
+    Closer() : BView(BRect(0, 0, 9, 9), "closer", B_FOLLOW_NONE, 0) {}
+    void MouseDown(BPoint) override { Window()->Quit(); }
+    void MouseUp(BPoint) override { released = true; }
+  };
+  class Watched : public BWindow {
+  public:
+    Watched() : BWindow(BRect(0, 0, 9, 9), "watched", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0) {}
+    ~Watched() override { gone = true; }
+  };
+  BWindow* window = new Watched;
+  window->Lock();
+  window->AddChild(new Closer);
+  window->Unlock();
+  be_testing::Click(window, BPoint(5, 5));
+  EXPECT_TRUE(gone);
+  EXPECT_FALSE(released);
+  be_testing::MouseMoved(window, BPoint(1, 1));  // dropped, not a crash
+}
+
 }  // namespace
