@@ -319,6 +319,24 @@ status_t ZuParser::ScanText(const char* text, unsigned int length, const char* p
         zu_scan::SkipToNextInstruction(rules, &cursor, end);
       continue;
     }
+    if (w.Is("extern") && hasNext && !next.isSeparator && *next.start != '"') {
+      // "extern EXPORT struct Name {...} *table;": the structure is
+      // recorded; the rest of the statement is passed over.
+      const char* probe = cursor;
+      zu_scan::Word v;
+      while (zu_scan::Next(rules, &probe, end, &v) && zu_scan::IsMacroName(v)) {
+      }
+      if ((v.Is("struct") || v.Is("class")) && IsClassHead(rules, probe, end)) {
+        cursor = probe;
+        bool semicolon;
+        status_t result = ReadClass(&cursor, end, path, time, v.Is("struct"), 0, &semicolon);
+        if (result != B_OK)
+          return result;
+        if (!semicolon)
+          zu_scan::SkipToNextInstruction(rules, &cursor, end);
+        continue;
+      }
+    }
     if (w.Is("inline") && hasNext && next.Is("namespace")) {
       cursor = next.start + next.length;
       w = next;
