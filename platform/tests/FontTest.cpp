@@ -2,6 +2,11 @@
 #include <Font.h>
 #include <InterfaceDefs.h>
 #include <String.h>
+#include <Bitmap.h>
+#include <View.h>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,33 @@ TEST(Fonts, TruncateStringKeepsWhatFitsAndMarksTheCut)
   BString empty;
   font.TruncateString(&empty, B_TRUNCATE_END, 0);
   EXPECT_EQ(empty, "");
+}
+
+TEST(Fonts, BrokenTextIsMeasuredDrawnAndCutWithinItsBytes)
+{
+  // Each text is handed over with its exact length in a buffer of that
+  // size, so a read past it is an error the sanitizers see.
+  const std::string texts[] = {
+    std::string("\xe2\x80"),          std::string("\xf0\x9f\x98"), std::string("\xc0\xaf"),
+    std::string("\xed\xa0\x80"),     std::string("\xff\xfe\xfd"), std::string("ab\0cd", 5),
+    std::string("\xe2\x80\xa6\xe2"), std::string(300, '\x80'),
+  };
+  BBitmap bitmap(BRect(0, 0, 59, 19), B_RGB32, true);
+  BView* view = new BView(bitmap.Bounds(), "text", B_FOLLOW_NONE, B_WILL_DRAW);
+  bitmap.AddChild(view);
+  bitmap.Lock();
+  for (const std::string& text : texts) {
+    std::vector<char> exact(text.begin(), text.end());
+    int32 length = static_cast<int32>(exact.size());
+    float width = be_plain_font->StringWidth(exact.data(), length);
+    EXPECT_GE(width, 0.0f);
+    EXPECT_LT(width, 12.0f * length);  // at most a replacement mark per byte
+    view->DrawString(exact.data(), length, BPoint(1, 14));
+    BString cut(text.c_str());
+    be_plain_font->TruncateString(&cut, B_TRUNCATE_MIDDLE, 20);
+    EXPECT_LE(be_plain_font->StringWidth(cut.String()), 20.0f);
+  }
+  bitmap.Unlock();
 }
 
 }  // namespace
