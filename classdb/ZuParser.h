@@ -62,8 +62,13 @@ public:
   uint32 CreateTempString(const char* text, BMallocIO& buffer);
 
   // Chooses where the class record of size bytes for className goes, sets
-  // the stream's position there and returns it; ZU_NO_OFFSET when the
-  // stored record cannot be read (nothing is then changed).
+  // the stream's position there and returns it: the end of the class list
+  // for a new class, the stored record's place when the length is the same
+  // or the record is the last one, and otherwise a place behind the list,
+  // from which the record is moved into order when the file is completed
+  // (so that the records behind it move once, not once per replacement).
+  // ZU_NO_OFFSET when the stored record cannot be read or disagrees with
+  // the table; nothing is then changed and the scan ends with an error.
   uint32 ReadyToWriteClass(BString& className, uint32 size);
 
   // Scans a text of length bytes for class declarations. Returns 0 at the
@@ -95,6 +100,7 @@ public:
   const ZuPNamesList& NameTable() const { return fNames; }
   const BMallocIO& NameText() const { return fNameText; }
   uint32 ClassListBase() const { return fClassListBase; }
+  // The end of the class list as it will be once the file is completed.
   uint32 ClassListEnd() const { return fClassListEnd; }
 
 private:
