@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -276,6 +279,68 @@ TEST(Scan, UnreadableStoredRecordEndsTheScanWithoutWriting)
     SetContents(io, file);
     EXPECT_EQ(ScanInto(io, "class A {};", path, 5), B_IO_ERROR);
     EXPECT_EQ(Contents(io), file);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random replacements across and within scans, checked against a model of
+// the class list: each class keeps the place of its first record, with the
+// contents of its latest, and the table maps it to the sum of the lengths
+// before it.
+TEST(Scan, RandomReplacementsKeepListOrderAndTableValues)
+{
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    BMallocIO io;
+    ASSERT_EQ(ScanInto(io, "class int;"), B_OK);  // "int" takes offset 0
+    std::vector<int> order;       // classes by first appearance
+    std::map<int, int> members;   // class -> members of its latest record
+    std::map<int, uint32_t> nameOffset;
+    uint32_t textLength = 4;
+    std::string names = Lit("int\0");
+    int scans = 1 + int(random() % 4);
+    for (int scan = 0; scan < scans; ++scan) {
+      std::string text;
+      for (int n = 1 + int(random() % 8); n > 0; --n) {
+        int k = int(random() % 6), m = int(random() % 4);
+        text += "class C" + std::to_string(k) + " {";
+        for (int i = 0; i < m; ++i)
+          text += " int x;";
+        text += " };\n";
+        if (!members.count(k)) {
+          order.push_back(k);
+          nameOffset[k] = textLength;
+          std::string name = "C" + std::to_string(k);
+          names += name + std::string(1, '\0');
+          textLength += static_cast<uint32_t>(name.size() + 1);
+        }
+        members[k] = m;
+      }
+      ASSERT_EQ(ScanInto(io, text), B_OK);
+    }
+    Bytes classes;
+    std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> table;
+    table.push_back({"int", {0, kNone}});
+    for (int k : order) {
+      std::vector<Bytes> records;
+      std::string strings;
+      for (int i = 0; i < members[k]; ++i) {
+        records.push_back(Member(0, static_cast<uint32_t>(2 * i), 0, 0, 2));
+        strings += Lit("x\0");
+      }
+      table.push_back({"C" + std::to_string(k),
+                       {nameOffset[k], static_cast<uint32_t>(classes.size())}});
+      Bytes record = Clas(Info(nameOffset[k], {}, {}), {}, Members(records), strings);
+      classes.insert(classes.end(), record.begin(), record.end());
+    }
+    std::sort(table.begin(), table.end());
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    for (const auto& e : table)
+      entries.push_back(e.second);
+    ASSERT_EQ(Contents(io), Library(classes, names, entries)) << "round " << round;
   }
 }
 
