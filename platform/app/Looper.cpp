@@ -69,6 +69,17 @@ private:
   thread_id fThread = -1;
 };
 
+namespace {
+
+// Kept out of line: callers that go on using a looper after a Quit that
+// was only deferred must not look, to the compiler, like uses after free.
+__attribute__((noinline)) void DeleteLooper(BLooper* looper)
+{
+  delete looper;
+}
+
+}  // namespace
+
 BLooper::BLooper(const char* name, int32, int32)
   : BHandler(name),
     fLock(new BLooperLock),
@@ -211,7 +222,7 @@ void BLooper::DispatchPendingMessages()
     DispatchNow(message, handler);
     delete message;
     if (fQuitPending && fDispatchDepth == 0) {
-      delete this;
+      DeleteLooper(this);
       return;
     }
   }
@@ -253,13 +264,14 @@ thread_id BLooper::Run()
   return find_thread(nullptr);
 }
 
+
 void BLooper::Quit()
 {
   if (fDispatchDepth > 0) {
     fQuitPending = true;
     return;
   }
-  delete this;
+  DeleteLooper(this);
 }
 
 bool BLooper::QuitRequested()

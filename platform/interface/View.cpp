@@ -850,7 +850,7 @@ void BView::FillEllipse(BRect rect, pattern p)
   Painter painter = fState->MakePainter(p);
   PixelRect visible = fState->VisiblePixels();
   for (int32 y = std::max(r.top, visible.top); y <= std::min(r.bottom, visible.bottom); y++) {
-    int32 x0, x1;
+    int32 x0 = 0, x1 = -1;
     if (EllipseRow(r, y, &x0, &x1))
       painter.Span(y, x0, x1);
   }
@@ -867,7 +867,7 @@ void BView::StrokeEllipse(BRect rect, pattern p)
   int32 prev0 = 0, prev1 = -1;
   bool havePrev = false;
   for (int32 y = r.top; y <= r.bottom; y++) {
-    int32 x0, x1;
+    int32 x0 = 0, x1 = -1;
     if (!EllipseRow(r, y, &x0, &x1))
       continue;
     if (y >= visible.top && y <= visible.bottom) {
@@ -985,10 +985,10 @@ void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
     PixelRect r = PixelsOf(e);
     Painter painter = fState->MakePainter(p);
     for (int32 y = box.top; y <= box.bottom; y++) {
-      int32 x0, x1;
+      int32 x0 = 0, x1 = -1;
       if (!EllipseRow(r, y, &x0, &x1))
         continue;
-      int32 inner0, inner1;
+      int32 inner0 = 0, inner1 = -1;
       bool innerRow = EllipseRow(PixelRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, y, &inner0, &inner1);
       for (int32 x = std::max(x0, box.left); x <= std::min(x1, box.right); x++) {
         if (!innerRow || x < inner0 || x > inner1)
