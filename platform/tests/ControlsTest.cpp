@@ -63,7 +63,29 @@ TEST_F(WindowFixture, TypingIntoATextControlChangesItsText)
   be_testing::PressKey(window, B_DELETE);
   EXPECT_STREQ(control->Text(), " -23");
 
-  // A click in the entry puts the caret where it lands; the text is drawn.
+  // Every change sends the modification message; Enter invokes.
+  struct Counter : public BHandler {
+    void MessageReceived(BMessage* message) override { whats.push_back(message->what); }
+    std::vector<uint32> whats;
+  };
+  window->Lock();
+  Counter* counter = new Counter;
+  window->AddHandler(counter);
+  control->SetTarget(counter);
+  control->SetMessage(new BMessage(1));
+  control->SetModificationMessage(new BMessage(2));
+  window->Unlock();
+  be_testing::TypeText(window, "9");
+  be_testing::PressKey(window, B_ENTER);
+  EXPECT_EQ(counter->whats, (std::vector<uint32>{2, 1}));
+  EXPECT_STREQ(control->Text(), " -923");
+  window->Lock();
+  control->SetModificationMessage(nullptr);
+  control->SetText(" -23");
+  window->RemoveHandler(counter);
+  delete counter;
+  window->Unlock();
+
   be_testing::Redraw(window);
   EXPECT_EQ(be_testing::LastDrawnString(entry), " -23");
   window->Lock();
