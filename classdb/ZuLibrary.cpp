@@ -141,7 +141,15 @@ status_t ZuLibrary::BeginParse()
     return -1;
   Unload();
   fParser = new ZuParser(fStream);
+  fParser->SetExtendedRecognizer(fExtended);
   return fParser->InitCheck();
+}
+
+void ZuLibrary::SetExtendedRecognizer(bool on)
+{
+  fExtended = on;
+  if (fParser != nullptr)
+    fParser->SetExtendedRecognizer(on);
 }
 
 status_t ZuLibrary::Parse(const char* text, unsigned int length)

@@ -58,6 +58,11 @@ public:
   // directory and of its subdirectories down to depth further levels. With
   // recordHeader each class records its header's path and time.
   status_t Parse(const char* path, bool isDirectory, unsigned int depth, bool recordHeader);
+  // The extended recogniser for the scans of this library (off by default;
+  // see ZuParser::SetExtendedRecognizer). It applies to a scan already in
+  // progress too, such as the one an empty stream starts at once.
+  void SetExtendedRecognizer(bool on);
+  bool ExtendedRecognizer() const { return fExtended; }
   // Ends the scan in progress, then loads the name text and table. Returns
   // 0 when the library is loaded, -1 when the file lacks one of its parts.
   status_t EndParse();
@@ -110,6 +115,7 @@ private:
   ZuFNamesList* fTable;
   unsigned int fClassList;
   ZuLibrary* fNext;
+  bool fExtended = false;
   unsigned int fClassCursor;
   uint64 fStreamSize;  // valid while loaded
   // The stream held something other than a library file when it was

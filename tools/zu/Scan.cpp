@@ -34,7 +34,10 @@ const char kScanHelp[] =
     "  --depth N      descend at most N directory levels below each PATH (default 64)\n"
     "  --no-headers   do not record the header of each class; every class is\n"
     "                 scanned again instead of being kept when its header is unchanged\n"
-    "  --strict       only the plain recogniser (top-level 'class NAME' heads)\n"
+    "  --strict       only the plain recogniser: classes whose head stands at the\n"
+    "                 top level as 'class NAME'; by default structures, classes in\n"
+    "                 namespace and linkage blocks, template classes and class\n"
+    "                 heads with export macros are recorded too\n"
     "  --rebuild      discard what LIBRARY holds (also a damaged library) and scan anew\n";
 
 const char kSourceType[] = "text/x-source-code";
@@ -272,6 +275,7 @@ int CommandScan(Arguments& args)
   if (!library.OpenForScan(positional[0].c_str(), args.Has("--rebuild")))
     return kExitError;
 
+  library.Library()->SetExtendedRecognizer(!args.Has("--strict"));
   Scanner scanner(library.Library(), recordHeader, library.Path());
   for (size_t i = 1; i < positional.size(); ++i) {
     if (!scanner.ScanPath(positional[i].c_str(), static_cast<unsigned>(depth)))

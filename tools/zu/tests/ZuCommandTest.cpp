@@ -150,6 +150,20 @@ TEST_F(ZuCommand, ScanDepthLimitsTheWalk)
   EXPECT_NE(run.out.find("2 files seen"), std::string::npos) << run.out;
 }
 
+TEST_F(ZuCommand, ScanIsExtendedUnlessStrict)
+{
+  std::string header = fDir + "/mixed.h";
+  WriteFile(header, "class Plain { int a; };\nnamespace ui { class Button { int b; }; }\nstruct Point { int x; };\n");
+  Result extended = RunZu({"scan", fDir + "/extended.zul", header});
+  ASSERT_EQ(extended.exitCode, 0) << extended.err;
+  EXPECT_NE(extended.out.find("classes: 3 stored"), std::string::npos) << extended.out;
+
+  Result strict = RunZu({"scan", fDir + "/strict.zul", header, "--strict"});
+  ASSERT_EQ(strict.exitCode, 0) << strict.err;
+  EXPECT_NE(strict.out.find("classes: 1 stored"), std::string::npos) << strict.out;
+  EXPECT_EQ(RunZu({"classes", fDir + "/strict.zul"}).out, "Plain  " + header + "\n");
+}
+
 TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
 {
   ScanExamples();
