@@ -219,7 +219,9 @@ public:
   void AddLine(BPoint start, BPoint end, rgb_color color);
   void EndLineArray();
 
-  // The pointer in view coordinates and the buttons held down.
+  // The pointer in view coordinates and the buttons held down: where the
+  // window's last event left it, or the next step of a pointer script of
+  // the testing interface.
   void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
   // Sets the pointer image shown over the view. The cursor is referred to,
   // not copied: it must stay alive while the view shows it.
