@@ -7,7 +7,6 @@
 //
 // - Once: operation failAt alone fails (a write transfers half of its
 //   bytes, a read or a resize returns B_IO_ERROR); the ones after it work.
-//   A read at or past the end of the stream never fails: it reads nothing.
 // - Dead: from operation failAt on, every read, write and resize fails
 //   with B_IO_ERROR.
 // - Full: the first write at or after operation failAt that reaches past
@@ -15,6 +14,9 @@
 //   and every later write past the end fails with B_DEVICE_FULL, as does
 //   every resize that grows the stream. Reads, writes inside the stream
 //   and shrinking keep working.
+//
+// A read at or past the end of the stream never fails, in any mode: it
+// reads nothing, as it would on a sound disk.
 #ifndef ZU_FAILING_STREAM_H
 #define ZU_FAILING_STREAM_H
 
