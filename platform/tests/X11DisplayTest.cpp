@@ -262,23 +262,14 @@ TEST_F(X11DisplayTest, GetMouseFollowsTheRealPointerDuringADrag)
 
   // xdotool presses, drags and releases while the view's MouseDown loop
   // polls GetMouse; the view sees the moves although no event is handled.
-  pid_t pid = -1;
-  {
-    std::vector<std::string> args = {"xdotool", "mousemove", "--window", id, "20", "20",
-                                     "mousedown", "1", "sleep", "0.3",
-                                     "mousemove", "--window", id, "150", "70",
-                                     "sleep", "0.3", "mouseup", "1"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
-  }
+  pid_t pid = x11test::Start({"xdotool", "mousemove", "--window", id, "20", "20", "mousedown", "1",
+                              "sleep", "0.3", "mousemove", "--window", id, "150", "70", "sleep",
+                              "0.3", "mouseup", "1"});
+  ASSERT_GT(pid, 0);
   EXPECT_TRUE(fServer.PumpUntil([&] {
     return std::find(log.begin(), log.end(), "area up 150,70") != log.end();
   }));
-  int status = 0;
-  waitpid(pid, &status, 0);
+  EXPECT_EQ(x11test::Wait(pid), 0);
   EXPECT_EQ(probe->fLastDrag, BPoint(150, 70));
   // The moves the loop has read are not delivered again afterwards.
   auto down = std::find(log.begin(), log.end(), "area down 20,20 b1");

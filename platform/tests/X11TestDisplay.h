@@ -73,6 +73,32 @@ inline int Run(const std::vector<std::string>& args, const std::string& output =
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Starts a program with the arguments without waiting for it (-1 when it
+// could not be started); Wait collects its exit status.
+inline pid_t Start(const std::vector<std::string>& args)
+{
+  std::vector<char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
+  return pid;
+}
+
+inline int Wait(pid_t pid)
+{
+  int status = 0;
+  if (pid <= 0)
+    return -1;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A screenshot: width times height colours, row by row.
 struct Picture {
   int32 width = 0;
@@ -185,7 +211,7 @@ public:
     if (pipe(fds) != 0)
       return false;
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "800x600x24",
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
                                       "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& arg : args)
