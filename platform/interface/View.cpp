@@ -864,30 +864,24 @@ void BView::StrokeEllipse(BRect rect, pattern p)
   PixelRect r = PixelsOf(rect);
   Painter painter = fState->MakePainter(p);
   PixelRect visible = fState->VisiblePixels();
-  int32 prev0 = 0, prev1 = -1;
-  bool havePrev = false;
-  for (int32 y = r.top; y <= r.bottom; y++) {
+  // A pixel of the ellipse is on its outline when a neighbour above or
+  // below is outside it; the row ends always are. Only visible rows are
+  // looked at.
+  for (int32 y = std::max(r.top, visible.top); y <= std::min(r.bottom, visible.bottom); y++) {
     int32 x0 = 0, x1 = -1;
     if (!EllipseRow(r, y, &x0, &x1))
       continue;
-    if (y >= visible.top && y <= visible.bottom) {
-      if (!havePrev || y == r.bottom || y == r.top) {
-        painter.Span(y, x0, x1);
-      } else {
-        // The outline: from this row's end to where the previous row ended.
-        painter.Span(y, x0, std::max(x0, prev0 - 1));
-        painter.Span(y, std::min(x1, prev1 + 1), x1);
-      }
+    int32 a0 = 0, a1 = -1, b0 = 0, b1 = -1;
+    bool above = y > r.top && EllipseRow(r, y - 1, &a0, &a1);
+    bool below = y < r.bottom && EllipseRow(r, y + 1, &b0, &b1);
+    int32 innerLeft = std::max(a0, b0);
+    int32 innerRight = std::min(a1, b1);
+    if (!above || !below || innerLeft > innerRight) {
+      painter.Span(y, x0, x1);
+      continue;
     }
-    if (havePrev && y > r.top && y - 1 >= visible.top && y - 1 <= visible.bottom) {
-      if (x0 < prev0)
-        painter.Span(y - 1, x0, prev0);
-      if (x1 > prev1)
-        painter.Span(y - 1, prev1, x1);
-    }
-    prev0 = x0;
-    prev1 = x1;
-    havePrev = true;
+    painter.Span(y, x0, std::max(x0, innerLeft - 1));
+    painter.Span(y, std::min(x1, innerRight + 1), x1);
   }
 }
 
@@ -981,7 +975,7 @@ void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
     e.OffsetBy(fState->Offset());
     BRect c = corners[i];
     c.OffsetBy(fState->Offset());
-    PixelRect box = PixelsOf(c);
+    PixelRect box = PixelsOf(c).Intersect(fState->VisiblePixels());
     PixelRect r = PixelsOf(e);
     Painter painter = fState->MakePainter(p);
     for (int32 y = box.top; y <= box.bottom; y++) {

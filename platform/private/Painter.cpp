@@ -188,26 +188,32 @@ void Painter::Line(int32 x0, int32 y0, int32 x1, int32 y1)
   if ((x0 < fClip.left && x1 < fClip.left) || (x0 > fClip.right && x1 > fClip.right)
       || (y0 < fClip.top && y1 < fClip.top) || (y0 > fClip.bottom && y1 > fClip.bottom))
     return;
-  int64 dx = llabs(static_cast<int64>(x1) - x0);
-  int64 dy = -llabs(static_cast<int64>(y1) - y0);
-  int32 sx = x0 < x1 ? 1 : -1;
-  int32 sy = y0 < y1 ? 1 : -1;
-  int64 err = dx + dy;
-  int32 x = x0;
-  int32 y = y0;
-  for (;;) {
-    Plot(x, y);
-    if (x == x1 && y == y1)
-      break;
-    int64 e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
+  // One pixel per step along the longer axis, the other coordinate rounded
+  // to the nearest pixel of the ideal line. Only the steps whose
+  // coordinate on the longer axis lies inside the clip are walked, so a
+  // line between far-away points costs no more than one across the clip.
+  int64 dx = static_cast<int64>(x1) - x0;
+  int64 dy = static_cast<int64>(y1) - y0;
+  bool xMajor = llabs(dx) >= llabs(dy);
+  int64 from = xMajor ? x0 : y0;
+  int64 to = xMajor ? x1 : y1;
+  int64 major = xMajor ? dx : dy;
+  int64 minor = xMajor ? dy : dx;
+  int64 minorStart = xMajor ? y0 : x0;
+  int64 low = xMajor ? fClip.left : fClip.top;
+  int64 high = xMajor ? fClip.right : fClip.bottom;
+  int64 length = llabs(major);
+  int64 step = major > 0 ? 1 : -1;
+  auto floorDiv = [](int64 a, int64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); };
+  int64 first = std::max(std::min(from, to), low);
+  int64 last = std::min(std::max(from, to), high);
+  for (int64 m = first; m <= last; m++) {
+    int64 t = (m - from) * step;  // steps from the start, 0..length
+    int64 n = minorStart + floorDiv(2 * t * minor + length, 2 * length);
+    if (xMajor)
+      Plot(static_cast<int32>(m), static_cast<int32>(n));
+    else
+      Plot(static_cast<int32>(n), static_cast<int32>(m));
   }
 }
 

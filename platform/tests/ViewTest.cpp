@@ -221,6 +221,32 @@ TEST_F(ViewFixture, FillsAndStraightLinesPaintExactlyTheirPixelsInsideTheClip)
   }
 }
 
+TEST_F(ViewFixture, ShapesFarBeyondTheViewPaintOnlyWhatCrossesIt)
+{
+  view->StrokeLine(BPoint(-1e8f, -1e8f), BPoint(1e8f, 1e8f));
+  for (int32 y = 0; y < 30; y++)
+    for (int32 x = 0; x < 40; x++)
+      ASSERT_EQ(At(x, y) == kInk, x == y) << x << "," << y;
+  view->SetHighColor(kWhite);
+  view->FillRect(view->Bounds());
+  // The outlines lie far outside; the view is deep inside the shapes.
+  view->SetHighColor(kInk);
+  view->StrokeEllipse(BRect(-1e8f, -1e8f, 1e8f, 1e8f));
+  view->StrokeRoundRect(BRect(-1e8f, -1e8f, 1e8f, 1e8f), 1e7f, 1e7f);
+  EXPECT_EQ(Row(15, 0, 39), std::string(40, '.'));
+  view->FillEllipse(BRect(-1e8f, -1e8f, 1e8f, 1e8f));
+  EXPECT_EQ(Row(15, 0, 39), std::string(40, '#'));
+  // A small ellipse's outline is closed and hollow.
+  view->SetHighColor(kWhite);
+  view->FillRect(view->Bounds());
+  view->SetHighColor(kInk);
+  view->StrokeEllipse(BRect(2, 2, 12, 8));
+  EXPECT_EQ(Row(5, 0, 14), "..#.........#..");
+  EXPECT_EQ(At(7, 2), kInk);
+  EXPECT_EQ(At(7, 8), kInk);
+  EXPECT_EQ(At(7, 5), kWhite);
+}
+
 TEST_F(ViewFixture, LineArrayDrawsEachLineInItsColourAndKeepsTheHighColour)
 {
   view->BeginLineArray(2);
