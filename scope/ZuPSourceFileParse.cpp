@@ -111,7 +111,8 @@ private:
   void RecordDeclarator(BString& name, uint32 stars);
   void Act(const char* word, size_t length, bool isSeparator);
   void NoteStatementWord(const char* word, size_t length, bool isSeparator);
-  bool NoBlockForFunctions() const;
+  bool NoBlockForFunctions() const { return fNoBlockForFunctions; }
+  void UpdateLevel();
   bool AtLineStart(const char* p) const;
   void BeginClassName();
   bool IsScopeBlock(const ZuPBlock* block) const
@@ -168,6 +169,7 @@ private:
   State fAngleReturn = kDeclaration;
   bool fIsFunction = false;
   bool fNoArgumentYet = true;
+  bool fNoBlockForFunctions = true;
   bool fVoidList = false;  // the list so far is the single word "void"
   bool fArgQualified = false;  // extended scopes: "::" after an argument's type
 
@@ -232,7 +234,9 @@ void ZuPSourceFile::ParseState::Run()
       if (fState == kAfterParameters)
         fState = kStatementStart;
     } else {
-      if (extended && fKind != kOtherStatement && fState != kTemplatePrefix)
+      // What a statement opens matters only where its "{" may open a
+      // namespace or class block: not inside a function body.
+      if (extended && fKind != kOtherStatement && fState != kTemplatePrefix && NoBlockForFunctions())
         NoteStatementWord(word, length, isSeparator);
       Act(word, length, isSeparator);
       if (fState == kSkipStatement && isSeparator && *word == ';')
@@ -258,11 +262,12 @@ bool ZuPSourceFile::ParseState::AtLineStart(const char* p) const
 // #pragma mark - Blocks
 
 // Whether a closed parameter list may record a function: no block is open,
-// or (extended scopes) only namespace, extern and class blocks are.
-bool ZuPSourceFile::ParseState::NoBlockForFunctions() const
+// or (extended scopes) only namespace, extern and class blocks are. Kept up
+// to date whenever the current block changes.
+void ZuPSourceFile::ParseState::UpdateLevel()
 {
   ZuPBlock* current = fFile.currentBlock;
-  return current == nullptr || IsScopeBlock(current);
+  fNoBlockForFunctions = current == nullptr || IsScopeBlock(current);
 }
 
 void ZuPSourceFile::ParseState::OpenBlock()
@@ -317,6 +322,7 @@ void ZuPSourceFile::ParseState::OpenBlock()
     if (fKind == kClassBody)
       fScopes.back().className = fKindName;
   }
+  UpdateLevel();
 }
 
 void ZuPSourceFile::ParseState::CloseBlock()
@@ -329,6 +335,7 @@ void ZuPSourceFile::ParseState::CloseBlock()
     if (IsScopeBlock(current))
       fScopes.pop_back();
     fFile.currentBlock = current->parent;
+    UpdateLevel();
     return;
   }
   // More "}" than "{".
