@@ -47,6 +47,9 @@ ZuPSourceFile::ZuPSourceFile()
       iterBlock(nullptr),
       iterIndex(0),
       iterArguments(false),
+      fSpareVariables(20),
+      fSpareBlocks(20),
+      fSpareFunctions(20),
       fTextStart(nullptr),
       fWalking(false),
       fExtendedScopes(false)
@@ -56,17 +59,29 @@ ZuPSourceFile::ZuPSourceFile()
 ZuPSourceFile::~ZuPSourceFile()
 {
   Empty();
+  for (int32 i = 0; i < fSpareVariables.CountItems(); ++i)
+    delete static_cast<ZuPVariable*>(fSpareVariables.ItemAtFast(i));
+  for (int32 i = 0; i < fSpareBlocks.CountItems(); ++i)
+    delete static_cast<ZuPBlock*>(fSpareBlocks.ItemAtFast(i));
+  for (int32 i = 0; i < fSpareFunctions.CountItems(); ++i)
+    delete static_cast<ZuPFunction*>(fSpareFunctions.ItemAtFast(i));
 }
 
 void ZuPSourceFile::Empty()
 {
-  for (int32 i = 0; i < blocks.CountItems(); ++i)
-    delete static_cast<ZuPBlock*>(blocks.ItemAtFast(i));
-  blocks.MakeEmpty();
-  for (int32 i = 0; i < functions.CountItems(); ++i)
-    delete static_cast<ZuPFunction*>(functions.ItemAtFast(i));
+  RecycleBlocks(blocks);
+  for (int32 i = 0; i < functions.CountItems(); ++i) {
+    ZuPFunction* function = static_cast<ZuPFunction*>(functions.ItemAtFast(i));
+    RecycleBlocks(function->blocks);
+    RecycleVariables(function->arguments);
+    function->className.Truncate(0);
+    function->name.Truncate(0);
+    function->begin = 0;
+    if (!fSpareFunctions.AddItem(function))
+      delete function;
+  }
   functions.MakeEmpty();
-  EmptyList(variables);
+  RecycleVariables(variables);
   currentFunction = nullptr;
   currentBlock = nullptr;
   iterBlock = nullptr;
@@ -77,9 +92,69 @@ void ZuPSourceFile::Empty()
 
 void ZuPSourceFile::EmptyList(BList& list)
 {
-  for (int32 i = 0; i < list.CountItems(); ++i)
-    delete static_cast<ZuPVariable*>(list.ItemAtFast(i));
+  RecycleVariables(list);
+}
+
+// #pragma mark - Spare records
+
+ZuPVariable* ZuPSourceFile::NewVariable()
+{
+  if (!fSpareVariables.IsEmpty())
+    return static_cast<ZuPVariable*>(fSpareVariables.RemoveItem(fSpareVariables.CountItems() - 1));
+  return new ZuPVariable;
+}
+
+ZuPBlock* ZuPSourceFile::NewBlock()
+{
+  if (!fSpareBlocks.IsEmpty())
+    return static_cast<ZuPBlock*>(fSpareBlocks.RemoveItem(fSpareBlocks.CountItems() - 1));
+  return new ZuPBlock;
+}
+
+ZuPFunction* ZuPSourceFile::NewFunction()
+{
+  if (!fSpareFunctions.IsEmpty())
+    return static_cast<ZuPFunction*>(fSpareFunctions.RemoveItem(fSpareFunctions.CountItems() - 1));
+  return new ZuPFunction;
+}
+
+// Takes the variables of list back as spares, each as a new one would be;
+// the list is left empty.
+void ZuPSourceFile::RecycleVariables(BList& list)
+{
+  for (int32 i = 0; i < list.CountItems(); ++i) {
+    ZuPVariable* variable = static_cast<ZuPVariable*>(list.ItemAtFast(i));
+    variable->type.Truncate(0);
+    variable->name.Truncate(0);
+    variable->pointerLevel = 0;
+    variable->position = 0;
+    if (!fSpareVariables.AddItem(variable))
+      delete variable;
+  }
   list.MakeEmpty();
+}
+
+// Takes the blocks of list back as spares, with all they hold, and leaves
+// the list empty. The list itself serves as the stack of blocks still to
+// take apart, so that deep nesting needs no deep recursion.
+void ZuPSourceFile::RecycleBlocks(BList& list)
+{
+  while (!list.IsEmpty()) {
+    ZuPBlock* block = static_cast<ZuPBlock*>(list.RemoveItem(list.CountItems() - 1));
+    for (int32 i = 0; i < block->blocks.CountItems(); ++i) {
+      ZuPBlock* inner = static_cast<ZuPBlock*>(block->blocks.ItemAtFast(i));
+      if (!list.AddItem(inner))
+        delete inner;
+    }
+    block->blocks.MakeEmpty();
+    RecycleVariables(block->variables);
+    block->begin = 0;
+    block->length = -1;
+    block->function = nullptr;
+    block->parent = nullptr;
+    if (!fSpareBlocks.AddItem(block))
+      delete block;
+  }
 }
 
 // #pragma mark - Queries
@@ -169,7 +244,7 @@ const char* ZuPSourceFile::CurrentClass()
 
 void ZuPSourceFile::StoreVariable(BString& type, BString& name, uint32 stars, uint32 position, BList* list)
 {
-  std::unique_ptr<ZuPVariable> variable(new ZuPVariable);
+  std::unique_ptr<ZuPVariable> variable(NewVariable());
   variable->type = type;
   variable->name = name;
   variable->pointerLevel = stars;
@@ -180,7 +255,7 @@ void ZuPSourceFile::StoreVariable(BString& type, BString& name, uint32 stars, ui
 
 void ZuPSourceFile::StoreFunction(BString& className, BString& name, BList& arguments, uint32 begin)
 {
-  std::unique_ptr<ZuPFunction> function(new ZuPFunction);
+  std::unique_ptr<ZuPFunction> function(NewFunction());
   function->className = className;
   function->name = name;
   function->begin = begin;

@@ -124,6 +124,18 @@ public:
 private:
   class ParseState;
 
+  // Records of an emptied model are kept for the next parse, so that a
+  // parse after a parse allocates only for the records it adds beyond the
+  // previous model. They are freed with the tracker.
+  ZuPVariable* NewVariable();
+  ZuPBlock* NewBlock();
+  ZuPFunction* NewFunction();
+  void RecycleVariables(BList& list);
+  void RecycleBlocks(BList& list);
+  BList fSpareVariables;
+  BList fSpareBlocks;
+  BList fSpareFunctions;
+
   const char* fTextStart;  // first byte of the text being parsed, else null
   bool fWalking;           // a name walk was started and has not ended
   bool fExtendedScopes;

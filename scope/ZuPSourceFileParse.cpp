@@ -114,6 +114,7 @@ private:
   bool NoBlockForFunctions() const { return fNoBlockForFunctions; }
   void UpdateLevel();
   bool AtLineStart(const char* p) const;
+  void SkipDirective();
   void BeginClassName();
   bool IsScopeBlock(const ZuPBlock* block) const
   {
@@ -216,6 +217,21 @@ void ZuPSourceFile::ParseState::Run()
   size_t length;
   bool isSeparator;
   while (zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator)) {
+    // Most words of a body fall in statements being skipped or in
+    // initializers, where only a few separators change anything.
+    if (fState == kSkipStatement && (!extended || fKind == kOtherStatement || !fNoBlockForFunctions)) {
+      if (!isSeparator)
+        continue;
+      const char c = *word;
+      if (c != ';' && c != '{' && c != '}' && c != '#')
+        continue;
+    } else if (fState == kInitializer) {
+      if (!isSeparator)
+        continue;
+      const char c = *word;
+      if (c != ';' && c != ',' && c != '(' && c != '{' && c != '}' && c != '#')
+        continue;
+    }
     if (isSeparator && *word == '{') {
       if (fState == kInitializer) {
         // A brace initializer list is passed over.
@@ -230,7 +246,7 @@ void ZuPSourceFile::ParseState::Run()
     } else if (extended && isSeparator && *word == '#' && fState != kStatementStart && AtLineStart(word)) {
       // A preprocessor line stands on its own line wherever it comes; a
       // macro call just before it, "NAME(...)" without ";", ends there.
-      zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
+      SkipDirective();
       if (fState == kAfterParameters)
         fState = kStatementStart;
     } else {
@@ -248,6 +264,22 @@ void ZuPSourceFile::ParseState::Run()
       fKindColon = false;
       fAfterExtern = false;
     }
+  }
+}
+
+// Skips the rest of a preprocessor line. With the extended scopes a line
+// that ends with a backslash goes on to the next one.
+void ZuPSourceFile::ParseState::SkipDirective()
+{
+  for (;;) {
+    zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
+    if (!fFile.fExtendedScopes || fCursor >= fEnd || fCursor - fText < 2 || fCursor[-1] != '\n')
+      return;
+    const char* last = fCursor - 2;
+    if (*last == '\r' && last > fText)
+      --last;
+    if (*last != '\\')
+      return;
   }
 }
 
@@ -278,7 +310,7 @@ void ZuPSourceFile::ParseState::OpenBlock()
   const bool scope = fFile.fExtendedScopes && NoBlockForFunctions() &&
                      (fKind == kNamespace || fKind == kExternBlock || fKind == kClassBody);
 
-  ZuPBlock* block = new ZuPBlock;
+  ZuPBlock* block = fFile.NewBlock();
   BList* owner;
   if (scope) {
     // A namespace, extern or class block: outside any function.
@@ -339,7 +371,7 @@ void ZuPSourceFile::ParseState::CloseBlock()
     return;
   }
   // More "}" than "{".
-  ZuPBlock* block = new ZuPBlock;
+  ZuPBlock* block = fFile.NewBlock();
   block->begin = p;
   block->length = 0;
   if (!fFile.blocks.AddItem(block))
@@ -437,6 +469,8 @@ void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t lengt
     case 4:
       if (ZU_IS(word, length, "enum"))
         fKind = kOtherStatement;
+      else if (fTakeKindName)
+        fKindName.SetTo(word, static_cast<int32>(length));
       break;
     case 5:
       if (ZU_IS(word, length, "class") || ZU_IS(word, length, "union"))
@@ -487,7 +521,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
     case kStatementStart:
       if (isSeparator) {
         if (c == '#')
-          zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
+          SkipDirective();
       } else if (fFile.fExtendedScopes && ZU_IS(word, length, "template")) {
         fDepth = 0;
         fTemplateParentheses = 0;

@@ -69,6 +69,8 @@ TEST(ScopeExtended, FunctionAndClassAtAPosition)
       {"extern \"C\" int plain(void) {\n  return 0;", "return", "plain", "plain", ""},
       // Member functions in a class body take the class name.
       {"struct Point {\n  int X() const { return x; }\n", "return", "", "X", "Point"},
+      {"class Hunk {\n public:\n  void Push(char c) {\n    x;", "x;", "", "Push", "Hunk"},
+      {"union U { void Set() { x; } };", "x;", "", "Set", "U"},
       {"namespace n { class A::B final : public C {\n  void Go() { go(); }", "go(", "", "Go", "B"},
       // An access label does not swallow the declaration after it.
       {"class K {\npublic:\n  K(int v) : m(v) { m++; }\nprivate:\n  int m;\n};", "m++", "", "K", "K"},
@@ -88,6 +90,9 @@ TEST(ScopeExtended, FunctionAndClassAtAPosition)
       {"void Set(const std::vector<std::string>* list) {\n  go();", "go", "", "Set", ""},
       // A preprocessor line ends a macro call written without ";".
       {"GTEST_MACRO_()\n#if X\nclass C {\n  void Run() {\n    go();", "go", "GTEST_MACRO_", "Run", "C"},
+      // A directive continued with a backslash is one line.
+      {"#if A || \\\n  B\n#endif\nnamespace n {\nvoid F() {\n  x;", "x;", "", "F", ""},
+      {"#if A || \\\r\n  B\r\n#endif\r\nnamespace n {\r\nvoid G() {\r\n  x;", "x;", "", "G", ""},
       // A class in a function body is an ordinary block there.
       {"void g() { struct L { void m() {} }; int z;", "int z;", "g", "g", ""},
       // An enum body is no scope: the function before it stays current.
