@@ -799,7 +799,8 @@ void BView::StrokeRect(BRect rect, pattern p)
   painter.Span(r.top, r.left, r.right);
   if (r.bottom != r.top)
     painter.Span(r.bottom, r.left, r.right);
-  for (int32 y = r.top + 1; y < r.bottom; y++) {
+  PixelRect visible = fState->VisiblePixels();
+  for (int32 y = std::max(r.top + 1, visible.top); y < r.bottom && y <= visible.bottom; y++) {
     painter.Plot(r.left, y);
     if (r.right != r.left)
       painter.Plot(r.right, y);

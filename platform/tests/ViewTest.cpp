@@ -233,6 +233,7 @@ TEST_F(ViewFixture, ShapesFarBeyondTheViewPaintOnlyWhatCrossesIt)
   view->SetHighColor(kInk);
   view->StrokeEllipse(BRect(-1e8f, -1e8f, 1e8f, 1e8f));
   view->StrokeRoundRect(BRect(-1e8f, -1e8f, 1e8f, 1e8f), 1e7f, 1e7f);
+  view->StrokeRect(BRect(-1e8f, -1e8f, 1e8f, 1e8f));
   EXPECT_EQ(Row(15, 0, 39), std::string(40, '.'));
   view->FillEllipse(BRect(-1e8f, -1e8f, 1e8f, 1e8f));
   EXPECT_EQ(Row(15, 0, 39), std::string(40, '#'));
