@@ -92,19 +92,20 @@ void BTextView::MouseDown(BPoint where)
   if (!fSelectable && !fEditable)
     return;
   MakeFocus(true);
-  // The caret goes to the character boundary nearest the click.
+  // The caret goes to the character boundary nearest the click; the
+  // widths are added up character by character.
   float x = fTextRect.left;
   int32 best = 0;
   float bestDistance = fabsf(where.x - x);
-  for (int32 offset = NextChar(fText, 0); offset <= fText.Length();) {
-    float distance = fabsf(where.x - (x + StringWidth(fText.String(), offset)));
+  for (int32 offset = 0; offset < fText.Length();) {
+    int32 next = NextChar(fText, offset);
+    x += StringWidth(fText.String() + offset, next - offset);
+    float distance = fabsf(where.x - x);
     if (distance < bestDistance) {
-      best = offset;
+      best = next;
       bestDistance = distance;
     }
-    if (offset == fText.Length())
-      break;
-    offset = NextChar(fText, offset);
+    offset = next;
   }
   Select(best, best);
 }

@@ -88,6 +88,13 @@ TEST_F(WindowFixture, TypingIntoATextControlChangesItsText)
 
   be_testing::Redraw(window);
   EXPECT_EQ(be_testing::LastDrawnString(entry), " -23");
+  // A click puts the caret at the nearest character boundary.
+  be_testing::Click(window, entry->ConvertToScreen(BPoint(2, 5)));
+  be_testing::TypeText(window, "<");
+  float afterSpace = entry->TextRect().left + entry->StringWidth(" ") + 1;
+  be_testing::Click(window, entry->ConvertToScreen(BPoint(afterSpace + entry->StringWidth("<"), 5)));
+  be_testing::TypeText(window, ">");
+  EXPECT_STREQ(control->Text(), "< >-23");
   window->Lock();
   control->RemoveSelf();
   delete control;
