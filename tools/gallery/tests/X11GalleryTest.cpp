@@ -13,6 +13,8 @@
 #include <BeTesting.h>
 #include <Cursor.h>
 #include <ListView.h>
+#include <Menu.h>
+#include <MenuItem.h>
 #include <ScrollView.h>
 #include <Message.h>
 #include <TextControl.h>
@@ -230,6 +232,29 @@ TEST_F(X11GalleryTest, TypingIntoTheIntegerEditorChangesTheValue)
   EXPECT_EQ(value, 640);
   EXPECT_TRUE(width->IsChanged());
   EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(); }));
+}
+
+TEST_F(X11GalleryTest, MenuItemsHighlightUnderThePointer)
+{
+  BMenu* menu = fDemo->menu;
+  BMenuItem* rescan = menu->ItemAt(2);
+  BMenuItem* red = menu->ItemAt(5);
+  const BRect rescanArea = menu->ConvertToScreen(rescan->Frame());
+  // The colour items show their swatches.
+  EXPECT_TRUE(HasColor(fShot, menu->ConvertToScreen(red->Frame()), make_color(200, 30, 30)));
+  const BPoint gradient(rescanArea.left + 3, rescanArea.top + 3);
+  const rgb_color shaded = fShot.At(int32(gradient.x), int32(gradient.y));
+
+  ASSERT_TRUE(Do(At(menu, Center(rescan->Frame()))));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return rescan->IsSelected(); }));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(); }));
+  // Selected, the item is drawn in the highlight, without its gradient.
+  EXPECT_FALSE(SameColor(fShot.At(int32(gradient.x), int32(gradient.y)), shaded));
+
+  ASSERT_TRUE(Do(At(menu, Center(red->Frame()))));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return red->IsSelected() && !rescan->IsSelected(); }));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(); }));
+  EXPECT_TRUE(SameColor(fShot.At(int32(gradient.x), int32(gradient.y)), shaded));
 }
 
 TEST_F(X11GalleryTest, TheCloseBoxClosesTheWindow)
