@@ -90,6 +90,8 @@ int main(int argc, char** argv)
   if (live)
     return RunLive(args.size() > 0 ? args[0] : addOnDir);
   const std::string out = args.size() > 0 ? args[0] : "docs";
+  // The pictures are drawn off screen, also on a desktop.
+  unsetenv("DISPLAY");
 
   GalleryDemo* demo = NewGalleryDemo(addOnDir);
   BWindow* window = demo->window;
