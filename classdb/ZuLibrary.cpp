@@ -373,9 +373,13 @@ ZuClass* ZuLibrary::FindLocalClass(const char* name)
   uint64 pos = uint64(fClassList) + ZU_CHUNK_HEADER_SIZE + offset;
   if (pos > zu_le::kFileLimit)
     return nullptr;
-  // A table entry that does not lead to a class record is damaged.
+  // A table entry that does not lead to a class record, or leads to the
+  // record of another class, is damaged. (A record whose name cannot be
+  // read is still the table's answer.)
   ZuClass* found = new ZuClass(this, static_cast<unsigned int>(pos));
-  if (!found->fIsClass) {
+  const char* foundName = found->fIsClass ? found->GetName() : nullptr;
+  if (!found->fIsClass ||
+      (foundName != nullptr && strcmp(foundName, name != nullptr ? name : "") != 0)) {
     delete found;
     return nullptr;
   }
