@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -331,16 +332,20 @@ TEST_F(DamagedFileTest, TableEntriesPastTheirTargets)
       entry = e;
   }
   ASSERT_NE(entry, 0u);
+  // A bad class position loses that class only; a bad name offset makes
+  // the whole table unusable, so no class is found.
   struct Case {
     const char* name;
     uint32_t at;
     uint32_t value;
+    bool othersFound;
   } cases[] = {
-    {"class position at the end of the list", entry + 4, layout.classListLength},
-    {"class position far past the list", entry + 4, 0xFFFFFFF0u},
-    {"class position inside another record", entry + 4, 4},
-    {"name offset at the end of the text", entry, layout.namesLength},
-    {"name offset far past the text", entry, 0xFFFFFFF0u},
+    {"class position at the end of the list", entry + 4, layout.classListLength, true},
+    {"class position far past the list", entry + 4, 0xFFFFFFF0u, true},
+    {"class position inside another record", entry + 4, 4, true},
+    {"class position of another class", entry + 4, 0, true},
+    {"name offset at the end of the text", entry, layout.namesLength, false},
+    {"name offset far past the text", entry, 0xFFFFFFF0u, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,8 +356,10 @@ TEST_F(DamagedFileTest, TableEntriesPastTheirTargets)
     Load(stream, damaged);
     ZuLibrary library(&stream);
     ZuClass* found = library.GetClass("Shape");
-    EXPECT_TRUE(found == nullptr || Text(found->GetName()) == "(null)") << Text(found->GetName());
+    EXPECT_EQ(found, nullptr) << Text(found->GetName());
     delete found;
+    std::unique_ptr<ZuClass> canvas(library.GetClass("Canvas"));
+    EXPECT_EQ(canvas != nullptr, c.othersFound);
   }
 }
 
