@@ -244,4 +244,18 @@ status_t WaitForLaunched(team_id team, int* exitStatus)
   return B_OK;
 }
 
+void WaitForAllLaunched()
+{
+  std::vector<pid_t> children;
+  {
+    std::lock_guard<std::mutex> guard(sChildrenLock);
+    children.swap(sChildren);
+  }
+  for (pid_t child : children) {
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
 }  // namespace be_private

@@ -2,6 +2,7 @@
 
 #include <Clock.h>
 #include <FontEngine.h>
+#include <LaunchPrivate.h>
 #include <PngWriter.h>
 #include <ViewPrivate.h>
 
@@ -318,6 +319,16 @@ void SelectMenuItem(BMenuItem* item, bool selected)
 BWindow* ActiveWindow()
 {
   return be_private::ActiveWindow();
+}
+
+status_t WaitForLaunch(team_id team, int* exitStatus)
+{
+  return be_private::WaitForLaunched(team, exitStatus);
+}
+
+void WaitForAllLaunches()
+{
+  be_private::WaitForAllLaunched();
 }
 
 }  // namespace be_testing

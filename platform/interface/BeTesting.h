@@ -13,6 +13,7 @@
 #include <Bitmap.h>
 #include <Cursor.h>
 #include <MenuItem.h>
+#include <OS.h>
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
@@ -122,6 +123,12 @@ void SelectMenuItem(BMenuItem* item, bool selected = true);
 
 // The window the testing interface or the window system makes active.
 BWindow* ActiveWindow();
+
+// Programs started by BRoster::Launch: wait until one ends (B_OK and its
+// exit status; B_BAD_VALUE when Launch did not start it or it was waited
+// for already), or until all of them have ended.
+status_t WaitForLaunch(team_id team, int* exitStatus = nullptr);
+void WaitForAllLaunches();
 
 }  // namespace be_testing
 

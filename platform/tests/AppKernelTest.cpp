@@ -4,7 +4,6 @@
 #include <BeTesting.h>
 #include <Handler.h>
 #include <Invoker.h>
-#include <LaunchPrivate.h>
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
@@ -157,7 +156,7 @@ protected:
     if (status != B_OK)
       return "status " + std::to_string(status);
     int exitStatus = -1;
-    if (be_private::WaitForLaunched(team, &exitStatus) != B_OK || exitStatus != 0)
+    if (be_testing::WaitForLaunch(team, &exitStatus) != B_OK || exitStatus != 0)
       return "handler failed";
     std::ifstream in(dir + "/args");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -179,6 +178,12 @@ TEST_F(LaunchFixture, TheHandlerGetsTheArgumentsWithoutAShell)
   // A supertype line with a fixed argument.
   const char* mail[] = {"mailto:someone@example.org"};
   EXPECT_EQ(LaunchAndRecord("text/x-email", 1, mail), "2\nfixed-argument\nmailto:someone@example.org\n");
+
+  // Waiting for all launches leaves none to wait for.
+  team_id team = -1;
+  ASSERT_EQ(be_roster->Launch("text/html", 1, address, &team), B_OK);
+  be_testing::WaitForAllLaunches();
+  EXPECT_EQ(be_testing::WaitForLaunch(team), B_BAD_VALUE);
 }
 
 TEST_F(LaunchFixture, AnArgumentLikeAnOptionComesAfterADoubleDash)
