@@ -295,6 +295,36 @@ TEST(ScopeParse, ModelOfSmallTexts)
   }
 }
 
+// Records of an emptied model are reused: a tracker that parsed other texts
+// before gives the same model as a new one.
+TEST(ScopeParse, ReusedTrackerGivesTheSameModel)
+{
+  const char* const texts[] = {
+      "void Foo::Bar(int x, char **y) { int z; { long w; } }",
+      "namespace n { class A { int m; void f(int a) { int b; } }; }",
+      "int a, *b; } { { int c; }",
+      "Foo::Foo(int a) : Base(a) { for (int i = 0; i < a; i++) { char c; } }",
+      "void f(int);",
+      "",
+  };
+  for (bool extended : {false, true}) {
+    ZuPSourceFile reused;
+    reused.SetExtendedScopes(extended);
+    for (int round = 0; round < 2; ++round) {
+      for (const char* text : texts) {
+        SCOPED_TRACE(std::string(text) + (extended ? " (extended)" : ""));
+        ZuPSourceFile fresh;
+        fresh.SetExtendedScopes(extended);
+        ParseUpTo(fresh, text);
+        ParseUpTo(reused, text);
+        EXPECT_EQ(Dump(reused), Dump(fresh));
+        EXPECT_STREQ(reused.CurrentFunction(), fresh.CurrentFunction());
+        EXPECT_EQ(WalkNames(reused), WalkNames(fresh));
+      }
+    }
+  }
+}
+
 TEST(ScopeParse, FunctionsAndTheirClasses)
 {
   const std::string text =
