@@ -120,9 +120,9 @@ void TypeText(BWindow* window, const char* text)
   }
 }
 
-void PressKey(BWindow* window, char key)
+void PressKey(BWindow* window, char key, uint32 modifiers)
 {
-  WithWindow(window, [&](BWindowState* s) { s->DeliverKey(&key, 1, 0); });
+  WithWindow(window, [&](BWindowState* s) { s->DeliverKey(&key, 1, modifiers); });
 }
 
 void ScriptMouse(BWindow* window, const std::vector<MouseStep>& steps)

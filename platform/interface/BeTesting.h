@@ -46,8 +46,10 @@ uint32 PointerButtons(BWindow* window);
 // Keys go to the window's focus view: every character of the UTF-8 text
 // becomes one KeyDown (and KeyUp).
 void TypeText(BWindow* window, const char* text);
-// One key with a code from InterfaceDefs.h (B_BACKSPACE, B_ENTER, ...).
-void PressKey(BWindow* window, char key);
+// One key with a code from InterfaceDefs.h (B_BACKSPACE, B_ENTER, ...),
+// with modifiers (B_SHIFT_KEY, ...). B_TAB moves the focus to the next
+// navigable view, with B_SHIFT_KEY to the previous one.
+void PressKey(BWindow* window, char key, uint32 modifiers = 0);
 
 // A scripted pointer: each GetMouse call (of any view) takes the next step
 // and reports its point (converted to the calling view) and buttons. Once

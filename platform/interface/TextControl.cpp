@@ -10,7 +10,7 @@ class BTextControlEntry : public BTextView {
 public:
   BTextControlEntry(BRect frame, BTextControl* control)
     : BTextView(frame, "_input_", BRect(2, 1, frame.Width() - 2, frame.Height() - 1),
-                B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
+                B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM, B_WILL_DRAW | B_FRAME_EVENTS),
       fControl(control)
   {
   }

@@ -3,6 +3,8 @@
 #include <AppDefs.h>
 #include <Bitmap.h>
 #include <Menu.h>
+#include <TextControl.h>
+#include <TextView.h>
 #include <Message.h>
 #include <ViewPrivate.h>
 #include <X11Display.h>
@@ -251,9 +253,61 @@ void BWindowState::DeliverMouseUp(BPoint where)
   window->DispatchNow(&message, target);
 }
 
+namespace {
+
+void CollectNavigable(BView* view, std::vector<BView*>* out)
+{
+  BViewState* s = BViewState::Of(view);
+  if (s->hideCount > 0)
+    return;
+  if ((s->flags & B_NAVIGABLE) && !s->isTop)
+    out->push_back(view);
+  for (BView* child : s->children)
+    CollectNavigable(child, out);
+}
+
+// A text view inserts tabs itself unless it is the entry of a text control.
+bool TakesTabs(BView* view)
+{
+  BTextView* text = dynamic_cast<BTextView*>(view);
+  return text != nullptr && text->IsEditable()
+         && dynamic_cast<BTextControl*>(BViewState::Of(view)->parent) == nullptr;
+}
+
+}  // namespace
+
+void BWindowState::Navigate(bool backwards)
+{
+  std::vector<BView*> order;
+  CollectNavigable(top, &order);
+  if (order.empty())
+    return;
+  // The focus counts at the place of its nearest navigable view (the
+  // entry of a text control at the control's).
+  BView* current = focus;
+  while (current != nullptr && std::find(order.begin(), order.end(), current) == order.end())
+    current = BViewState::Of(current)->parent;
+  size_t count = order.size();
+  size_t next;
+  if (current == nullptr) {
+    next = backwards ? count - 1 : 0;
+  } else {
+    size_t at = static_cast<size_t>(std::find(order.begin(), order.end(), current) - order.begin());
+    next = backwards ? (at + count - 1) % count : (at + 1) % count;
+  }
+  order[next]->MakeFocus(true);
+}
+
 void BWindowState::DeliverKey(const char* bytes, int32 length, uint32 modifiers)
 {
-  if (focus == nullptr || bytes == nullptr || length <= 0)
+  if (bytes == nullptr || length <= 0)
+    return;
+  if (length == 1 && bytes[0] == B_TAB && !(modifiers & (B_COMMAND_KEY | B_CONTROL_KEY))
+      && (focus == nullptr || !TakesTabs(focus))) {
+    Navigate((modifiers & B_SHIFT_KEY) != 0);
+    return;
+  }
+  if (focus == nullptr)
     return;
   BView* target = focus;
   BString text(bytes, length);

@@ -115,7 +115,10 @@ public:
   void DeliverMouseMoved(BPoint where);
   void DeliverMouseDown(BPoint where, uint32 buttons, int32 clicks);
   void DeliverMouseUp(BPoint where);
+  // B_TAB moves the focus to the next navigable view (B_SHIFT_KEY: the
+  // previous one), unless the focus is a text view that takes tabs.
   void DeliverKey(const char* bytes, int32 length, uint32 modifiers);
+  void Navigate(bool backwards);
   void SendMouseMoved(BView* view, BPoint where, uint32 transit);
   void SetActive(bool active);
   // After an event: a Quit called meanwhile takes effect (the window is

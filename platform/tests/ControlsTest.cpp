@@ -145,6 +145,45 @@ TEST_F(WindowFixture, AClickTogglesACheckBoxAndInvokesIt)
   window->Unlock();
 }
 
+TEST_F(WindowFixture, TabMovesTheFocusThroughNavigableViews)
+{
+  window->Lock();
+  BTextControl* text = new BTextControl(BRect(0, 0, 100, 20), "text", "Name", "", nullptr);
+  BCheckBox* box = new BCheckBox(BRect(0, 30, 100, 50), "box", "check", nullptr);
+  BView* plain = new BView(BRect(0, 60, 100, 80), "plain", B_FOLLOW_NONE, B_WILL_DRAW);
+  BMenuField* field = new BMenuField(BRect(0, 90, 100, 110), "field", "", new BPopUpMenu("menu"));
+  BTextView* notes = new BTextView(BRect(0, 120, 100, 140), "notes", BRect(0, 0, 100, 20), B_FOLLOW_NONE,
+                                   B_WILL_DRAW | B_NAVIGABLE);
+  window->AddChild(text);
+  window->AddChild(box);
+  window->AddChild(plain);
+  window->AddChild(field);
+  window->AddChild(notes);
+  window->Unlock();
+
+  struct Step {
+    uint32 modifiers;
+    BView* expected;
+  } steps[] = {
+    {0, text->TextView()}, {0, box}, {0, field}, {0, notes},
+  };
+  for (const Step& step : steps) {
+    be_testing::PressKey(window, B_TAB, step.modifiers);
+    EXPECT_EQ(window->CurrentFocus(), step.expected) << window->CurrentFocus()->Name();
+  }
+  // A text view of its own takes the tab as text.
+  be_testing::PressKey(window, B_TAB);
+  EXPECT_EQ(window->CurrentFocus(), notes);
+  EXPECT_STREQ(notes->Text(), "\t");
+  window->Lock();
+  box->MakeFocus(true);
+  window->Unlock();
+  be_testing::PressKey(window, B_TAB, B_SHIFT_KEY);
+  EXPECT_EQ(window->CurrentFocus(), text->TextView());
+  be_testing::PressKey(window, B_TAB, B_SHIFT_KEY);
+  EXPECT_EQ(window->CurrentFocus(), notes);
+}
+
 TEST(Menu, RadioModeMarksOneItemAndItemsAreMeasuredBeforeTheyDraw)
 {
   static std::vector<std::string> log;
