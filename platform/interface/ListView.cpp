@@ -162,7 +162,9 @@ bool BListView::AddItem(BListItem* item, int32 index)
     BFont font;
     GetFont(&font);
     item->Update(this, &font);
-    Invalidate(BRect(Bounds().left, ItemFrame(index).top, Bounds().right, Bounds().bottom));
+    // The rows from here down move; redrawing the view costs less than
+    // finding where this row starts in a long list.
+    Invalidate();
   }
   return true;
 }
@@ -177,11 +179,10 @@ BListItem* BListView::RemoveItem(int32 index)
 {
   if (index < 0 || index >= CountItems())
     return nullptr;
-  BRect from = ItemFrame(index);
   BListItem* item = static_cast<BListItem*>(fItems.RemoveItem(index));
   bool wasSelected = item->IsSelected();
   item->Deselect();
-  Invalidate(BRect(Bounds().left, from.top, Bounds().right, Bounds().bottom));
+  Invalidate();
   if (wasSelected)
     SelectionChanged();
   return item;
