@@ -1,4 +1,4 @@
-// Helpers of the robustness tests: a library file scanned from a text, and
+// Shared by the robustness tests: a library file scanned from a text, and
 // every answer a host can get from a library, one line per answer.
 #ifndef ZU_ROBUSTNESS_SUPPORT_H
 #define ZU_ROBUSTNESS_SUPPORT_H
