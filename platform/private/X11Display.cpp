@@ -664,6 +664,9 @@ void WindowShown(BWindow* window)
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
+    // A window without a border (a menu that pops up) is placed and shown
+    // as it is, without the window manager's frame.
+    attributes.override_redirect = window->Look() == B_NO_BORDER_WINDOW_LOOK ? True : False;
     attributes.event_mask = ExposureMask | StructureNotifyMask | PointerMotionMask
                             | ButtonPressMask | ButtonReleaseMask | EnterWindowMask
                             | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
@@ -671,7 +674,8 @@ void WindowShown(BWindow* window)
                           static_cast<int>(frame.left), static_cast<int>(frame.top),
                           static_cast<unsigned int>(w->width), static_cast<unsigned int>(w->height),
                           0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+                          CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect,
+                          &attributes);
     if (w->id == 0) {
       delete w;
       return;

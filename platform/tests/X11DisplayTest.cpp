@@ -7,6 +7,9 @@
 #include <BeTesting.h>
 #include <Cursor.h>
 #include <InterfaceDefs.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <PopUpMenu.h>
 #include <OS.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -26,6 +29,11 @@ namespace {
 const rgb_color kRed = {220, 30, 40, 255};
 const rgb_color kBlue = {30, 60, 200, 255};
 const rgb_color kGreen = {20, 180, 60, 255};
+
+BPoint Center(BRect r)
+{
+  return BPoint(floorf((r.left + r.right) / 2), floorf((r.top + r.bottom) / 2));
+}
 
 bool SameColor(rgb_color a, rgb_color b)
 {
@@ -313,6 +321,45 @@ TEST_F(X11DisplayTest, KeysGoToTheFocusedTextControl)
   }
   // What was typed is on the display too.
   EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(window); }));
+  window->Lock();
+  window->Quit();
+}
+
+TEST_F(X11DisplayTest, AMenuFieldOpensItsMenuInAWindowOfItsOwnAndAClickChooses)
+{
+  BWindow* window = new BWindow(BRect(100, 100, 299, 159), "menus", B_TITLED_WINDOW, 0);
+  window->Lock();
+  BPopUpMenu* menu = new BPopUpMenu("sizes");
+  for (const char* label : {"Small", "Medium", "Large"})
+    menu->AddItem(new BMenuItem(label, nullptr));
+  menu->ItemAt(0)->SetMarked(true);
+  BMenuField* field = new BMenuField(BRect(10, 10, 189, 30), "size", "Size", menu);
+  window->AddChild(field);
+  window->Unlock();
+  unsigned long id = ShowAndWait(window);
+
+  const BPoint corner = field->ConvertToScreen(field->MenuFrame().LeftTop());
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(id), std::to_string(int(corner.x) + 5),
+                       std::to_string(int(corner.y) + 5), "click", "1"}));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return field->IsMenuOpen(); }));
+  BWindow* popup = menu->Window();
+  ASSERT_NE(popup, nullptr);
+  // The menu is on the display, just below the field, and shows its items.
+  unsigned long popupId = be_private::x11::WindowId(popup);
+  ASSERT_NE(popupId, 0u);
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(popup); }));
+  EXPECT_GT(popup->Frame().top, window->Frame().top + corner.y);
+  EXPECT_TRUE(x11test::PlacedWithoutManager(fServer.Display(), popupId));
+  EXPECT_FALSE(x11test::PlacedWithoutManager(fServer.Display(), id));
+
+  const BPoint large = Center(menu->ItemAt(2)->Frame());
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(popupId),
+                       std::to_string(int(large.x)), std::to_string(int(large.y)), "click", "1"}));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return !field->IsMenuOpen(); }));
+  ASSERT_NE(menu->FindMarked(), nullptr);
+  EXPECT_STREQ(menu->FindMarked()->Label(), "Large");
+  fServer.Pump(100);
+  EXPECT_EQ(be_private::x11::WindowId(popup), 0u);
   window->Lock();
   window->Quit();
 }

@@ -25,6 +25,18 @@ bool SendCloseRequest(const std::string& name, unsigned long window)
   return sent != 0;
 }
 
+bool PlacedWithoutManager(const std::string& name, unsigned long window)
+{
+  Display* display = XOpenDisplay(name.c_str());
+  if (display == nullptr)
+    return false;
+  XWindowAttributes attributes{};
+  bool placed = XGetWindowAttributes(display, window, &attributes) != 0
+                && attributes.override_redirect == True;
+  XCloseDisplay(display);
+  return placed;
+}
+
 }  // namespace x11test
 
 #endif

@@ -178,6 +178,10 @@ inline bool ReadXwd(const std::string& path, Picture* picture)
 // (WM_DELETE_WINDOW), from a connection of its own.
 bool SendCloseRequest(const std::string& display, unsigned long window);
 
+// Whether the window is one that window managers leave alone (no frame,
+// placed where it asks), as a menu that pops up must be.
+bool PlacedWithoutManager(const std::string& display, unsigned long window);
+
 class Server {
 public:
   Server() = default;
