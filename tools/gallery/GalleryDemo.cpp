@@ -222,6 +222,9 @@ public:
     if (line != nullptr) {
       fEdited = line;
       fEditedFrame = line->ValueFrame(ItemFrame(index));
+      // Editors take their control's background from the high colour, as
+      // in the row's Draw: the colour of a selected line.
+      SetHighColor(tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT));
       line->Row()->SelectItem(this, fEditedFrame);
     }
 #endif

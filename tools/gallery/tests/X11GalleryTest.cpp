@@ -11,6 +11,7 @@
 #include <VPropertie.h>
 
 #include <BeTesting.h>
+#include <Control.h>
 #include <Cursor.h>
 #include <ListView.h>
 #include <Menu.h>
@@ -232,6 +233,37 @@ TEST_F(X11GalleryTest, TypingIntoTheIntegerEditorChangesTheValue)
   EXPECT_EQ(value, 640);
   EXPECT_TRUE(width->IsChanged());
   EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(); }));
+}
+
+TEST_F(X11GalleryTest, ClickingTheBooleanEditorTogglesTheValue)
+{
+  VPropertie* visible = GalleryProperty(fDemo, "visible");
+  ASSERT_NE(visible, nullptr) << "the property add-ons were not found";
+  BListView* list = fDemo->propertyList;
+  const int32 line = GalleryPropertyIndex(fDemo, "visible");
+  ASSERT_TRUE(Do(At(list, Center(list->ItemFrame(line))), {"click", "1"}));
+  BView* box = nullptr;
+  EXPECT_TRUE(fServer.PumpUntil([&] {
+    box = list->FindView("boolean-check");
+    return box != nullptr;
+  }));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(fServer.PumpUntil([&] { return Matches(); }));
+  // The editor sits on the selected line's colour, not on the text colour.
+  const rgb_color selected = tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT);
+  const BRect boxArea = box->ConvertToScreen(box->Bounds());
+  EXPECT_TRUE(SameColor(fShot.At(int32(boxArea.right) - 2, int32(boxArea.top) + 2), selected));
+
+  ASSERT_TRUE(Do(At(box, BPoint(5, 5)), {"click", "1"}));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return static_cast<BControl*>(box)->Value() == 0; }));
+  const int32 other = GalleryPropertyIndex(fDemo, "width");
+  ASSERT_TRUE(Do(At(list, Center(list->ItemFrame(other))), {"click", "1"}));
+  EXPECT_TRUE(fServer.PumpUntil([&] { return list->FindView("boolean-check") == nullptr; }));
+  BMessage values;
+  visible->Properties(&values);
+  bool value = true;
+  EXPECT_EQ(values.FindBool("visible", &value), B_OK);
+  EXPECT_FALSE(value);
 }
 
 TEST_F(X11GalleryTest, MenuItemsHighlightUnderThePointer)
