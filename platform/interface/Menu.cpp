@@ -38,6 +38,9 @@ BMenu::~BMenu()
   }
   if (fSuperitem != nullptr && fSuperitem->fSubmenu == this)
     fSuperitem->fSubmenu = nullptr;
+  // A menu deleted behind its field's back leaves the field without one.
+  if (fField != nullptr && fField->fMenu == this)
+    fField->fMenu = nullptr;
 }
 
 void BMenu::AttachedToWindow()

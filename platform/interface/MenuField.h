@@ -43,6 +43,8 @@ public:
   bool IsMenuOpen() const;
 
 private:
+  friend class BMenu;
+
   BMenu* fMenu;
   BString fLabel;
   float fDivider;
