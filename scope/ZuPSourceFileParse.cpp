@@ -78,6 +78,7 @@ class ZuPSourceFile::ParseState {
 public:
   ParseState(ZuPSourceFile& file, const char* text, const char* end)
       : fFile(file),
+        fExtended(file.fExtendedScopes),
         fText(text),
         fEnd(end),
         fCursor(text),
@@ -122,6 +123,7 @@ private:
   }
 
   ZuPSourceFile& fFile;
+  const bool fExtended;
   const char* const fText;
   const char* const fEnd;
   const char* fCursor;
@@ -212,7 +214,7 @@ void ZuPSourceFile::Parse(const char* text, const char* end)
 
 void ZuPSourceFile::ParseState::Run()
 {
-  const bool extended = fFile.fExtendedScopes;
+  const bool extended = fExtended;
   const char* word;
   size_t length;
   bool isSeparator;
@@ -273,7 +275,7 @@ void ZuPSourceFile::ParseState::SkipDirective()
 {
   for (;;) {
     zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
-    if (!fFile.fExtendedScopes || fCursor >= fEnd || fCursor - fText < 2 || fCursor[-1] != '\n')
+    if (!fExtended || fCursor >= fEnd || fCursor - fText < 2 || fCursor[-1] != '\n')
       return;
     const char* last = fCursor - 2;
     if (*last == '\r' && last > fText)
@@ -307,7 +309,7 @@ void ZuPSourceFile::ParseState::OpenBlock()
   const uint32 p = Offset();  // just past the "{"
   ZuPBlock* current = fFile.currentBlock;
   ZuPFunction* function = fFile.currentFunction;
-  const bool scope = fFile.fExtendedScopes && NoBlockForFunctions() &&
+  const bool scope = fExtended && NoBlockForFunctions() &&
                      (fKind == kNamespace || fKind == kExternBlock || fKind == kClassBody);
 
   ZuPBlock* block = fFile.NewBlock();
@@ -522,11 +524,11 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       if (isSeparator) {
         if (c == '#')
           SkipDirective();
-      } else if (fFile.fExtendedScopes && ZU_IS(word, length, "template")) {
+      } else if (fExtended && ZU_IS(word, length, "template")) {
         fDepth = 0;
         fTemplateParentheses = 0;
         fState = kTemplatePrefix;
-      } else if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
+      } else if (fExtended && ZU_IS(word, length, "operator")) {
         // A conversion operator written without a return type.
         fTypeWord = nullptr;
         fDeclType.Truncate(0);
@@ -556,7 +558,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           fDeclType += fDeclName;
         }
         fDeclName.SetTo(word, wordLength);
-        if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
+        if (fExtended && ZU_IS(word, length, "operator")) {
           fOperatorQualified = false;
           fOperatorOpen = false;
           fState = kOperatorName;
@@ -605,12 +607,12 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         case '&':
           // Extended scopes: a reference is read as in a parameter list, so
           // that functions returning references are recorded.
-          if (!fFile.fExtendedScopes)
+          if (!fExtended)
             fState = kSkipStatement;
           break;
         case '<':
           // Extended scopes: template arguments belong to the name before.
-          if (fFile.fExtendedScopes) {
+          if (fExtended) {
             fDepth = 1;
             fAngleReturn = kDeclaration;
             fState = kAngleBrackets;
@@ -680,7 +682,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       break;
 
     case kScopeColon:
-      if (fFile.fExtendedScopes && c != ':' && fDeclName.IsEmpty()) {
+      if (fExtended && c != ':' && fDeclName.IsEmpty()) {
         // A label ("public:", "default:"): the statement starts again here.
         fState = kStatementStart;
         Act(word, length, isSeparator);
@@ -700,7 +702,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
     case kScopeName:
       if (!isSeparator) {
         fDeclName.SetTo(word, wordLength);
-        if (fFile.fExtendedScopes && ZU_IS(word, length, "operator")) {
+        if (fExtended && ZU_IS(word, length, "operator")) {
           fOperatorQualified = true;
           fOperatorOpen = false;
           fState = kOperatorName;
@@ -726,7 +728,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       fIsFunction = true;
       if (c == '(') {
         BeginParameters();
-      } else if (!fFile.fExtendedScopes) {
+      } else if (!fExtended) {
         fState = kSkipStatement;
       } else if (c == ':') {
         // "A::B::Name": the class is the last name before the function's,
@@ -826,17 +828,20 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fState = kParameterName;
       } else if (c == '*') {
         ++fStars;
-      } else if (fFile.fExtendedScopes && fState == kParameterType && c == ':') {
+      } else if (fExtended && fState == kParameterType && c == ':') {
         fArgQualified = true;  // "std::string s": the type goes on
-      } else if (fFile.fExtendedScopes && fState == kParameterType && c == '<') {
+      } else if (fExtended && fState == kParameterType && c == '<') {
         fDepth = 1;
         fAngleReturn = kParameterType;
         fState = kAngleBrackets;
       } else if (c != '&') {
         if (fState == kParameterName)
           fFile.StoreVariable(ArgType(), fArgName, fStars, fArgPosition, &fPending);
-        --fCursor;  // the separator is read again in kParameterStart
+        // The separator is read again at the start of a parameter. Reading
+        // it from one byte back would give the same one-byte word and leave
+        // the cursor where it is now, so it is handed over directly.
         fState = kParameterStart;
+        Act(word, length, isSeparator);
       }
       break;
 
