@@ -99,13 +99,16 @@ public:
   // defined there is recorded as at file level, and its body opens a block
   // of that function (whose parent is the namespace or class block, so that
   // the names declared there stay visible). A function defined in a class
-  // body without a "Class::" prefix gets that class as its class name. An
-  // access or other label ("public:") no longer swallows the declaration
-  // after it, a "template <...>" prefix is passed over, "operator"
-  // functions are recorded under their full name ("operator=="), and a "&"
-  // in a declaration is passed over as in a parameter list (so that a
-  // function returning a reference is recorded, and "int &r = x;" records
-  // r with type int).
+  // body without a "Class::" prefix gets that class as its class name, and
+  // "A::B::Name" gets B. An access or other label ("public:") no longer
+  // swallows the declaration after it; a "template <...>" prefix is passed
+  // over; template arguments belong to the name before them; a qualified
+  // name followed by a name is a type ("std::string Name(...)"); "operator"
+  // functions are recorded under their full name ("operator=="); a "&" in a
+  // declaration is passed over as in a parameter list (so that a function
+  // returning a reference is recorded, and "int &r = x;" records r with type
+  // int); and a "#" at the start of a line is a preprocessor line wherever
+  // it stands, continued after a final backslash.
   // With the option off, the model is exactly that of the plain rules.
   void SetExtendedScopes(bool on) { fExtendedScopes = on; }
   bool ExtendedScopes() const { return fExtendedScopes; }
