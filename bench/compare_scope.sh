@@ -22,7 +22,7 @@ if [ ! -x "$build/bench/zu_scope_parse" ]; then
   cmake --build "$build" -j8 --target zu_scope_parse >/dev/null
 fi
 parse="$build/bench/zu_scope_parse"
-command -v ctags >/dev/null || { echo "no ctags (apt-get install -y universal-ctags)"; exit 1; }
+command -v ctags >/dev/null || "$here/scripts/deps.sh" universal-ctags
 
 "$parse" --write "$work/source.cpp"
 files="$work/source.cpp"

@@ -7,8 +7,9 @@ enclose a position, for the strict and the extended rules.
 BUILD_DIR holds bench/zu_scope_probe (default build-bench, configured with
 -DZU_BUILD_BENCH=ON). The sources default to the googletest and googlemock
 sources that Debian's googletest package installs under /usr/src/googletest.
-The true answer comes from libclang (Debian's python3-clang-14, run with
-Debian's own /usr/bin/python3): the innermost named function definition
+The true answer comes from libclang (Debian's python3-clang-14, installed
+with `scripts/deps.sh python3-clang-14`, run with Debian's own
+/usr/bin/python3): the innermost named function definition
 whose body holds the position, and the class it is a member of. The
 positions are the first non-blank byte of every line inside a function body.
 """
@@ -20,7 +21,7 @@ import sys
 try:
     import clang.cindex as ci
 except ImportError:
-    sys.exit("scope_accuracy: needs libclang for Python: apt-get install -y python3-clang-14 "
+    sys.exit("scope_accuracy: needs libclang for Python: scripts/deps.sh python3-clang-14 "
              "(and run with /usr/bin/python3)")
 
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang.so.1"
