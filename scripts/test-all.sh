@@ -30,7 +30,10 @@ cmake --install "$out/release" --prefix "$out/stage" >/dev/null
 cmake -S cmake/consumer -B "$out/consumer" -DCMAKE_PREFIX_PATH="$out/stage" >/dev/null
 cmake --build "$out/consumer" -j"$jobs"
 "$out/consumer/zulib_consumer"
-PKG_CONFIG_PATH="$out/stage/lib/pkgconfig" pkg-config --exists zulib
+# The same program built with the flags pkg-config gives.
+pc_flags=$(PKG_CONFIG_PATH="$out/stage/lib/pkgconfig" pkg-config --cflags --libs zulib)
+c++ -std=c++17 cmake/consumer/main.cpp $pc_flags -o "$out/consumer/zulib_consumer_pc"
+LD_LIBRARY_PATH="$out/stage/lib" "$out/consumer/zulib_consumer_pc"
 
 if [ -f fuzz/CMakeLists.txt ]; then
   step "fuzz targets, briefly, on their seed corpora"

@@ -307,9 +307,11 @@ int CommandScan(Arguments& args)
   }
 
   const ScanCounts& counts = scanner.Counts();
-  if (counts.files > 0 && counts.read == 0 && counts.failed == 0 && counts.upToDate == counts.files) {
-    printf("%s: up to date: %u files unchanged, %u classes\n", library.Path().c_str(), counts.files,
-           total);
+  // Nothing stored and nothing failed: every class was found unchanged
+  // (files without classes are read each time, but add nothing).
+  if (counts.files > 0 && stored == 0 && counts.failed == 0 && counts.incomplete == 0) {
+    printf("%s: up to date: no class changed in %u files (%u classes)\n", library.Path().c_str(),
+           counts.files, total);
   } else {
     printf("%s: %u files seen, %u read, %u up to date, %u errors\n", library.Path().c_str(),
            counts.files, counts.read, counts.upToDate, counts.failed);

@@ -134,7 +134,13 @@ TEST_F(ZuCommand, ScanSummaryAndUnchangedRescan)
 
   Result second = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system"});
   ASSERT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_NE(second.out.find("up to date: 2 files unchanged, 3 classes"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out, fSystem + ": up to date: no class changed in 2 files (3 classes)\n");
+
+  // A tree with a file that holds no class is up to date all the same.
+  Result project = RunZu({"scan", fProject, std::string(ZU_EXAMPLES) + "/project"});
+  ASSERT_EQ(project.exitCode, 0) << project.err;
+  Result again = RunZu({"scan", fProject, std::string(ZU_EXAMPLES) + "/project"});
+  EXPECT_EQ(again.out, fProject + ": up to date: no class changed in 3 files (4 classes)\n");
 
   // Without headers nothing can be found unchanged: everything is read again.
   Result third = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system", "--no-headers"});
