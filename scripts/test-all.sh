@@ -40,7 +40,7 @@ if [ -f fuzz/CMakeLists.txt ]; then
   cmake -S . -B "$out/fuzz" -DCMAKE_BUILD_TYPE=Debug -DZU_BUILD_FUZZ=ON -DZU_BUILD_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
   cmake --build "$out/fuzz" -j"$jobs"
-  "$out/fuzz/run-fuzzers.sh" "${ZU_FUZZ_SECONDS:-30}"
+  "$out/fuzz/fuzz/run-fuzzers.sh" "${ZU_FUZZ_SECONDS:-30}"
 fi
 
 step "all tests passed"
