@@ -99,8 +99,8 @@ public:
   // defined there is recorded as at file level, and its body opens a block
   // of that function (whose parent is the namespace or class block, so that
   // the names declared there stay visible). A function defined in a class
-  // body without a "Class::" prefix gets that class as its class name, and
-  // "A::B::Name" gets B. An access or other label ("public:") no longer
+  // body without a "Class::" prefix gets that class as its class name (a
+  // destructor there keeps its "~"), and "A::B::Name" gets B. An access or other label ("public:") no longer
   // swallows the declaration after it; a "template <...>" prefix is passed
   // over; template arguments belong to the name before them; a qualified
   // name followed by a name is a type ("std::string Name(...)"); "operator"

@@ -175,6 +175,7 @@ private:
   bool fNoBlockForFunctions = true;
   bool fVoidList = false;  // the list so far is the single word "void"
   bool fArgQualified = false;  // extended scopes: "::" after an argument's type
+  bool fTilde = false;         // extended scopes: a "~" began the statement
 
   // Extended scopes: the namespace, extern and class blocks open at the
   // position, outermost first, each with the class name its functions get.
@@ -235,6 +236,7 @@ void ZuPSourceFile::ParseState::Run()
         continue;
     }
     if (isSeparator && *word == '{') {
+      fTilde = false;
       if (fState == kInitializer) {
         // A brace initializer list is passed over.
         zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd);
@@ -243,6 +245,7 @@ void ZuPSourceFile::ParseState::Run()
         OpenBlock();
       }
     } else if (isSeparator && *word == '}') {
+      fTilde = false;
       fState = kStatementStart;
       CloseBlock();
     } else if (extended && isSeparator && *word == '#' && fState != kStatementStart && AtLineStart(word)) {
@@ -524,6 +527,8 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       if (isSeparator) {
         if (c == '#')
           SkipDirective();
+        // Extended scopes: "~Name(" in a class body is a destructor.
+        fTilde = fExtended && c == '~';
       } else if (fExtended && ZU_IS(word, length, "template")) {
         fDepth = 0;
         fTemplateParentheses = 0;
@@ -541,6 +546,12 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       } else if (!IsStatementKeyword(word, length)) {
         fTypeWord = word;
         fTypeWordLength = wordLength;
+        if (fTilde) {
+          fTypeWord = nullptr;
+          fDeclType = "~";
+          fDeclType.Append(word, wordLength);
+          fTilde = false;
+        }
         fDeclName.Truncate(0);
         fStars = 0;
         fDeclPosition = Offset();

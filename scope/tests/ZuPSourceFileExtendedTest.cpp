@@ -71,6 +71,7 @@ TEST(ScopeExtended, FunctionAndClassAtAPosition)
       {"struct Point {\n  int X() const { return x; }\n", "return", "", "X", "Point"},
       {"class Hunk {\n public:\n  void Push(char c) {\n    x;", "x;", "", "Push", "Hunk"},
       {"union U { void Set() { x; } };", "x;", "", "Set", "U"},
+      {"class R { ~R() { x; } };", "x;", "", "~R", "R"},
       {"namespace n { class A::B final : public C {\n  void Go() { go(); }", "go(", "", "Go", "B"},
       // An access label does not swallow the declaration after it.
       {"class K {\npublic:\n  K(int v) : m(v) { m++; }\nprivate:\n  int m;\n};", "m++", "", "K", "K"},
