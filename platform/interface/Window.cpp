@@ -129,11 +129,14 @@ void DrawTree(BWindowState* ws, BView* view, const std::vector<PixelRect>& rects
     s->drawCount++;
     view->Draw(local);
   }
+  // The children draw again all that this view erased: the box around its
+  // parts of the marked rectangles, which may reach past each of them.
+  const std::vector<PixelRect> erased{area};
   std::vector<BView*> children = s->children;
   for (BView* child : children) {
     // A Draw may remove views; draw only those still here.
     if (BViewState::Of(child)->parent == view)
-      DrawTree(ws, child, rects);
+      DrawTree(ws, child, erased);
   }
   if ((s->flags & B_DRAW_ON_CHILDREN) && (s->flags & B_WILL_DRAW)) {
     ws->updateClip = area;
