@@ -405,6 +405,39 @@ TEST_F(X11DisplayTest, TheCloseBoxAsksTheWindowAndEndsTheApplication)
   EXPECT_FALSE(be_private::x11::HasWindows());
 }
 
+// On a display of 16-bit colour, every pixel is converted: the screenshot
+// holds the window's colours cut down to 5, 6 and 5 bits.
+TEST(X11DisplayDepth, ContentsAreConvertedForADisplayOfAnotherDepth)
+{
+  std::string missing = x11test::Server::Missing();
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
+  x11test::Server server;
+  ASSERT_TRUE(server.Start(16));
+  std::vector<std::string> log;
+  BWindow* window = new BWindow(BRect(40, 40, 139, 89), "depth", B_TITLED_WINDOW, 0);
+  window->Lock();
+  window->AddChild(new Probe(BRect(0, 0, 49, 49), "left", kRed, &log));
+  window->AddChild(new Probe(BRect(50, 0, 99, 49), "right", kBlue, &log));
+  window->Unlock();
+  window->Show();
+  const unsigned long id = be_private::x11::WindowId(window);
+  ASSERT_NE(id, 0u);
+  auto close = [](rgb_color shot, rgb_color want) {
+    // 5 bits keep a channel within 255 / 31 / 2 + 1 of its value.
+    return abs(shot.red - want.red) <= 5 && abs(shot.green - want.green) <= 3 &&
+           abs(shot.blue - want.blue) <= 5;
+  };
+  x11test::Picture shot;
+  EXPECT_TRUE(server.PumpUntil([&] {
+    return server.Screenshot(id, &shot) && close(shot.At(10, 10), kRed) &&
+           close(shot.At(80, 40), kBlue);
+  })) << "at (10, 10): " << int(shot.At(10, 10).red) << "," << int(shot.At(10, 10).green) << ","
+      << int(shot.At(10, 10).blue);
+  window->Lock();
+  window->Quit();
+}
+
 TEST(X11DisplayOff, WithoutDisplayWindowsStayOffScreen)
 {
   const char* old = getenv("DISPLAY");

@@ -142,10 +142,12 @@ inline bool ReadXwd(const std::string& path, Picture* picture)
   const uint32_t bytesPerLine = card(12);
   const uint32_t masks[3] = {card(14), card(15), card(16)};
   const uint32_t colors = card(19);
-  if (bitsPerPixel != 32 || width == 0 || height == 0 || width > 10000 || height > 10000)
+  if ((bitsPerPixel != 32 && bitsPerPixel != 16) || width == 0 || height == 0 || width > 10000 ||
+      height > 10000)
     return false;
+  const uint32_t pixelBytes = bitsPerPixel / 8;
   const size_t data = size_t(headerSize) + size_t(colors) * 12;
-  if (data + size_t(bytesPerLine) * height > bytes.size() || bytesPerLine < width * 4)
+  if (data + size_t(bytesPerLine) * height > bytes.size() || bytesPerLine < width * pixelBytes)
     return false;
   picture->width = static_cast<int32>(width);
   picture->height = static_cast<int32>(height);
@@ -162,11 +164,10 @@ inline bool ReadXwd(const std::string& path, Picture* picture)
   for (uint32_t y = 0; y < height; y++) {
     const uint8_t* row = bytes.data() + data + size_t(y) * bytesPerLine;
     for (uint32_t x = 0; x < width; x++) {
-      const uint8_t* p = row + x * 4;
-      uint32_t pixel = byteOrder == 0 ? (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) |
-                                          (uint32_t(p[1]) << 8) | p[0]
-                                      : (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
-                                          (uint32_t(p[2]) << 8) | p[3];
+      const uint8_t* p = row + x * pixelBytes;
+      uint32_t pixel = 0;
+      for (uint32_t i = 0; i < pixelBytes; i++)
+        pixel |= uint32_t(p[i]) << (8 * (byteOrder == 0 ? i : pixelBytes - 1 - i));
       picture->pixels[size_t(y) * width + x] =
         make_color(channel(pixel, masks[0]), channel(pixel, masks[1]), channel(pixel, masks[2]));
     }
@@ -199,8 +200,9 @@ public:
     return "";
   }
 
-  // Starts Xvfb on a display it picks itself and sets DISPLAY to it.
-  bool Start()
+  // Starts Xvfb on a display it picks itself, with the colour depth given,
+  // and sets DISPLAY to it.
+  bool Start(int depth = 24)
   {
     const char* old = getenv("DISPLAY");
     fOldDisplay = old != nullptr ? old : "";
@@ -215,7 +217,8 @@ public:
     if (pipe(fds) != 0)
       return false;
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0",
+                                      "1024x768x" + std::to_string(depth),
                                       "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& arg : args)
