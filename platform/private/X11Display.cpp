@@ -5,6 +5,7 @@
 #include <AppDefs.h>
 #include <Cursor.h>
 #include <InterfaceDefs.h>
+#include <Menu.h>
 #include <Message.h>
 #include <ViewPrivate.h>
 #include <Window.h>
@@ -48,6 +49,8 @@ struct XWindowState {
   int lastX = 0;
   int lastY = 0;
   int32 clicks = 0;
+  // A press that closed an open menu: its release is not passed on either.
+  bool swallowRelease = false;
 };
 
 struct Connection {
@@ -375,6 +378,23 @@ void Refresh(Connection* c, ::Window id)
   UpdateCursor(c, w);
 }
 
+// A press outside an open menu closes it, as a person expects of a menu
+// that pops up; the press does nothing else. True when a menu was closed.
+bool CloseMenusOutside(Connection* c, XWindowState* pressed)
+{
+  std::vector<BMenu*> menus;
+  for (XWindowState* w : c->windows) {
+    if (w == pressed || w->window->Look() != B_NO_BORDER_WINDOW_LOOK)
+      continue;
+    if (BMenu* menu = dynamic_cast<BMenu*>(w->window->ChildAt(0)))
+      menus.push_back(menu);
+  }
+  // Closing deletes the menu's window.
+  for (BMenu* menu : menus)
+    menu->Close();
+  return !menus.empty();
+}
+
 uint32 ButtonsOf(unsigned int state)
 {
   uint32 buttons = 0;
@@ -552,6 +572,12 @@ void HandleEvent(Connection* c, XEvent* event)
       uint32 button = ButtonOf(event->xbutton.button);
       if (button == 0)
         break;
+      if (CloseMenusOutside(c, w)) {
+        w = FindId(c, event->xany.window);
+        if (w != nullptr)
+          w->swallowRelease = true;
+        break;
+      }
       XButtonEvent& b = event->xbutton;
       const bool again = b.button == w->lastButton && b.time - w->lastPress < 400
                          && abs(b.x - w->lastX) <= 4 && abs(b.y - w->lastY) <= 4;
@@ -570,6 +596,10 @@ void HandleEvent(Connection* c, XEvent* event)
       uint32 button = ButtonOf(event->xbutton.button);
       if (button == 0)
         break;
+      if (w->swallowRelease) {
+        w->swallowRelease = (ButtonsOf(event->xbutton.state) & ~button) != 0;
+        break;
+      }
       uint32 held = ButtonsOf(event->xbutton.state) & ~button;
       BPoint where(event->xbutton.x, event->xbutton.y);
       WithWindow(window, [&](BWindowState* s) {

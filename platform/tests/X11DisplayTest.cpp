@@ -360,6 +360,26 @@ TEST_F(X11DisplayTest, AMenuFieldOpensItsMenuInAWindowOfItsOwnAndAClickChooses)
   EXPECT_STREQ(menu->FindMarked()->Label(), "Large");
   fServer.Pump(100);
   EXPECT_EQ(be_private::x11::WindowId(popup), 0u);
+
+  // A press outside the open menu closes it and does nothing else: on the
+  // field it does not open the menu again.
+  const std::string x = std::to_string(int(corner.x) + 5);
+  const std::string y = std::to_string(int(corner.y) + 5);
+  struct Press {
+    const char* where;
+    std::string x, y;
+  };
+  const Press presses[] = {{"the window", "5", "50"}, {"the field", x, y}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.where);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(id), x, y, "click", "1"}));
+    ASSERT_TRUE(fServer.PumpUntil([&] { return field->IsMenuOpen(); }));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", std::to_string(id), press.x, press.y, "click", "1"}));
+    EXPECT_TRUE(fServer.PumpUntil([&] { return !field->IsMenuOpen(); }));
+    fServer.Pump(100);
+    EXPECT_FALSE(field->IsMenuOpen());
+    EXPECT_STREQ(menu->FindMarked()->Label(), "Large");
+  }
   window->Lock();
   window->Quit();
 }
