@@ -130,6 +130,13 @@ bool Scanner::ScanFile(const std::string& path)
     fCounts.failed++;
     return true;
   }
+  off_t size = 0;
+  if (probe.GetSize(&size) == B_OK && size >= (static_cast<off_t>(1) << 32)) {
+    EndProgress();
+    Error("%s: too large to scan (%lld bytes)", path.c_str(), static_cast<long long>(size));
+    fCounts.failed++;
+    return true;
+  }
   probe.Unset();
 
   status_t status = fLibrary->Parse(path.c_str(), false, 0, fRecordHeader);
@@ -148,6 +155,10 @@ bool Scanner::ScanFile(const std::string& path)
     fCounts.incomplete++;
     fCounts.read++;
     fReadFiles.insert(path);
+  } else if (status == B_NO_MEMORY) {
+    EndProgress();
+    Error("%s: out of memory while scanning", path.c_str());
+    fCounts.failed++;
   } else {
     EndProgress();
     Error("%s: cannot write the library while scanning %s: %s", fLibraryPath.c_str(), path.c_str(),

@@ -170,6 +170,23 @@ TEST_F(ZuCommand, ScanIsExtendedUnlessStrict)
   EXPECT_EQ(RunZu({"classes", fDir + "/strict.zul"}).out, "Plain  " + header + "\n");
 }
 
+TEST_F(ZuCommand, UnreadableAndOversizedFilesAreErrorsButTheScanGoesOn)
+{
+  std::string big = fDir + "/big.h";
+  ASSERT_EQ(truncate(big.c_str(), 0), -1);  // not there yet
+  WriteFile(big, "");
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(1) << 32), 0);  // sparse, 4 GiB
+  std::string good = fDir + "/good.h";
+  WriteFile(good, "class Good { int a; };\n");
+
+  Result run = RunZu({"scan", fDir + "/lib.zul", big, fDir + "/missing.h", good});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "zu: " + big + ": too large to scan (4294967296 bytes)\nzu: " + fDir +
+                         "/missing.h: no such file or directory\n");
+  EXPECT_NE(run.out.find("classes: 1 stored"), std::string::npos) << run.out;
+  EXPECT_EQ(RunZu({"classes", fDir + "/lib.zul"}).out, "Good  " + good + "\n");
+}
+
 TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
 {
   ScanExamples();
