@@ -96,7 +96,7 @@ void Drop(Connection* c, bool closeDisplay);
 Connection* TheConnection(bool open)
 {
   if (sConnection != nullptr && sBroken) {
-    // Lost: forget it without talking to the server again.
+    // Lost: forget it without asking the server for anything.
     Drop(sConnection, false);
     sConnection = nullptr;
   }
@@ -132,22 +132,24 @@ Connection* TheConnection(bool open)
   return c;
 }
 
-void Drop(Connection* c, bool closeDisplay)
+// Forgets the connection. On a live one the windows and cursors are given
+// back first; a lost one is only closed, which Xlib allows once its I/O
+// error has been handled.
+void Drop(Connection* c, bool live)
 {
   for (XWindowState* w : c->windows) {
-    if (closeDisplay)
+    if (live)
       XDestroyWindow(c->display, w->id);
     delete w;
   }
   c->windows.clear();
-  if (closeDisplay) {
+  if (live) {
     for (auto& entry : c->fontCursors)
       XFreeCursor(c->display, entry.second);
     for (auto& entry : c->imageCursors)
       XFreeCursor(c->display, entry.second);
-    XCloseDisplay(c->display);
   }
-  // A lost display is left as it is: Xlib cannot be asked to free it.
+  XCloseDisplay(c->display);
   delete c;
 }
 

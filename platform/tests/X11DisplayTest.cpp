@@ -425,6 +425,39 @@ TEST_F(X11DisplayTest, TheCloseBoxAsksTheWindowAndEndsTheApplication)
   EXPECT_FALSE(be_private::x11::HasWindows());
 }
 
+TEST_F(X11DisplayTest, LosingTheDisplayLeavesTheWindowsOffScreen)
+{
+  std::vector<std::string> log;
+  BWindow* window = new BWindow(BRect(40, 40, 139, 89), "lost", B_TITLED_WINDOW, 0);
+  window->Lock();
+  Probe* probe = new Probe(window->Bounds(), "area", kRed, &log);
+  window->AddChild(probe);
+  window->Unlock();
+  ShowAndWait(window);
+  fServer.Kill();
+
+  // The program goes on: events end, the window draws off-screen, and new
+  // windows stay off-screen.
+  EXPECT_TRUE(fServer.PumpUntil([] { return !be_private::x11::HandleEvents(0); }));
+  EXPECT_EQ(be_private::x11::WindowId(window), 0u);
+  window->Lock();
+  probe->SetViewColor(kBlue);
+  BPoint where;
+  uint32 buttons = 7;
+  probe->GetMouse(&where, &buttons);
+  EXPECT_EQ(buttons, 0u);
+  window->Unlock();
+  be_testing::Redraw(window);
+  EXPECT_TRUE(SameColor(be_testing::PixelAt(window, 10, 10), kBlue));
+  BWindow* later = new BWindow(BRect(0, 0, 49, 49), "later", B_TITLED_WINDOW, 0);
+  later->Show();
+  EXPECT_EQ(be_private::x11::WindowId(later), 0u);
+  later->Lock();
+  later->Quit();
+  window->Lock();
+  window->Quit();
+}
+
 // On a display of 16-bit colour, every pixel is converted: the screenshot
 // holds the window's colours cut down to 5, 6 and 5 bits.
 TEST(X11DisplayDepth, ContentsAreConvertedForADisplayOfAnotherDepth)

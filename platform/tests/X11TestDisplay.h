@@ -256,12 +256,13 @@ public:
   void Stop()
   {
     be_private::x11::CloseDisplay();
-    if (fPid > 0) {
-      kill(fPid, SIGTERM);
-      int status;
-      while (waitpid(fPid, &status, 0) < 0 && errno == EINTR) {
+    if (fPid > 0 || fKilled > 0) {
+      if (fPid > 0) {
+        kill(fPid, SIGTERM);
+        Wait(fPid);
       }
       fPid = -1;
+      fKilled = -1;
       if (fHadDisplay)
         setenv("DISPLAY", fOldDisplay.c_str(), 1);
       else
@@ -270,6 +271,17 @@ public:
     if (!fDir.empty()) {
       Run({"rm", "-rf", fDir});
       fDir.clear();
+    }
+  }
+
+  // Ends the X server under the program's feet (DISPLAY stays set).
+  void Kill()
+  {
+    if (fPid > 0) {
+      kill(fPid, SIGKILL);
+      Wait(fPid);
+      fKilled = fPid;
+      fPid = -1;
     }
   }
 
@@ -319,6 +331,7 @@ public:
 
 private:
   pid_t fPid = -1;
+  pid_t fKilled = -1;
   std::string fDisplay;
   std::string fOldDisplay;
   bool fHadDisplay = false;
