@@ -172,6 +172,17 @@ TEST_F(X11DisplayTest, ShownWindowPresentsItsContentsAndRepaintsWhatWasCovered)
   ASSERT_TRUE(fServer.Screenshot(id, &shot));
   EXPECT_TRUE(SameColor(shot.At(10, 10), kRed));
   EXPECT_TRUE(SameColor(shot.At(150, 100), kBlue));
+  // The X window sits at the window's frame and bears its title.
+  const std::string window_id = std::to_string(id);
+  EXPECT_NE(fServer.XdotoolOutput({"getwindowgeometry", window_id}).find("Position: 40,40"),
+            std::string::npos);
+  EXPECT_EQ(fServer.XdotoolOutput({"getwindowname", window_id}), "colours\n");
+  window->Lock();
+  window->SetTitle("Farben \xC3\xBC");
+  window->Unlock();
+  EXPECT_TRUE(fServer.PumpUntil([&] {
+    return fServer.XdotoolOutput({"getwindowname", window_id}) == "Farben \xC3\xBC\n";
+  })) << fServer.XdotoolOutput({"getwindowname", window_id});
 
   // A window over it and away again: the uncovered part must be put again,
   // or the cover's green stays on the display.

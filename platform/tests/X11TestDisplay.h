@@ -295,6 +295,26 @@ public:
     return Run(all) == 0;
   }
 
+  // What xdotool prints for the arguments ("" when it fails).
+  std::string XdotoolOutput(const std::vector<std::string>& args) const
+  {
+    std::vector<std::string> all = {"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    const std::string path = fDir + "/xdotool.out";
+    if (Run(all, path) != 0)
+      return "";
+    FILE* file = fopen(path.c_str(), "r");
+    if (file == nullptr)
+      return "";
+    std::string text;
+    char buffer[256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+      text.append(buffer, got);
+    fclose(file);
+    return text;
+  }
+
   // Handles the display's events until the condition holds (true) or a few
   // seconds have passed (false). The events come from another process, so
   // this waits on the real clock.
