@@ -4,33 +4,7 @@
 
 namespace {
 
-enum : unsigned char {
-  kName = 1,   // ASCII letter, digit, underscore
-  kSpace = 2,  // space, \t, \n, \v, \f, \r
-};
-
-struct CharTable {
-  unsigned char classes[256];
-  constexpr CharTable() : classes()
-  {
-    for (int c = '0'; c <= '9'; ++c)
-      classes[c] = kName;
-    for (int c = 'a'; c <= 'z'; ++c)
-      classes[c] = kName;
-    for (int c = 'A'; c <= 'Z'; ++c)
-      classes[c] = kName;
-    classes[static_cast<unsigned char>('_')] = kName;
-    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
-      classes[static_cast<unsigned char>(c)] = kSpace;
-  }
-};
-
-constexpr CharTable kChars;
-
-inline unsigned char ClassOf(char c)
-{
-  return kChars.classes[static_cast<unsigned char>(c)];
-}
+using zu_scan::detail::AfterString;
 
 // The position just after the first "*/" that begins at or after from and
 // ends before end, or null when the comment is not closed there.
@@ -74,8 +48,20 @@ inline const char* AfterLineFeed(const char* p, const char* end)
   return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
 }
 
-// Just after the double quote that closes the literal opened at p, or end.
-inline const char* AfterString(const char* p, const char* end)
+}  // namespace
+
+namespace zu_scan {
+
+namespace detail {
+
+const char* AfterComment(const char* p, const char* end)
+{
+  if (p[1] == '/')
+    return AfterLineFeed(p, end);
+  return FindCommentClose(p + 2, end);
+}
+
+const char* AfterString(const char* p, const char* end)
 {
   if (p >= end)
     return p;
@@ -91,100 +77,7 @@ inline const char* AfterString(const char* p, const char* end)
   return end;
 }
 
-}  // namespace
-
-namespace zu_scan {
-
-bool IsNameChar(unsigned char c)
-{
-  return kChars.classes[c] == kName;
-}
-
-bool IsSpace(unsigned char c)
-{
-  return kChars.classes[c] == kSpace;
-}
-
-bool NextWord(const ZuScanRules& rules, const char** cursor, const char* end,
-              const char** wordStart, size_t* wordLength, bool* isSeparator)
-{
-  const char* const first = *cursor;
-  const char* p = first;
-
-  // White space and comments, as often as they follow each other.
-  for (;;) {
-    if (p >= end) {
-      *cursor = p;
-      return false;
-    }
-    const char c = *p;
-    if (ClassOf(c) == kSpace) {
-      ++p;
-      continue;
-    }
-    if (c == '/' && end - p >= 2) {
-      if (p[1] == '/') {
-        p = AfterLineFeed(p, end);
-        continue;
-      }
-      if (p[1] == '*') {
-        const char* close = FindCommentClose(p + 2, end);
-        if (close == nullptr) {
-          *cursor = end;
-          return false;
-        }
-        p = close;
-        continue;
-      }
-    }
-    break;
-  }
-
-  const char c = *p;
-  if (ClassOf(c) == kName) {
-    const char* q = p + 1;
-    if (rules.nameRunsPastEnd) {
-      // The text ends with a zero byte, which is no name character.
-      while (ClassOf(*q) == kName)
-        ++q;
-      if (*q == '\0' && q + 1 >= end) {
-        *cursor = q < end ? end : q;
-        return false;
-      }
-    } else {
-      while (q < end && ClassOf(*q) == kName)
-        ++q;
-      if (q >= end) {
-        *cursor = end;
-        return false;
-      }
-    }
-    *wordStart = p;
-    *wordLength = static_cast<size_t>(q - p);
-    *isSeparator = false;
-    *cursor = q;
-    return true;
-  }
-
-  if (c == '"') {
-    // Look behind only at a byte that belongs to the text.
-    bool hasPrevious = p > first || (rules.textStart != nullptr && p > rules.textStart);
-    if (!hasPrevious || (p[-1] != '\\' && p[-1] != '\'')) {
-      const char* q = AfterString(p, end);
-      *wordStart = p;
-      *wordLength = static_cast<size_t>(q - p);
-      *isSeparator = false;
-      *cursor = q;
-      return true;
-    }
-  }
-
-  *wordStart = p;
-  *wordLength = 1;
-  *isSeparator = true;
-  *cursor = p + 1;
-  return true;
-}
+}  // namespace detail
 
 bool ExtractWord(const ZuScanRules& rules, BString& word, const char** cursor, const char* end,
                  bool* isSeparator)

@@ -16,6 +16,8 @@
 #ifndef ZU_WORD_SCANNER_H
 #define ZU_WORD_SCANNER_H
 
+#include <stddef.h>
+
 #include <String.h>
 
 struct ZuScanRules {
@@ -64,12 +66,140 @@ void SkipToNextInstruction(const ZuScanRules& rules, const char** cursor, const 
 
 // The word scan without the copy: on success *wordStart and *wordLength
 // locate the word in the text. Same rules and results as ExtractWord.
-bool NextWord(const ZuScanRules& rules, const char** cursor, const char* end,
-              const char** wordStart, size_t* wordLength, bool* isSeparator);
+// Defined below, inline, because every word of every scan passes through it.
+inline bool NextWord(const ZuScanRules& rules, const char** cursor, const char* end,
+                     const char** wordStart, size_t* wordLength, bool* isSeparator);
 
 // Character classes of the POSIX locale, for bytes taken as unsigned.
-bool IsNameChar(unsigned char c);
-bool IsSpace(unsigned char c);
+inline bool IsNameChar(unsigned char c);
+inline bool IsSpace(unsigned char c);
+
+namespace detail {
+
+enum : unsigned char {
+  kOther = 0,  // a separator character
+  kName = 1,   // ASCII letter, digit, underscore
+  kSpace = 2,  // space, \t, \n, \v, \f, \r
+  kSlash = 3,  // "/", which may open a comment
+  kQuote = 4,  // a double quote, which may open a string
+};
+
+struct CharTable {
+  unsigned char classes[256];
+  constexpr CharTable() : classes()
+  {
+    for (int c = '0'; c <= '9'; ++c)
+      classes[c] = kName;
+    for (int c = 'a'; c <= 'z'; ++c)
+      classes[c] = kName;
+    for (int c = 'A'; c <= 'Z'; ++c)
+      classes[c] = kName;
+    classes[static_cast<unsigned char>('_')] = kName;
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+      classes[static_cast<unsigned char>(c)] = kSpace;
+    classes[static_cast<unsigned char>('/')] = kSlash;
+    classes[static_cast<unsigned char>('"')] = kQuote;
+  }
+};
+
+inline constexpr CharTable kChars;
+
+inline unsigned char ClassOf(char c)
+{
+  return kChars.classes[static_cast<unsigned char>(c)];
+}
+
+// p stands on the "/" of "//" or "/*", with end - p >= 2: the position just
+// after the comment, or null when a block comment does not close before end.
+const char* AfterComment(const char* p, const char* end);
+
+// Just after the double quote that closes the literal opened at p, or end.
+const char* AfterString(const char* p, const char* end);
+
+}  // namespace detail
+
+inline bool IsNameChar(unsigned char c)
+{
+  return detail::kChars.classes[c] == detail::kName;
+}
+
+inline bool IsSpace(unsigned char c)
+{
+  return detail::kChars.classes[c] == detail::kSpace;
+}
+
+inline bool NextWord(const ZuScanRules& rules, const char** cursor, const char* end,
+                     const char** wordStart, size_t* wordLength, bool* isSeparator)
+{
+  using detail::ClassOf;
+  const char* const first = *cursor;
+  const char* p = first;
+
+  // White space and comments, as often as they follow each other.
+  unsigned char kind;
+  for (;;) {
+    if (p >= end) {
+      *cursor = p;
+      return false;
+    }
+    kind = ClassOf(*p);
+    if (kind == detail::kSpace) {
+      ++p;
+      continue;
+    }
+    if (kind != detail::kSlash || end - p < 2 || (p[1] != '/' && p[1] != '*'))
+      break;
+    p = detail::AfterComment(p, end);
+    if (p == nullptr) {
+      *cursor = end;
+      return false;
+    }
+  }
+
+  if (kind == detail::kName) {
+    const char* q = p + 1;
+    if (rules.nameRunsPastEnd) {
+      // The text ends with a zero byte, which is no name character.
+      while (ClassOf(*q) == detail::kName)
+        ++q;
+      if (*q == '\0' && q + 1 >= end) {
+        *cursor = q < end ? end : q;
+        return false;
+      }
+    } else {
+      while (q < end && ClassOf(*q) == detail::kName)
+        ++q;
+      if (q >= end) {
+        *cursor = end;
+        return false;
+      }
+    }
+    *wordStart = p;
+    *wordLength = static_cast<size_t>(q - p);
+    *isSeparator = false;
+    *cursor = q;
+    return true;
+  }
+
+  if (kind == detail::kQuote) {
+    // Look behind only at a byte that belongs to the text.
+    bool hasPrevious = p > first || (rules.textStart != nullptr && p > rules.textStart);
+    if (!hasPrevious || (p[-1] != '\\' && p[-1] != '\'')) {
+      const char* q = detail::AfterString(p, end);
+      *wordStart = p;
+      *wordLength = static_cast<size_t>(q - p);
+      *isSeparator = false;
+      *cursor = q;
+      return true;
+    }
+  }
+
+  *wordStart = p;
+  *wordLength = 1;
+  *isSeparator = true;
+  *cursor = p + 1;
+  return true;
+}
 
 }  // namespace zu_scan
 
