@@ -1,5 +1,6 @@
 #include "ZuPSourceFile.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -47,9 +48,6 @@ ZuPSourceFile::ZuPSourceFile()
       iterBlock(nullptr),
       iterIndex(0),
       iterArguments(false),
-      fSpareVariables(20),
-      fSpareBlocks(20),
-      fSpareFunctions(20),
       fTextStart(nullptr),
       fWalking(false),
       fExtendedScopes(false)
@@ -59,12 +57,6 @@ ZuPSourceFile::ZuPSourceFile()
 ZuPSourceFile::~ZuPSourceFile()
 {
   Empty();
-  for (int32 i = 0; i < fSpareVariables.CountItems(); ++i)
-    delete static_cast<ZuPVariable*>(fSpareVariables.ItemAtFast(i));
-  for (int32 i = 0; i < fSpareBlocks.CountItems(); ++i)
-    delete static_cast<ZuPBlock*>(fSpareBlocks.ItemAtFast(i));
-  for (int32 i = 0; i < fSpareFunctions.CountItems(); ++i)
-    delete static_cast<ZuPFunction*>(fSpareFunctions.ItemAtFast(i));
 }
 
 void ZuPSourceFile::Empty()
@@ -74,11 +66,7 @@ void ZuPSourceFile::Empty()
     ZuPFunction* function = static_cast<ZuPFunction*>(functions.ItemAtFast(i));
     RecycleBlocks(function->blocks);
     RecycleVariables(function->arguments);
-    function->className.Truncate(0);
-    function->name.Truncate(0);
-    function->begin = 0;
-    if (!fSpareFunctions.AddItem(function))
-      delete function;
+    fSpareFunctions.Keep(function);
   }
   functions.MakeEmpty();
   RecycleVariables(variables);
@@ -97,40 +85,55 @@ void ZuPSourceFile::EmptyList(BList& list)
 
 // #pragma mark - Spare records
 
+template <typename T>
+ZuPSourceFile::Spares<T>::~Spares()
+{
+  for (int32 i = 0; i < fCount; ++i)
+    delete fItems[i];
+  free(fItems);
+}
+
+template <typename T>
+bool ZuPSourceFile::Spares<T>::Grow()
+{
+  const int32 capacity = fCapacity < 64 ? 64 : fCapacity * 2;
+  if (capacity <= fCapacity)
+    return false;
+  void* items = realloc(fItems, sizeof(T*) * static_cast<size_t>(capacity));
+  if (items == nullptr)
+    return false;
+  fItems = static_cast<T**>(items);
+  fCapacity = capacity;
+  return true;
+}
+
 ZuPVariable* ZuPSourceFile::NewVariable()
 {
-  if (!fSpareVariables.IsEmpty())
-    return static_cast<ZuPVariable*>(fSpareVariables.RemoveItem(fSpareVariables.CountItems() - 1));
+  if (ZuPVariable* variable = fSpareVariables.Take())
+    return variable;
   return new ZuPVariable;
 }
 
 ZuPBlock* ZuPSourceFile::NewBlock()
 {
-  if (!fSpareBlocks.IsEmpty())
-    return static_cast<ZuPBlock*>(fSpareBlocks.RemoveItem(fSpareBlocks.CountItems() - 1));
+  if (ZuPBlock* block = fSpareBlocks.Take())
+    return block;
   return new ZuPBlock;
 }
 
 ZuPFunction* ZuPSourceFile::NewFunction()
 {
-  if (!fSpareFunctions.IsEmpty())
-    return static_cast<ZuPFunction*>(fSpareFunctions.RemoveItem(fSpareFunctions.CountItems() - 1));
+  if (ZuPFunction* function = fSpareFunctions.Take())
+    return function;
   return new ZuPFunction;
 }
 
-// Takes the variables of list back as spares, each as a new one would be;
-// the list is left empty.
+// Takes the variables of list back as spares; the list is left empty.
 void ZuPSourceFile::RecycleVariables(BList& list)
 {
-  for (int32 i = 0; i < list.CountItems(); ++i) {
-    ZuPVariable* variable = static_cast<ZuPVariable*>(list.ItemAtFast(i));
-    variable->type.Truncate(0);
-    variable->name.Truncate(0);
-    variable->pointerLevel = 0;
-    variable->position = 0;
-    if (!fSpareVariables.AddItem(variable))
-      delete variable;
-  }
+  const int32 count = list.CountItems();
+  for (int32 i = 0; i < count; ++i)
+    fSpareVariables.Keep(static_cast<ZuPVariable*>(list.ItemAtFast(i)));
   list.MakeEmpty();
 }
 
@@ -152,8 +155,7 @@ void ZuPSourceFile::RecycleBlocks(BList& list)
     block->length = -1;
     block->function = nullptr;
     block->parent = nullptr;
-    if (!fSpareBlocks.AddItem(block))
-      delete block;
+    fSpareBlocks.Keep(block);
   }
 }
 

@@ -129,15 +129,42 @@ private:
 
   // Records of an emptied model are kept for the next parse, so that a
   // parse after a parse allocates only for the records it adds beyond the
-  // previous model. They are freed with the tracker.
+  // previous model. They are freed with the tracker. A spare record keeps
+  // its texts (and their room) until it is used again, and whoever takes
+  // it sets every field.
+  template <typename T>
+  class Spares {
+  public:
+    Spares() = default;
+    ~Spares();
+    Spares(const Spares&) = delete;
+    Spares& operator=(const Spares&) = delete;
+    // A record to use, or null when none is kept.
+    T* Take() { return fCount > 0 ? fItems[--fCount] : nullptr; }
+    // Keeps record for later, or deletes it when there is no room.
+    void Keep(T* record)
+    {
+      if (fCount == fCapacity && !Grow())
+        delete record;
+      else
+        fItems[fCount++] = record;
+    }
+
+  private:
+    bool Grow();
+    T** fItems = nullptr;
+    int32 fCount = 0;
+    int32 fCapacity = 0;
+  };
+
   ZuPVariable* NewVariable();
   ZuPBlock* NewBlock();
   ZuPFunction* NewFunction();
   void RecycleVariables(BList& list);
   void RecycleBlocks(BList& list);
-  BList fSpareVariables;
-  BList fSpareBlocks;
-  BList fSpareFunctions;
+  Spares<ZuPVariable> fSpareVariables;
+  Spares<ZuPBlock> fSpareBlocks;
+  Spares<ZuPFunction> fSpareFunctions;
 
   const char* fTextStart;  // first byte of the text being parsed, else null
   bool fWalking;           // a name walk was started and has not ended
