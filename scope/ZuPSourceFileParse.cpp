@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <vector>
 
 #include "ZuPSourceFile.h"
@@ -47,7 +48,7 @@ enum StatementKind {
 
 inline bool Is(const char* word, size_t length, const char* keyword, size_t keywordLength)
 {
-  return length == keywordLength && memcmp(word, keyword, length) == 0;
+  return length == keywordLength && memcmp(word, keyword, keywordLength) == 0;
 }
 
 #define ZU_IS(word, length, keyword) Is(word, length, keyword, sizeof(keyword) - 1)
@@ -71,6 +72,78 @@ bool IsStatementKeyword(const char* word, size_t length)
       return false;
   }
 }
+
+// A text of the declaration being read. Most are one word of the source,
+// held as a pointer into it; the text is composed in a buffer only when
+// something is added to it, and copied into a record only when one is
+// kept. Most words of a body are never copied at all.
+class Piece {
+public:
+  bool IsEmpty() const { return fWord != nullptr ? fLength == 0 : fText.IsEmpty(); }
+  int32 Length() const { return fWord != nullptr ? fLength : fText.Length(); }
+
+  void Clear()
+  {
+    fWord = "";
+    fLength = 0;
+  }
+  void SetWord(const char* word, int32 length)
+  {
+    fWord = word;
+    fLength = length;
+  }
+  void Set(const Piece& other)
+  {
+    if (other.fWord != nullptr) {
+      fWord = other.fWord;
+      fLength = other.fLength;
+    } else {
+      SetText(other.fText);
+    }
+  }
+  BString& SetText(const char* text)
+  {
+    fWord = nullptr;
+    fText = text;
+    return fText;
+  }
+  BString& SetText(const BString& text)
+  {
+    fWord = nullptr;
+    fText = text;
+    return fText;
+  }
+
+  // The text in its buffer, to be added to.
+  BString& Text()
+  {
+    if (fWord != nullptr) {
+      fText.SetTo(fWord, fLength);
+      fWord = nullptr;
+    }
+    return fText;
+  }
+
+  void CopyTo(BString& target) const
+  {
+    if (fWord != nullptr)
+      target.SetTo(fWord, fLength);
+    else
+      target = fText;
+  }
+  void AppendTo(BString& target) const
+  {
+    if (fWord != nullptr)
+      target.Append(fWord, fLength);
+    else
+      target += fText;
+  }
+
+private:
+  const char* fWord = "";  // the text when it is a word; null when composed
+  int32 fLength = 0;
+  BString fText;
+};
 
 }  // namespace
 
@@ -109,8 +182,11 @@ private:
   void CloseBlock();
   void CloseParameters();
   void BeginParameters();
-  void RecordDeclarator(BString& name, uint32 stars);
-  void Act(const char* word, size_t length, bool isSeparator);
+  void StoreDeclared(const Piece& type, const Piece& name, uint32 stars, uint32 position, BList* list);
+  void RecordDeclarator(const Piece& name, uint32 stars);
+  void StoreParsedFunction();
+  // Inlined into the word loop, which calls it for most words.
+  __attribute__((always_inline)) inline void Act(const char* word, size_t length, bool isSeparator);
   void NoteStatementWord(const char* word, size_t length, bool isSeparator);
   bool NoBlockForFunctions() const { return fNoBlockForFunctions; }
   void UpdateLevel();
@@ -130,38 +206,13 @@ private:
   ZuScanRules fRules;
 
   State fState = kStatementStart;
-  BString fDeclType;
-  // The first word of a declaration is taken into fDeclType only when the
-  // declaration needs it: most statements in a body end at their second
-  // word, and their first is then never copied.
-  const char* fTypeWord = nullptr;
-  int32 fTypeWordLength = 0;
-  BString& DeclType()
-  {
-    if (fTypeWord != nullptr) {
-      fDeclType.SetTo(fTypeWord, fTypeWordLength);
-      fTypeWord = nullptr;
-    }
-    return fDeclType;
-  }
-  BString fDeclName;
-  BString fScopeName;
+  Piece fDeclType;
+  Piece fDeclName;
+  Piece fScopeName;
   BString fQualifier;  // extended scopes: "A::B" of "A::B::Name"
-  BString fArgType;
-  // As for the declaration's first word: an argument of a single word (most
-  // arguments of calls) is never copied.
-  const char* fArgWord = nullptr;
-  int32 fArgWordLength = 0;
-  BString& ArgType()
-  {
-    if (fArgWord != nullptr) {
-      fArgType.SetTo(fArgWord, fArgWordLength);
-      fArgWord = nullptr;
-    }
-    return fArgType;
-  }
-  BString fArgName;
-  BString fWord;
+  Piece fArgType;
+  Piece fArgName;
+  Piece fWord;
   BList fPending;
   uint32 fDeclPosition = 0;
   uint32 fArgPosition = 0;
@@ -385,14 +436,31 @@ void ZuPSourceFile::ParseState::CloseBlock()
 
 // #pragma mark - Declarations
 
-void ZuPSourceFile::ParseState::RecordDeclarator(BString& name, uint32 stars)
+// As StoreVariable, from the texts of the parse.
+void ZuPSourceFile::ParseState::StoreDeclared(const Piece& type, const Piece& name, uint32 stars,
+                                              uint32 position, BList* list)
 {
-  fFile.StoreVariable(DeclType(), name, stars, fDeclPosition, nullptr);
+  std::unique_ptr<ZuPVariable> variable(fFile.NewVariable());
+  type.CopyTo(variable->type);
+  name.CopyTo(variable->name);
+  variable->pointerLevel = stars;
+  variable->position = position;
+  BList& target = list != nullptr                     ? *list
+                  : fFile.currentBlock != nullptr ? fFile.currentBlock->variables
+                                                      : fFile.variables;
+  if (target.AddItem(variable.get()))
+    variable.release();
+}
+
+void ZuPSourceFile::ParseState::RecordDeclarator(const Piece& name, uint32 stars)
+{
+  StoreDeclared(fDeclType, name, stars, fDeclPosition, nullptr);
   // Further names of the same declaration take the type written so far
   // together with the stars given to this one.
   if (stars > 0) {
-    fDeclType.Append(' ', 1);
-    fDeclType.Append('*', static_cast<int32>(stars));
+    BString& type = fDeclType.Text();
+    type.Append(' ', 1);
+    type.Append('*', static_cast<int32>(stars));
   }
 }
 
@@ -406,6 +474,17 @@ void ZuPSourceFile::ParseState::BeginParameters()
   fState = kParameterStart;
 }
 
+void ZuPSourceFile::ParseState::StoreParsedFunction()
+{
+  ZuPBlock* scope = fFile.currentBlock;
+  if (scope != nullptr && fScopeName.IsEmpty())
+    fScopeName.SetText(fScopes.back().className);
+  fFile.StoreFunction(fScopeName.Text(), fDeclName.Text(), fPending, fDeclPosition);
+  // In a namespace or class the function is recorded as at file level,
+  // and the enclosing block stays open.
+  fFile.currentBlock = scope;
+}
+
 void ZuPSourceFile::ParseState::CloseParameters()
 {
   // "(void)" is an empty parameter list, never a constructor argument.
@@ -413,14 +492,8 @@ void ZuPSourceFile::ParseState::CloseParameters()
     fIsFunction = true;
   if (fIsFunction) {
     if (NoBlockForFunctions()) {
-      ZuPBlock* scope = fFile.currentBlock;
-      if (scope != nullptr && fScopeName.IsEmpty())
-        fScopeName = fScopes.back().className;
-      fFile.StoreFunction(fScopeName, fDeclName, fPending, fDeclPosition);
-      // In a namespace or class the function is recorded as at file level,
-      // and the enclosing block stays open.
-      fFile.currentBlock = scope;
-    } else {
+      StoreParsedFunction();
+    } else if (!fPending.IsEmpty()) {
       // A call or a local prototype inside a body.
       fFile.EmptyList(fPending);
     }
@@ -513,15 +586,18 @@ void ZuPSourceFile::ParseState::BeginClassName()
   }
 }
 
-void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSeparator)
+// Acts on one word by the state. Some states hand the word on to another
+// state, which then acts on it in turn.
+inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSeparator)
 {
   const char c = isSeparator ? *word : '\0';
-  const bool isConst = !isSeparator && ZU_IS(word, length, "const");
+  const bool isConst = ZU_IS(word, length, "const");
   const int32 wordLength = static_cast<int32>(length);
 
+  for (;;) {
   switch (fState) {
     case kSkipStatement:
-      break;
+      return;
 
     case kStatementStart:
       if (isSeparator) {
@@ -535,46 +611,44 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fState = kTemplatePrefix;
       } else if (fExtended && ZU_IS(word, length, "operator")) {
         // A conversion operator written without a return type.
-        fTypeWord = nullptr;
-        fDeclType.Truncate(0);
-        fDeclName = "operator";
+        fDeclType.Clear();
+        fDeclName.SetText("operator");
         fStars = 0;
         fDeclPosition = Offset();
         fOperatorQualified = false;
         fOperatorOpen = false;
         fState = kOperatorName;
       } else if (!IsStatementKeyword(word, length)) {
-        fTypeWord = word;
-        fTypeWordLength = wordLength;
         if (fTilde) {
-          fTypeWord = nullptr;
-          fDeclType = "~";
-          fDeclType.Append(word, wordLength);
+          fDeclType.SetText("~").Append(word, wordLength);
           fTilde = false;
+        } else {
+          fDeclType.SetWord(word, wordLength);
         }
-        fDeclName.Truncate(0);
+        fDeclName.Clear();
         fStars = 0;
         fDeclPosition = Offset();
         fState = kDeclaration;
       }
-      break;
+      return;
 
     case kDeclaration:
     case kArraySuffix:
       if (!isSeparator) {
         if (isConst || fState == kArraySuffix)
-          break;
+          return;
         if (!fDeclName.IsEmpty()) {
-          DeclType().Append(' ', 1);
-          fDeclType += fDeclName;
+          BString& type = fDeclType.Text();
+          type.Append(' ', 1);
+          fDeclName.AppendTo(type);
         }
-        fDeclName.SetTo(word, wordLength);
+        fDeclName.SetWord(word, wordLength);
         if (fExtended && ZU_IS(word, length, "operator")) {
           fOperatorQualified = false;
           fOperatorOpen = false;
           fState = kOperatorName;
         }
-        break;
+        return;
       }
       switch (c) {
         case ';':
@@ -594,13 +668,13 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           break;
         case '(':
           if (fDeclName.IsEmpty()) {
-            fDeclName = DeclType();
-            fDeclType.Truncate(0);
+            fDeclName.Set(fDeclType);
+            fDeclType.Clear();
             fIsFunction = true;
           } else {
             fIsFunction = false;
           }
-          fScopeName.Truncate(0);
+          fScopeName.Clear();
           fDeclStars = fStars;
           BeginParameters();
           break;
@@ -635,13 +709,13 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           fState = kSkipStatement;
           break;
       }
-      break;
+      return;
 
     case kMoreDeclarators:
       if (!isSeparator) {
-        fWord.SetTo(word, wordLength);
+        fWord.SetWord(word, wordLength);
         RecordDeclarator(fWord, fStars);
-        break;
+        return;
       }
       switch (c) {
         case ';':
@@ -663,7 +737,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
           fState = kSkipStatement;
           break;
       }
-      break;
+      return;
 
     case kInitializer:
       if (c == ';') {
@@ -674,7 +748,7 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fDepth = 1;
         fState = kInitializerParentheses;
       }
-      break;
+      return;
 
     case kDeclaratorParentheses:
     case kInitializerParentheses:
@@ -690,29 +764,27 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       } else if (c == ';') {
         fState = kStatementStart;
       }
-      break;
+      return;
 
     case kScopeColon:
       if (fExtended && c != ':' && fDeclName.IsEmpty()) {
         // A label ("public:", "default:"): the statement starts again here.
         fState = kStatementStart;
-        Act(word, length, isSeparator);
-        break;
+        continue;
       }
       if (fDeclName.IsEmpty()) {
-        fScopeName = DeclType();
+        fScopeName.Set(fDeclType);
       } else {
-        fScopeName = fDeclName;
-        fDeclName.Truncate(0);
+        fScopeName.Set(fDeclName);
+        fDeclName.Clear();
       }
-      fTypeWord = nullptr;
-      fDeclType.Truncate(0);
+      fDeclType.Clear();
       fState = c == ':' ? kScopeName : kSkipStatement;
-      break;
+      return;
 
     case kScopeName:
       if (!isSeparator) {
-        fDeclName.SetTo(word, wordLength);
+        fDeclName.SetWord(word, wordLength);
         if (fExtended && ZU_IS(word, length, "operator")) {
           fOperatorQualified = true;
           fOperatorOpen = false;
@@ -723,17 +795,16 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       } else {
         fState = c == '~' ? kDestructorName : kSkipStatement;
       }
-      break;
+      return;
 
     case kDestructorName:
       if (!isSeparator) {
-        fDeclName = "~";
-        fDeclName.Append(word, wordLength);
+        fDeclName.SetText("~").Append(word, wordLength);
         fState = kQualifiedName;
       } else {
         fState = kSkipStatement;
       }
-      break;
+      return;
 
     case kQualifiedName:
       fIsFunction = true;
@@ -745,9 +816,9 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         // "A::B::Name": the class is the last name before the function's,
         // a type keeps them all.
         if (fQualifier.IsEmpty())
-          fQualifier = fScopeName;
+          fScopeName.CopyTo(fQualifier);
         fQualifier += "::";
-        fQualifier += fDeclName;
+        fDeclName.AppendTo(fQualifier);
         fNoArgumentYet = true;
         fState = kScopeColon;
       } else if (c == '<') {
@@ -757,17 +828,20 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       } else if (!isSeparator || c == '*' || c == '&') {
         // "std::string Name" or "std::string *p": the qualified name is a
         // type.
-        fTypeWord = nullptr;
-        fDeclType = fQualifier.IsEmpty() ? fScopeName : fQualifier;
-        fDeclType += "::";
-        fDeclType += fDeclName;
-        fDeclName.Truncate(0);
+        if (fQualifier.IsEmpty())
+          fDeclType.Set(fScopeName);
+        else
+          fDeclType.SetText(fQualifier);
+        BString& type = fDeclType.Text();
+        type += "::";
+        fDeclName.AppendTo(type);
+        fDeclName.Clear();
         fState = kDeclaration;
-        Act(word, length, isSeparator);
+        continue;
       } else {
         fState = kSkipStatement;
       }
-      break;
+      return;
 
     case kAngleBrackets:
       if (c == '<') {
@@ -778,21 +852,20 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
       } else if (c == ';') {
         fState = kStatementStart;
       }
-      break;
+      return;
 
     case kParameterStart:
       if (!isSeparator) {
         if (isConst)
-          break;
+          return;
         fVoidList = fNoArgumentYet && ZU_IS(word, length, "void");
-        fArgWord = word;
-        fArgWordLength = wordLength;
+        fArgType.SetWord(word, wordLength);
         fArgQualified = false;
         fStars = 0;
         fNoArgumentYet = false;
         fArgPosition = Offset();
         fState = kParameterType;
-        break;
+        return;
       }
       switch (c) {
         case ')':
@@ -812,30 +885,32 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         default:
           break;
       }
-      break;
+      return;
 
     case kAfterParameters:
       fState = !fIsFunction && c == ',' ? kMoreDeclarators : kSkipStatement;
-      break;
+      return;
 
     case kParameterType:
     case kParameterName:
       if (!isSeparator) {
         if (isConst)
-          break;
+          return;
         if (fState == kParameterType && fArgQualified) {
-          ArgType() += "::";
-          fArgType.Append(word, wordLength);
+          BString& type = fArgType.Text();
+          type += "::";
+          type.Append(word, wordLength);
           fArgQualified = false;
-          break;
+          return;
         }
         if (fState == kParameterType) {
           fIsFunction = true;
         } else {
-          ArgType().Append(' ', 1);
-          fArgType += fArgName;
+          BString& type = fArgType.Text();
+          type.Append(' ', 1);
+          fArgName.AppendTo(type);
         }
-        fArgName.SetTo(word, wordLength);
+        fArgName.SetWord(word, wordLength);
         fState = kParameterName;
       } else if (c == '*') {
         ++fStars;
@@ -847,14 +922,14 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fState = kAngleBrackets;
       } else if (c != '&') {
         if (fState == kParameterName)
-          fFile.StoreVariable(ArgType(), fArgName, fStars, fArgPosition, &fPending);
+          StoreDeclared(fArgType, fArgName, fStars, fArgPosition, &fPending);
         // The separator is read again at the start of a parameter. Reading
         // it from one byte back would give the same one-byte word and leave
         // the cursor where it is now, so it is handed over directly.
         fState = kParameterStart;
-        Act(word, length, isSeparator);
+        continue;
       }
-      break;
+      return;
 
     case kTemplatePrefix:
       // "template <...>": count the angle brackets, then read on as at the
@@ -874,36 +949,39 @@ void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSepa
         fState = kStatementStart;
       } else if (fDepth == 0) {
         fState = kStatementStart;  // "template class X<int>;"
-        Act(word, length, isSeparator);
+        continue;
       }
-      break;
+      return;
 
     case kOperatorName:
       // fDeclName holds "operator"; the operator's words and separators
       // follow up to the "(" of the parameter list.
       if (c == '(' && !fOperatorOpen && fDeclName.Length() == 8) {
-        fDeclName += "(";
+        fDeclName.Text() += "(";
         fOperatorOpen = true;
       } else if (c == ')' && fOperatorOpen) {
-        fDeclName += ")";
+        fDeclName.Text() += ")";
         fOperatorOpen = false;
       } else if (c == '(') {
         if (fOperatorQualified) {
           fIsFunction = true;
         } else {
           fIsFunction = false;
-          fScopeName.Truncate(0);
+          fScopeName.Clear();
           fDeclStars = fStars;
         }
         BeginParameters();
       } else if (c == ';') {
         fState = kSkipStatement;
       } else if (isSeparator) {
-        fDeclName.Append(word, wordLength);
+        fDeclName.Text().Append(word, wordLength);
       } else {
-        fDeclName.Append(' ', 1);
-        fDeclName.Append(word, wordLength);
+        BString& name = fDeclName.Text();
+        name.Append(' ', 1);
+        name.Append(word, wordLength);
       }
-      break;
+      return;
+  }
+  return;
   }
 }
