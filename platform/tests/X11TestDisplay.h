@@ -201,7 +201,8 @@ public:
   }
 
   // Starts Xvfb on a display it picks itself, with the colour depth given,
-  // and sets DISPLAY to it.
+  // and sets DISPLAY to it. The server ends by itself once its last client
+  // has gone, so that a test that dies leaves no server behind.
   bool Start(int depth = 24)
   {
     const char* old = getenv("DISPLAY");
@@ -219,7 +220,7 @@ public:
     std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0",
                                       "1024x768x" + std::to_string(depth),
-                                      "-nolisten", "tcp", "-noreset"};
+                                      "-nolisten", "tcp", "-terminate"};
     std::vector<char*> argv;
     for (std::string& arg : args)
       argv.push_back(&arg[0]);
@@ -260,6 +261,11 @@ public:
       if (fPid > 0) {
         kill(fPid, SIGTERM);
         Wait(fPid);
+      } else {
+        // A killed server leaves its lock and socket behind.
+        const std::string number = fDisplay.substr(1);
+        unlink(("/tmp/.X" + number + "-lock").c_str());
+        unlink(("/tmp/.X11-unix/X" + number).c_str());
       }
       fPid = -1;
       fKilled = -1;
