@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libpng-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   attr
-  xvfb xauth xdotool x11-apps libx11-dev
+  xvfb xauth xdotool x11-apps libx11-dev libxfixes-dev
   "$@"
 )
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,8 @@ TEST_F(X11DisplayTest, PointerEventsReachTheViewsWithTheirTransits)
     // Leaving the window: the view under the pointer gets its exit.
     {{"mousemove", "500", "400"}, {"right exited 360,360"}, normal, -1},
   };
+  // The shapes the display shows for each cursor the window asked for.
+  std::map<BCursorID, std::string> shapes;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.expected.front());
     log.clear();
@@ -257,11 +260,20 @@ TEST_F(X11DisplayTest, PointerEventsReachTheViewsWithTheirTransits)
     fServer.Pump(100);
     EXPECT_EQ(log, step.expected);
     EXPECT_EQ(be_testing::WindowCursor(window)->ID(), step.cursor);
+    const std::string shape = x11test::DisplayedCursor(fServer.Display());
+    if (!shape.empty()) {
+      auto known = shapes.emplace(step.cursor, shape).first;
+      EXPECT_EQ(known->second, shape) << "the display shows another cursor";
+    }
     if (step.heldAtDown >= 0) {
       EXPECT_EQ(right->fHeldAtDown, step.heldAtDown);
     }
   }
   EXPECT_EQ(be_testing::PointerButtons(window), 0u);
+#if defined(ZU_HAVE_XFIXES)
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_NE(shapes[normal], shapes[resize]);
+#endif
   window->Lock();
   const BCursor* cursor = right->fCursor;
   window->Quit();

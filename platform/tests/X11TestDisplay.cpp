@@ -5,6 +5,9 @@
 #if defined(ZU_HAVE_X11)
 
 #include <X11/Xlib.h>
+#if defined(ZU_HAVE_XFIXES)
+#include <X11/extensions/Xfixes.h>
+#endif
 
 namespace x11test {
 
@@ -35,6 +38,35 @@ bool PlacedWithoutManager(const std::string& name, unsigned long window)
                 && attributes.override_redirect == True;
   XCloseDisplay(display);
   return placed;
+}
+
+std::string DisplayedCursor(const std::string& name)
+{
+#if defined(ZU_HAVE_XFIXES)
+  Display* display = XOpenDisplay(name.c_str());
+  if (display == nullptr)
+    return "";
+  std::string shape;
+  int events;
+  int errors;
+  if (XFixesQueryExtension(display, &events, &errors)) {
+    if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+      // The size, the hot spot and a hash of the pixels tell cursors apart.
+      unsigned long hash = 5381;
+      for (int i = 0; i < image->width * image->height; i++)
+        hash = hash * 33 + image->pixels[i];
+      shape = std::to_string(image->width) + "x" + std::to_string(image->height) + "@" +
+              std::to_string(image->xhot) + "," + std::to_string(image->yhot) + "#" +
+              std::to_string(hash);
+      XFree(image);
+    }
+  }
+  XCloseDisplay(display);
+  return shape;
+#else
+  (void)name;
+  return "";
+#endif
 }
 
 }  // namespace x11test

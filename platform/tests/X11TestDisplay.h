@@ -183,6 +183,10 @@ bool SendCloseRequest(const std::string& display, unsigned long window);
 // placed where it asks), as a menu that pops up must be.
 bool PlacedWithoutManager(const std::string& display, unsigned long window);
 
+// The cursor the display shows now, as a text that differs between cursors
+// ("" when the display cannot tell, without the XFIXES extension).
+std::string DisplayedCursor(const std::string& display);
+
 class Server {
 public:
   Server() = default;

@@ -144,11 +144,19 @@ TEST_F(X11GalleryTest, DraggingAColumnEdgeResizesTheColumn)
   CColumnView* header = fDemo->classHeader;
   const float before = header->ColumnFrame(0).Width();
   const BPoint edge(header->ColumnFrame(1).left, 8);
-  // Over the band between the columns the resize cursor shows.
+  // Over the band between the columns the resize cursor shows, on the
+  // display too.
+  ASSERT_TRUE(Do(At(header, BPoint(edge.x - 30, 8))));
+  fServer.Pump(100);
+  const std::string plain = x11test::DisplayedCursor(fServer.Display());
   ASSERT_TRUE(Do(At(header, edge)));
   EXPECT_TRUE(fServer.PumpUntil([&] {
     return be_testing::WindowCursor(fWindow)->ID() == B_CURSOR_ID_RESIZE_EAST_WEST;
   }));
+  fServer.Pump(100);
+  if (!plain.empty()) {
+    EXPECT_NE(x11test::DisplayedCursor(fServer.Display()), plain);
+  }
   // The header follows the pointer while the button is held: xdotool drags
   // while the events are handled here.
   std::vector<std::string> drag = {"xdotool"};
