@@ -61,15 +61,28 @@ ZuPSourceFile::~ZuPSourceFile()
 
 void ZuPSourceFile::Empty()
 {
-  RecycleBlocks(blocks);
+  // The records are taken apart in the order a parse makes them: each
+  // function's arguments, then its blocks with their variables, from the
+  // first function to the last; then the file-level blocks and variables.
+  const int32 firstArgument = fSpareArguments.Count();
+  const int32 firstLocal = fSpareLocals.Count();
+  const int32 firstGlobal = fSpareGlobals.Count();
+  const int32 firstBlock = fSpareBlocks.Count();
+  const int32 firstFunction = fSpareFunctions.Count();
   for (int32 i = 0; i < functions.CountItems(); ++i) {
     ZuPFunction* function = static_cast<ZuPFunction*>(functions.ItemAtFast(i));
+    RecycleVariables(function->arguments, fSpareArguments);
     RecycleBlocks(function->blocks);
-    RecycleVariables(function->arguments);
     fSpareFunctions.Keep(function);
   }
   functions.MakeEmpty();
-  RecycleVariables(variables);
+  RecycleBlocks(blocks);
+  RecycleVariables(variables, fSpareGlobals);
+  fSpareArguments.ReverseFrom(firstArgument);
+  fSpareLocals.ReverseFrom(firstLocal);
+  fSpareGlobals.ReverseFrom(firstGlobal);
+  fSpareBlocks.ReverseFrom(firstBlock);
+  fSpareFunctions.ReverseFrom(firstFunction);
   currentFunction = nullptr;
   currentBlock = nullptr;
   iterBlock = nullptr;
@@ -80,7 +93,7 @@ void ZuPSourceFile::Empty()
 
 void ZuPSourceFile::EmptyList(BList& list)
 {
-  RecycleVariables(list);
+  RecycleVariables(list, fSpareArguments);
 }
 
 // #pragma mark - Spare records
@@ -91,6 +104,16 @@ ZuPSourceFile::Spares<T>::~Spares()
   for (int32 i = 0; i < fCount; ++i)
     delete fItems[i];
   free(fItems);
+}
+
+template <typename T>
+void ZuPSourceFile::Spares<T>::ReverseFrom(int32 first)
+{
+  for (int32 i = first, j = fCount - 1; i < j; ++i, --j) {
+    T* record = fItems[i];
+    fItems[i] = fItems[j];
+    fItems[j] = record;
+  }
 }
 
 template <typename T>
@@ -107,9 +130,9 @@ bool ZuPSourceFile::Spares<T>::Grow()
   return true;
 }
 
-ZuPVariable* ZuPSourceFile::NewVariable()
+ZuPVariable* ZuPSourceFile::NewVariable(Spares<ZuPVariable>& spares)
 {
-  if (ZuPVariable* variable = fSpareVariables.Take())
+  if (ZuPVariable* variable = spares.Take())
     return variable;
   return new ZuPVariable;
 }
@@ -129,28 +152,30 @@ ZuPFunction* ZuPSourceFile::NewFunction()
 }
 
 // Takes the variables of list back as spares; the list is left empty.
-void ZuPSourceFile::RecycleVariables(BList& list)
+void ZuPSourceFile::RecycleVariables(BList& list, Spares<ZuPVariable>& spares)
 {
   const int32 count = list.CountItems();
   for (int32 i = 0; i < count; ++i)
-    fSpareVariables.Keep(static_cast<ZuPVariable*>(list.ItemAtFast(i)));
+    spares.Keep(static_cast<ZuPVariable*>(list.ItemAtFast(i)));
   list.MakeEmpty();
 }
 
-// Takes the blocks of list back as spares, with all they hold, and leaves
-// the list empty. The list itself serves as the stack of blocks still to
-// take apart, so that deep nesting needs no deep recursion.
+// Takes the blocks of list back as spares, with all they hold, in opening
+// order (each block before the blocks nested in it), and leaves the list
+// empty. The blocks still to visit wait on a stack of their own, so that
+// deep nesting needs no deep recursion.
 void ZuPSourceFile::RecycleBlocks(BList& list)
 {
-  while (!list.IsEmpty()) {
-    ZuPBlock* block = static_cast<ZuPBlock*>(list.RemoveItem(list.CountItems() - 1));
-    for (int32 i = 0; i < block->blocks.CountItems(); ++i) {
-      ZuPBlock* inner = static_cast<ZuPBlock*>(block->blocks.ItemAtFast(i));
-      if (!list.AddItem(inner))
-        delete inner;
-    }
+  const int32 base = fBlockWalk.Count();
+  for (int32 i = list.CountItems() - 1; i >= 0; --i)
+    fBlockWalk.Keep(static_cast<ZuPBlock*>(list.ItemAtFast(i)));  // or deleted whole
+  list.MakeEmpty();
+  while (fBlockWalk.Count() > base) {
+    ZuPBlock* block = fBlockWalk.Take();
+    for (int32 i = block->blocks.CountItems() - 1; i >= 0; --i)
+      fBlockWalk.Keep(static_cast<ZuPBlock*>(block->blocks.ItemAtFast(i)));
     block->blocks.MakeEmpty();
-    RecycleVariables(block->variables);
+    RecycleVariables(block->variables, fSpareLocals);
     block->begin = 0;
     block->length = -1;
     block->function = nullptr;
@@ -246,7 +271,7 @@ const char* ZuPSourceFile::CurrentClass()
 
 void ZuPSourceFile::StoreVariable(BString& type, BString& name, uint32 stars, uint32 position, BList* list)
 {
-  std::unique_ptr<ZuPVariable> variable(NewVariable());
+  std::unique_ptr<ZuPVariable> variable(NewVariable(SparesFor(list)));
   variable->type = type;
   variable->name = name;
   variable->pointerLevel = stars;
@@ -261,6 +286,12 @@ void ZuPSourceFile::StoreFunction(BString& className, BString& name, BList& argu
   function->className = className;
   function->name = name;
   function->begin = begin;
+  AdoptFunction(function.release(), arguments);
+}
+
+void ZuPSourceFile::AdoptFunction(ZuPFunction* function, BList& arguments)
+{
+  const uint32 begin = function->begin;
   if (!function->arguments.AddList(&arguments)) {
     // Out of memory: the records were to be the function's, so they go.
     EmptyList(arguments);
@@ -273,11 +304,11 @@ void ZuPSourceFile::StoreFunction(BString& className, BString& name, BList& argu
       argument->position = argument->position >= begin ? argument->position - begin : 0;
     }
   }
-  ZuPFunction* recorded = function.get();
-  if (!functions.AddItem(recorded))
-    return;  // the unique_ptr deletes it
-  function.release();
-  currentFunction = recorded;
+  if (!functions.AddItem(function)) {
+    delete function;
+    return;
+  }
+  currentFunction = function;
   currentBlock = nullptr;
 }
 

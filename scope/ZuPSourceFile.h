@@ -131,7 +131,10 @@ private:
   // parse after a parse allocates only for the records it adds beyond the
   // previous model. They are freed with the tracker. A spare record keeps
   // its texts (and their room) until it is used again, and whoever takes
-  // it sets every field.
+  // it sets every field. Spares come back in the order in which a parse of
+  // the same text makes them again, arguments, block variables and
+  // file-level variables each on their own stack, so that a parse after a
+  // parse of a (mostly) unchanged text finds most texts already in place.
   template <typename T>
   class Spares {
   public:
@@ -139,6 +142,7 @@ private:
     ~Spares();
     Spares(const Spares&) = delete;
     Spares& operator=(const Spares&) = delete;
+    int32 Count() const { return fCount; }
     // A record to use, or null when none is kept.
     T* Take() { return fCount > 0 ? fItems[--fCount] : nullptr; }
     // Keeps record for later, or deletes it when there is no room.
@@ -149,6 +153,9 @@ private:
       else
         fItems[fCount++] = record;
     }
+    // Reverses the records kept since Count() was first, so that the first
+    // of them is taken first.
+    void ReverseFrom(int32 first);
 
   private:
     bool Grow();
@@ -157,14 +164,26 @@ private:
     int32 fCapacity = 0;
   };
 
-  ZuPVariable* NewVariable();
+  // The spare stack for a variable recorded into list (null: the current
+  // scope), as StoreVariable chooses the list.
+  Spares<ZuPVariable>& SparesFor(const BList* list)
+  {
+    return list != nullptr ? fSpareArguments : currentBlock != nullptr ? fSpareLocals : fSpareGlobals;
+  }
+  ZuPVariable* NewVariable(Spares<ZuPVariable>& spares);
   ZuPBlock* NewBlock();
   ZuPFunction* NewFunction();
-  void RecycleVariables(BList& list);
+  void RecycleVariables(BList& list, Spares<ZuPVariable>& spares);
   void RecycleBlocks(BList& list);
-  Spares<ZuPVariable> fSpareVariables;
+  // Takes function into the model with the records of arguments, whose
+  // positions become relative to its begin; it becomes the current one.
+  void AdoptFunction(ZuPFunction* function, BList& arguments);
+  Spares<ZuPVariable> fSpareArguments;
+  Spares<ZuPVariable> fSpareLocals;
+  Spares<ZuPVariable> fSpareGlobals;
   Spares<ZuPBlock> fSpareBlocks;
   Spares<ZuPFunction> fSpareFunctions;
+  Spares<ZuPBlock> fBlockWalk;  // blocks still to take apart in Empty
 
   const char* fTextStart;  // first byte of the text being parsed, else null
   bool fWalking;           // a name walk was started and has not ended

@@ -124,12 +124,14 @@ public:
     return fText;
   }
 
+  // Sets target to the text. A reused record often holds it already.
   void CopyTo(BString& target) const
   {
-    if (fWord != nullptr)
-      target.SetTo(fWord, fLength);
-    else
+    if (fWord == nullptr) {
       target = fText;
+    } else if (target.Length() != fLength || memcmp(target.String(), fWord, static_cast<size_t>(fLength)) != 0) {
+      target.SetTo(fWord, fLength);
+    }
   }
   void AppendTo(BString& target) const
   {
@@ -173,6 +175,7 @@ public:
     fFile.fTextStart = nullptr;
   }
 
+  template <bool kExtended>
   void Run();
 
 private:
@@ -186,7 +189,8 @@ private:
   void RecordDeclarator(const Piece& name, uint32 stars);
   void StoreParsedFunction();
   // Inlined into the word loop, which calls it for most words.
-  __attribute__((always_inline)) inline void Act(const char* word, size_t length, bool isSeparator);
+  template <bool kExtended>
+  __attribute__((always_inline)) inline void Act(const char* word, size_t length, char c);
   void NoteStatementWord(const char* word, size_t length, bool isSeparator);
   bool NoBlockForFunctions() const { return fNoBlockForFunctions; }
   void UpdateLevel();
@@ -261,32 +265,55 @@ void ZuPSourceFile::Parse(const char* text, const char* end)
     end = zero;
   }
   ParseState state(*this, text, end);
-  state.Run();
+  if (fExtendedScopes)
+    state.Run<true>();
+  else
+    state.Run<false>();
 }
 
+namespace {
+
+// The separators that end a run of skipped words: those that end or open
+// a statement, and with the extended scopes a "#" that may begin a
+// preprocessor line.
+template <bool kExtended>
+inline bool EndsSkip(char c)
+{
+  return c == ';' || c == '{' || c == '}' || (kExtended && c == '#');
+}
+
+// The same in an initializer, where "," and "(" matter as well.
+template <bool kExtended>
+inline bool EndsInitializer(char c)
+{
+  return c == ';' || c == ',' || c == '(' || c == '{' || c == '}' || (kExtended && c == '#');
+}
+
+}  // namespace
+
+template <bool kExtended>
 void ZuPSourceFile::ParseState::Run()
 {
-  const bool extended = fExtended;
   const char* word;
   size_t length;
   bool isSeparator;
   while (zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator)) {
     // Most words of a body fall in statements being skipped or in
-    // initializers, where only a few separators change anything.
-    if (fState == kSkipStatement && (!extended || fKind == kOtherStatement || !fNoBlockForFunctions)) {
-      if (!isSeparator)
-        continue;
-      const char c = *word;
-      if (c != ';' && c != '{' && c != '}' && c != '#')
-        continue;
+    // initializers, where only a few separators change anything: the words
+    // up to the next of those are passed over here.
+    if (fState == kSkipStatement && (!kExtended || fKind == kOtherStatement || !fNoBlockForFunctions)) {
+      while (!isSeparator || !EndsSkip<kExtended>(*word)) {
+        if (!zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator))
+          return;
+      }
     } else if (fState == kInitializer) {
-      if (!isSeparator)
-        continue;
-      const char c = *word;
-      if (c != ';' && c != ',' && c != '(' && c != '{' && c != '}' && c != '#')
-        continue;
+      while (!isSeparator || !EndsInitializer<kExtended>(*word)) {
+        if (!zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator))
+          return;
+      }
     }
-    if (isSeparator && *word == '{') {
+    const char c = isSeparator ? *word : '\0';
+    if (c == '{') {
       fTilde = false;
       if (fState == kInitializer) {
         // A brace initializer list is passed over.
@@ -295,11 +322,11 @@ void ZuPSourceFile::ParseState::Run()
         fState = kStatementStart;
         OpenBlock();
       }
-    } else if (isSeparator && *word == '}') {
+    } else if (c == '}') {
       fTilde = false;
       fState = kStatementStart;
       CloseBlock();
-    } else if (extended && isSeparator && *word == '#' && fState != kStatementStart && AtLineStart(word)) {
+    } else if (kExtended && c == '#' && fState != kStatementStart && AtLineStart(word)) {
       // A preprocessor line stands on its own line wherever it comes; a
       // macro call just before it, "NAME(...)" without ";", ends there.
       SkipDirective();
@@ -308,13 +335,13 @@ void ZuPSourceFile::ParseState::Run()
     } else {
       // What a statement opens matters only where its "{" may open a
       // namespace or class block: not inside a function body.
-      if (extended && fKind != kOtherStatement && fState != kTemplatePrefix && NoBlockForFunctions())
+      if (kExtended && NoBlockForFunctions() && fKind != kOtherStatement && fState != kTemplatePrefix)
         NoteStatementWord(word, length, isSeparator);
-      Act(word, length, isSeparator);
-      if (fState == kSkipStatement && isSeparator && *word == ';')
+      Act<kExtended>(word, length, c);
+      if (c == ';' && fState == kSkipStatement)
         fState = kStatementStart;
     }
-    if (extended && fState == kStatementStart) {
+    if (kExtended && fState == kStatementStart) {
       fKind = kPlainStatement;
       fTakeKindName = false;
       fKindColon = false;
@@ -440,7 +467,7 @@ void ZuPSourceFile::ParseState::CloseBlock()
 void ZuPSourceFile::ParseState::StoreDeclared(const Piece& type, const Piece& name, uint32 stars,
                                               uint32 position, BList* list)
 {
-  std::unique_ptr<ZuPVariable> variable(fFile.NewVariable());
+  std::unique_ptr<ZuPVariable> variable(fFile.NewVariable(fFile.SparesFor(list)));
   type.CopyTo(variable->type);
   name.CopyTo(variable->name);
   variable->pointerLevel = stars;
@@ -479,7 +506,12 @@ void ZuPSourceFile::ParseState::StoreParsedFunction()
   ZuPBlock* scope = fFile.currentBlock;
   if (scope != nullptr && fScopeName.IsEmpty())
     fScopeName.SetText(fScopes.back().className);
-  fFile.StoreFunction(fScopeName.Text(), fDeclName.Text(), fPending, fDeclPosition);
+  // As StoreFunction, from the texts of the parse.
+  std::unique_ptr<ZuPFunction> function(fFile.NewFunction());
+  fScopeName.CopyTo(function->className);
+  fDeclName.CopyTo(function->name);
+  function->begin = fDeclPosition;
+  fFile.AdoptFunction(function.release(), fPending);
   // In a namespace or class the function is recorded as at file level,
   // and the enclosing block stays open.
   fFile.currentBlock = scope;
@@ -588,10 +620,11 @@ void ZuPSourceFile::ParseState::BeginClassName()
 
 // Acts on one word by the state. Some states hand the word on to another
 // state, which then acts on it in turn.
-inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool isSeparator)
+template <bool kExtended>
+// c is the separator, or 0 for a name or string word.
+inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char c)
 {
-  const char c = isSeparator ? *word : '\0';
-  const bool isConst = ZU_IS(word, length, "const");
+  const bool isSeparator = c != '\0';
   const int32 wordLength = static_cast<int32>(length);
 
   for (;;) {
@@ -604,12 +637,12 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
         if (c == '#')
           SkipDirective();
         // Extended scopes: "~Name(" in a class body is a destructor.
-        fTilde = fExtended && c == '~';
-      } else if (fExtended && ZU_IS(word, length, "template")) {
+        fTilde = kExtended && c == '~';
+      } else if (kExtended && ZU_IS(word, length, "template")) {
         fDepth = 0;
         fTemplateParentheses = 0;
         fState = kTemplatePrefix;
-      } else if (fExtended && ZU_IS(word, length, "operator")) {
+      } else if (kExtended && ZU_IS(word, length, "operator")) {
         // A conversion operator written without a return type.
         fDeclType.Clear();
         fDeclName.SetText("operator");
@@ -635,7 +668,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
     case kDeclaration:
     case kArraySuffix:
       if (!isSeparator) {
-        if (isConst || fState == kArraySuffix)
+        if (fState == kArraySuffix || ZU_IS(word, length, "const"))
           return;
         if (!fDeclName.IsEmpty()) {
           BString& type = fDeclType.Text();
@@ -643,7 +676,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
           fDeclName.AppendTo(type);
         }
         fDeclName.SetWord(word, wordLength);
-        if (fExtended && ZU_IS(word, length, "operator")) {
+        if (kExtended && ZU_IS(word, length, "operator")) {
           fOperatorQualified = false;
           fOperatorOpen = false;
           fState = kOperatorName;
@@ -692,12 +725,12 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
         case '&':
           // Extended scopes: a reference is read as in a parameter list, so
           // that functions returning references are recorded.
-          if (!fExtended)
+          if (!kExtended)
             fState = kSkipStatement;
           break;
         case '<':
           // Extended scopes: template arguments belong to the name before.
-          if (fExtended) {
+          if (kExtended) {
             fDepth = 1;
             fAngleReturn = kDeclaration;
             fState = kAngleBrackets;
@@ -767,7 +800,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
       return;
 
     case kScopeColon:
-      if (fExtended && c != ':' && fDeclName.IsEmpty()) {
+      if (kExtended && c != ':' && fDeclName.IsEmpty()) {
         // A label ("public:", "default:"): the statement starts again here.
         fState = kStatementStart;
         continue;
@@ -785,7 +818,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
     case kScopeName:
       if (!isSeparator) {
         fDeclName.SetWord(word, wordLength);
-        if (fExtended && ZU_IS(word, length, "operator")) {
+        if (kExtended && ZU_IS(word, length, "operator")) {
           fOperatorQualified = true;
           fOperatorOpen = false;
           fState = kOperatorName;
@@ -810,7 +843,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
       fIsFunction = true;
       if (c == '(') {
         BeginParameters();
-      } else if (!fExtended) {
+      } else if (!kExtended) {
         fState = kSkipStatement;
       } else if (c == ':') {
         // "A::B::Name": the class is the last name before the function's,
@@ -856,7 +889,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
 
     case kParameterStart:
       if (!isSeparator) {
-        if (isConst)
+        if (ZU_IS(word, length, "const"))
           return;
         fVoidList = fNoArgumentYet && ZU_IS(word, length, "void");
         fArgType.SetWord(word, wordLength);
@@ -894,7 +927,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
     case kParameterType:
     case kParameterName:
       if (!isSeparator) {
-        if (isConst)
+        if (ZU_IS(word, length, "const"))
           return;
         if (fState == kParameterType && fArgQualified) {
           BString& type = fArgType.Text();
@@ -914,9 +947,9 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, bool
         fState = kParameterName;
       } else if (c == '*') {
         ++fStars;
-      } else if (fExtended && fState == kParameterType && c == ':') {
+      } else if (kExtended && fState == kParameterType && c == ':') {
         fArgQualified = true;  // "std::string s": the type goes on
-      } else if (fExtended && fState == kParameterType && c == '<') {
+      } else if (kExtended && fState == kParameterType && c == '<') {
         fDepth = 1;
         fAngleReturn = kParameterType;
         fState = kAngleBrackets;
