@@ -177,6 +177,16 @@ public:
 
   template <bool kExtended>
   void Run();
+  template <bool kExtended, bool kScopeLevel>
+  bool Words();
+  // A new statement has not yet said what it opens (extended scopes).
+  void StartStatementKind()
+  {
+    fKind = kPlainStatement;
+    fTakeKindName = false;
+    fKindColon = false;
+    fAfterExtern = false;
+  }
 
 private:
   uint32 Offset() const { return static_cast<uint32>(fCursor - fText); }
@@ -191,7 +201,7 @@ private:
   // Inlined into the word loop, which calls it for most words.
   template <bool kExtended>
   __attribute__((always_inline)) inline void Act(const char* word, size_t length, char c);
-  void NoteStatementWord(const char* word, size_t length, bool isSeparator);
+  void NoteStatementWord(const char* word, size_t length, char c);
   bool NoBlockForFunctions() const { return fNoBlockForFunctions; }
   void UpdateLevel();
   bool AtLineStart(const char* p) const;
@@ -294,6 +304,23 @@ inline bool EndsInitializer(char c)
 template <bool kExtended>
 void ZuPSourceFile::ParseState::Run()
 {
+  if (!kExtended) {
+    Words<false, false>();
+    return;
+  }
+  // With the extended scopes, the words at the level where functions are
+  // recorded (file, namespace and class level) are watched for what their
+  // statement opens; the words inside function bodies need not be.
+  while (fNoBlockForFunctions ? Words<true, true>() : Words<true, false>()) {
+  }
+}
+
+// Reads words until the text ends (false) or, with the extended scopes,
+// until a brace takes the parse into or out of a level where functions are
+// recorded (true); kScopeLevel tells which of the two the parse is in.
+template <bool kExtended, bool kScopeLevel>
+bool ZuPSourceFile::ParseState::Words()
+{
   const char* word;
   size_t length;
   bool isSeparator;
@@ -301,31 +328,35 @@ void ZuPSourceFile::ParseState::Run()
     // Most words of a body fall in statements being skipped or in
     // initializers, where only a few separators change anything: the words
     // up to the next of those are passed over here.
-    if (fState == kSkipStatement && (!kExtended || fKind == kOtherStatement || !fNoBlockForFunctions)) {
+    if (fState == kSkipStatement && (!kExtended || !kScopeLevel || fKind == kOtherStatement)) {
       while (!isSeparator || !EndsSkip<kExtended>(*word)) {
         if (!zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator))
-          return;
+          return false;
       }
     } else if (fState == kInitializer) {
       while (!isSeparator || !EndsInitializer<kExtended>(*word)) {
         if (!zu_scan::NextWord(fRules, &fCursor, fEnd, &word, &length, &isSeparator))
-          return;
+          return false;
       }
     }
     const char c = isSeparator ? *word : '\0';
-    if (c == '{') {
+    if (c == '{' || c == '}') {
       fTilde = false;
-      if (fState == kInitializer) {
+      if (c == '}') {
+        fState = kStatementStart;
+        CloseBlock();
+      } else if (fState == kInitializer) {
         // A brace initializer list is passed over.
         zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd);
       } else {
         fState = kStatementStart;
         OpenBlock();
       }
-    } else if (c == '}') {
-      fTilde = false;
-      fState = kStatementStart;
-      CloseBlock();
+      if (kExtended && fNoBlockForFunctions != kScopeLevel) {
+        if (fState == kStatementStart)
+          StartStatementKind();
+        return true;
+      }
     } else if (kExtended && c == '#' && fState != kStatementStart && AtLineStart(word)) {
       // A preprocessor line stands on its own line wherever it comes; a
       // macro call just before it, "NAME(...)" without ";", ends there.
@@ -335,19 +366,16 @@ void ZuPSourceFile::ParseState::Run()
     } else {
       // What a statement opens matters only where its "{" may open a
       // namespace or class block: not inside a function body.
-      if (kExtended && NoBlockForFunctions() && fKind != kOtherStatement && fState != kTemplatePrefix)
-        NoteStatementWord(word, length, isSeparator);
+      if (kExtended && kScopeLevel && fKind != kOtherStatement && fState != kTemplatePrefix)
+        NoteStatementWord(word, length, c);
       Act<kExtended>(word, length, c);
       if (c == ';' && fState == kSkipStatement)
         fState = kStatementStart;
     }
-    if (kExtended && fState == kStatementStart) {
-      fKind = kPlainStatement;
-      fTakeKindName = false;
-      fKindColon = false;
-      fAfterExtern = false;
-    }
+    if (kExtended && kScopeLevel && fState == kStatementStart)
+      StartStatementKind();
   }
+  return false;
 }
 
 // Skips the rest of a preprocessor line. With the extended scopes a line
@@ -535,8 +563,10 @@ void ZuPSourceFile::ParseState::CloseParameters()
   }
 }
 
-void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t length, bool isSeparator)
+// c is the separator, or 0 for a name or string word.
+void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t length, char c)
 {
+  const bool isSeparator = c != '\0';
   if (fKind == kOtherStatement)
     return;
   if (isSeparator) {
