@@ -201,7 +201,7 @@ private:
   // Inlined into the word loop, which calls it for most words.
   template <bool kExtended>
   __attribute__((always_inline)) inline void Act(const char* word, size_t length, char c);
-  void NoteStatementWord(const char* word, size_t length, char c);
+  __attribute__((always_inline)) inline void NoteStatementWord(const char* word, size_t length, char c);
   bool NoBlockForFunctions() const { return fNoBlockForFunctions; }
   void UpdateLevel();
   bool AtLineStart(const char* p) const;
@@ -284,19 +284,40 @@ void ZuPSourceFile::Parse(const char* text, const char* end)
 namespace {
 
 // The separators that end a run of skipped words: those that end or open
-// a statement, and with the extended scopes a "#" that may begin a
+// a statement (kEndsSkip), and in an initializer "," and "(" as well
+// (kEndsInitializer); with the extended scopes also a "#" that may begin a
 // preprocessor line.
+enum : unsigned char {
+  kEndsSkip = 1,
+  kEndsInitializer = 2,
+  kEndsExtendedSkip = 4,
+  kEndsExtendedInitializer = 8,
+};
+
+struct StopTable {
+  unsigned char stops[256];
+  constexpr StopTable() : stops()
+  {
+    for (const char c : {';', '{', '}'})
+      stops[static_cast<unsigned char>(c)] = kEndsSkip | kEndsInitializer | kEndsExtendedSkip | kEndsExtendedInitializer;
+    for (const char c : {',', '('})
+      stops[static_cast<unsigned char>(c)] = kEndsInitializer | kEndsExtendedInitializer;
+    stops[static_cast<unsigned char>('#')] = kEndsExtendedSkip | kEndsExtendedInitializer;
+  }
+};
+
+constexpr StopTable kStops;
+
 template <bool kExtended>
 inline bool EndsSkip(char c)
 {
-  return c == ';' || c == '{' || c == '}' || (kExtended && c == '#');
+  return kStops.stops[static_cast<unsigned char>(c)] & (kExtended ? kEndsExtendedSkip : kEndsSkip);
 }
 
-// The same in an initializer, where "," and "(" matter as well.
 template <bool kExtended>
 inline bool EndsInitializer(char c)
 {
-  return c == ';' || c == ',' || c == '(' || c == '{' || c == '}' || (kExtended && c == '#');
+  return kStops.stops[static_cast<unsigned char>(c)] & (kExtended ? kEndsExtendedInitializer : kEndsInitializer);
 }
 
 }  // namespace
@@ -564,7 +585,7 @@ void ZuPSourceFile::ParseState::CloseParameters()
 }
 
 // c is the separator, or 0 for a name or string word.
-void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t length, char c)
+inline void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_t length, char c)
 {
   const bool isSeparator = c != '\0';
   if (fKind == kOtherStatement)
@@ -977,9 +998,9 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
         fState = kParameterName;
       } else if (c == '*') {
         ++fStars;
-      } else if (kExtended && fState == kParameterType && c == ':') {
+      } else if (kExtended && c == ':' && fState == kParameterType) {
         fArgQualified = true;  // "std::string s": the type goes on
-      } else if (kExtended && fState == kParameterType && c == '<') {
+      } else if (kExtended && c == '<' && fState == kParameterType) {
         fDepth = 1;
         fAngleReturn = kParameterType;
         fState = kAngleBrackets;
