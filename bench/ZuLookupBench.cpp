@@ -34,7 +34,7 @@ constexpr unsigned int kClasses = 100000;
 
 struct Data {
   std::string dir;
-  std::string libraryPath;
+  std::string libFile;
   std::string database;
   bool ready = false;
 };
@@ -127,11 +127,11 @@ Data& TheData()
   if (mkdtemp(&pattern[0]) == nullptr)
     return data;
   data.dir = pattern;
-  data.libraryPath = data.dir + "/classes.zulib";
+  data.libFile = data.dir + "/classes.zulib";
   data.database = data.dir + "/classes.sqlite";
-  if (!zu_bench::MakeLibrary(zu_bench::MakeHeader(kClasses), data.libraryPath))
+  if (!zu_bench::MakeLibrary(zu_bench::MakeHeader(kClasses), data.libFile))
     return data;
-  BFile file(data.libraryPath.c_str(), B_READ_ONLY);
+  BFile file(data.libFile.c_str(), B_READ_ONLY);
   ZuLibrary library(&file, nullptr);
   std::unique_ptr<ZuClass> middle(library.GetClass(zu_bench::ClassName(kClasses / 2).c_str()));
   if (middle == nullptr)
@@ -149,7 +149,7 @@ void RemoveData()
   Data& data = TheData();
   if (data.dir.empty())
     return;
-  unlink(data.libraryPath.c_str());
+  unlink(data.libFile.c_str());
   unlink(data.database.c_str());
   rmdir(data.dir.c_str());
 }
@@ -196,7 +196,7 @@ void BM_ZuOpenAndFirstGetClass(benchmark::State& state)
   long heap = 0;
   for (auto _ : state) {
     long before = zu_bench::HeapKilobytes();
-    BFile file(data.libraryPath.c_str(), B_READ_ONLY);
+    BFile file(data.libFile.c_str(), B_READ_ONLY);
     ZuLibrary library(&file, nullptr);
     std::unique_ptr<ZuClass> c(library.GetClass(name.c_str()));
     benchmark::DoNotOptimize(c.get());
@@ -213,7 +213,7 @@ void BM_ZuGetClass(benchmark::State& state)
     state.SkipWithError("no library");
     return;
   }
-  BFile file(data.libraryPath.c_str(), B_READ_ONLY);
+  BFile file(data.libFile.c_str(), B_READ_ONLY);
   ZuLibrary library(&file, nullptr);
   library.EndParse();
   std::vector<std::string> names = Names();
@@ -232,7 +232,7 @@ void BM_ZuWalkClass(benchmark::State& state)
     state.SkipWithError("no library");
     return;
   }
-  BFile file(data.libraryPath.c_str(), B_READ_ONLY);
+  BFile file(data.libFile.c_str(), B_READ_ONLY);
   ZuLibrary library(&file, nullptr);
   std::vector<std::string> names = Names();
   size_t i = 0;
