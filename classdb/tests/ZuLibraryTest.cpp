@@ -49,10 +49,10 @@ struct MemoryLibrary {
   explicit MemoryLibrary(const Bytes& bytes)
   {
     SetContents(io, bytes);
-    library.reset(new ZuLibrary(&io, nullptr));
+    lib.reset(new ZuLibrary(&io, nullptr));
   }
   BMallocIO io;
-  std::unique_ptr<ZuLibrary> library;
+  std::unique_ptr<ZuLibrary> lib;
 };
 
 TEST(ZuLibraryOpen, StreamShorterThanAHeaderReceivesANewLibrary)
@@ -185,21 +185,21 @@ TEST(ZuLibraryScan, BeginParseTwiceKeepsTheScanInProgress)
 {
   const Bytes bytes = LibraryWith({"Shape", "Point"}, {"int"});
   MemoryLibrary m(bytes);
-  EXPECT_EQ(m.library->BeginParse(), 0);
-  EXPECT_EQ(m.library->BeginParse(), 0);
+  EXPECT_EQ(m.lib->BeginParse(), 0);
+  EXPECT_EQ(m.lib->BeginParse(), 0);
   // A query ends the scan; a scan that added nothing leaves the file as
   // it was.
-  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Shape");
+  EXPECT_EQ(NameOf(m.lib->GetFirstClass()), "Shape");
   EXPECT_EQ(Contents(m.io), bytes);
 }
 
 TEST(ZuLibraryScan, EmptyDiscardsEveryClass)
 {
   MemoryLibrary m(LibraryWith({"Shape", "Point"}));
-  EXPECT_EQ(NameOf(m.library->GetClass("Point")), "Point");
-  EXPECT_TRUE(m.library->Empty());
-  EXPECT_EQ(m.library->GetFirstClass(), nullptr);
-  EXPECT_EQ(m.library->GetClass("Point"), nullptr);
+  EXPECT_EQ(NameOf(m.lib->GetClass("Point")), "Point");
+  EXPECT_TRUE(m.lib->Empty());
+  EXPECT_EQ(m.lib->GetFirstClass(), nullptr);
+  EXPECT_EQ(m.lib->GetClass("Point"), nullptr);
   EXPECT_EQ(Contents(m.io), EmptyLibraryBytes());
 }
 
@@ -217,25 +217,25 @@ TEST(ZuLibraryQuery, EnumerationFollowsFileOrder)
 {
   MemoryLibrary m(LibraryWith({"Zeta", "Alpha", "Mid"}, {"int", "Beta"}));
   std::string order;
-  for (ZuClass* c = m.library->GetFirstClass(); c != nullptr; c = m.library->GetNextClass()) {
-    EXPECT_EQ(c->GetLibrary(), m.library.get());
+  for (ZuClass* c = m.lib->GetFirstClass(); c != nullptr; c = m.lib->GetNextClass()) {
+    EXPECT_EQ(c->GetLibrary(), m.lib.get());
     order += NameOf(c) + " ";
   }
   EXPECT_EQ(order, "Zeta Alpha Mid ");
-  EXPECT_EQ(m.library->GetNextClass(), nullptr);
+  EXPECT_EQ(m.lib->GetNextClass(), nullptr);
   // A new enumeration starts again at the first class.
-  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
+  EXPECT_EQ(NameOf(m.lib->GetFirstClass()), "Zeta");
 }
 
 TEST(ZuLibraryQuery, EnumerationEndsWhenAScanBegins)
 {
   // The file may change under the cursor once a scan has begun.
   MemoryLibrary m(LibraryWith({"Zeta", "Alpha"}));
-  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
-  EXPECT_EQ(m.library->BeginParse(), 0);
-  EXPECT_EQ(m.library->GetNextClass(), nullptr);
-  EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Zeta");
-  EXPECT_EQ(NameOf(m.library->GetNextClass()), "Alpha");
+  EXPECT_EQ(NameOf(m.lib->GetFirstClass()), "Zeta");
+  EXPECT_EQ(m.lib->BeginParse(), 0);
+  EXPECT_EQ(m.lib->GetNextClass(), nullptr);
+  EXPECT_EQ(NameOf(m.lib->GetFirstClass()), "Zeta");
+  EXPECT_EQ(NameOf(m.lib->GetNextClass()), "Alpha");
 }
 
 TEST(ZuLibraryQuery, GetClassFindsOnlyStoredClasses)
@@ -250,8 +250,8 @@ TEST(ZuLibraryQuery, GetClassFindsOnlyStoredClasses)
     {"int", "(none)"}, {"shape", "(none)"}, {"Shapes", "(none)"}, {"", "(none)"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NameOf(m.library->GetClass(c.name)), c.found) << c.name;
-  EXPECT_EQ(m.library->GetClass(nullptr), nullptr);
+    EXPECT_EQ(NameOf(m.lib->GetClass(c.name)), c.found) << c.name;
+  EXPECT_EQ(m.lib->GetClass(nullptr), nullptr);
 }
 
 TEST(ZuLibraryChain, LookupGoesAlongTheChainInOrder)
@@ -260,19 +260,19 @@ TEST(ZuLibraryChain, LookupGoesAlongTheChainInOrder)
   MemoryLibrary second(LibraryWith({"Second"}));
   MemoryLibrary third(LibraryWith({"Shared", "Third"}));
   MemoryLibrary last(LibraryWith({"Shared", "Last"}));
-  first.library->AddLibrary(second.library.get());
-  first.library->AddLibrary(third.library.get());
-  first.library->AddLibrary(last.library.get());
+  first.lib->AddLibrary(second.lib.get());
+  first.lib->AddLibrary(third.lib.get());
+  first.lib->AddLibrary(last.lib.get());
 
-  EXPECT_EQ(LibraryOf(first.library->GetClass("First")), first.library.get());
-  EXPECT_EQ(LibraryOf(first.library->GetClass("Second")), second.library.get());
+  EXPECT_EQ(LibraryOf(first.lib->GetClass("First")), first.lib.get());
+  EXPECT_EQ(LibraryOf(first.lib->GetClass("Second")), second.lib.get());
   // A name that the first library knows only as a type is found further on.
-  EXPECT_EQ(LibraryOf(first.library->GetClass("Shared")), third.library.get());
-  EXPECT_EQ(LibraryOf(first.library->GetClass("Last")), last.library.get());
-  EXPECT_EQ(first.library->GetClass("Nowhere"), nullptr);
+  EXPECT_EQ(LibraryOf(first.lib->GetClass("Shared")), third.lib.get());
+  EXPECT_EQ(LibraryOf(first.lib->GetClass("Last")), last.lib.get());
+  EXPECT_EQ(first.lib->GetClass("Nowhere"), nullptr);
   // Libraries further on do not see the ones before them.
-  EXPECT_EQ(LibraryOf(third.library->GetClass("Shared")), third.library.get());
-  EXPECT_EQ(third.library->GetClass("Second"), nullptr);
+  EXPECT_EQ(LibraryOf(third.lib->GetClass("Shared")), third.lib.get());
+  EXPECT_EQ(third.lib->GetClass("Second"), nullptr);
 }
 
 TEST(ZuLibraryChain, ALibraryThatCannotBeLoadedEndsTheLookup)
@@ -287,11 +287,11 @@ TEST(ZuLibraryChain, ALibraryThatCannotBeLoadedEndsTheLookup)
   MemoryLibrary first(LibraryWith({"First"}));
   MemoryLibrary broken(noNames);
   MemoryLibrary last(LibraryWith({"Last"}));
-  first.library->AddLibrary(broken.library.get());
-  first.library->AddLibrary(last.library.get());
-  EXPECT_EQ(broken.library->EndParse(), -1);
-  EXPECT_EQ(NameOf(first.library->GetClass("First")), "First");
-  EXPECT_EQ(first.library->GetClass("Last"), nullptr);
+  first.lib->AddLibrary(broken.lib.get());
+  first.lib->AddLibrary(last.lib.get());
+  EXPECT_EQ(broken.lib->EndParse(), -1);
+  EXPECT_EQ(NameOf(first.lib->GetClass("First")), "First");
+  EXPECT_EQ(first.lib->GetClass("Last"), nullptr);
 }
 
 TEST(ZuLibraryChain, ChainNeverLoops)
@@ -299,23 +299,23 @@ TEST(ZuLibraryChain, ChainNeverLoops)
   MemoryLibrary a(LibraryWith({"A"}));
   MemoryLibrary b(LibraryWith({"B"}));
   MemoryLibrary c(LibraryWith({"C"}));
-  a.library->AddLibrary(b.library.get());
-  b.library->AddLibrary(c.library.get());
+  a.lib->AddLibrary(b.lib.get());
+  b.lib->AddLibrary(c.lib.get());
   // Each of these would close a loop and is refused.
-  c.library->AddLibrary(a.library.get());
-  a.library->AddLibrary(a.library.get());
-  a.library->AddLibrary(c.library.get());
-  EXPECT_EQ(c.library->GetClass("A"), nullptr);
-  EXPECT_EQ(a.library->GetClass("Nowhere"), nullptr);
-  EXPECT_EQ(NameOf(a.library->GetClass("C")), "C");
+  c.lib->AddLibrary(a.lib.get());
+  a.lib->AddLibrary(a.lib.get());
+  a.lib->AddLibrary(c.lib.get());
+  EXPECT_EQ(c.lib->GetClass("A"), nullptr);
+  EXPECT_EQ(a.lib->GetClass("Nowhere"), nullptr);
+  EXPECT_EQ(NameOf(a.lib->GetClass("C")), "C");
 
   // A loop made through the container (a system library added as a
   // project of itself) still ends every lookup.
   ZuContainer container;
-  container.AddSystemLib(a.library.get());
-  container.AddProject(c.library.get());
-  container.AddProject(a.library.get());
-  EXPECT_EQ(a.library->GetClass("Nowhere"), nullptr);
+  container.AddSystemLib(a.lib.get());
+  container.AddProject(c.lib.get());
+  container.AddProject(a.lib.get());
+  EXPECT_EQ(a.lib->GetClass("Nowhere"), nullptr);
   EXPECT_EQ(container.GetClass("Nowhere", true, nullptr), nullptr);
   EXPECT_EQ(NameOf(container.GetClass("C", true, nullptr)), "C");
 }
@@ -327,10 +327,10 @@ TEST(ZuLibraryLoad, DamagedNameTableIsNotUsed)
   const size_t table = bytes.size() - 8;  // the one entry of LIST
   bytes[table] = 0x40;
   MemoryLibrary m(bytes);
-  EXPECT_EQ(m.library->InitCheck(), 0);
-  EXPECT_EQ(m.library->EndParse(), -1);
-  EXPECT_EQ(m.library->GetClass("Shape"), nullptr);
-  EXPECT_EQ(m.library->GetFirstClass(), nullptr);
+  EXPECT_EQ(m.lib->InitCheck(), 0);
+  EXPECT_EQ(m.lib->EndParse(), -1);
+  EXPECT_EQ(m.lib->GetClass("Shape"), nullptr);
+  EXPECT_EQ(m.lib->GetFirstClass(), nullptr);
 }
 
 TEST(ZuLibraryLoad, TableEntryThatLeadsToNoClassFindsNothing)
@@ -343,8 +343,8 @@ TEST(ZuLibraryLoad, TableEntryThatLeadsToNoClassFindsNothing)
     SCOPED_TRACE(wrong);
     bytes[value] = wrong;
     MemoryLibrary m(bytes);
-    EXPECT_EQ(m.library->GetClass("Shape"), nullptr);
-    EXPECT_EQ(NameOf(m.library->GetFirstClass()), "Shape");
+    EXPECT_EQ(m.lib->GetClass("Shape"), nullptr);
+    EXPECT_EQ(NameOf(m.lib->GetFirstClass()), "Shape");
   }
 }
 

@@ -21,8 +21,8 @@ const char* const kFaceFiles[kFaceCount] = {
 
 struct Engine {
   std::mutex lock;
-  FT_Library library = nullptr;
-  bool libraryTried = false;
+  FT_Library freetype = nullptr;
+  bool freetypeTried = false;
   FT_Face faces[kFaceCount] = {};
   bool tried[kFaceCount] = {};
   // Advance widths by face, size in 1/64 pixel and code point.
@@ -52,18 +52,18 @@ FT_Face FaceAt(Engine& engine, int32 face, float size)
 {
   if (face < 0 || face >= kFaceCount)
     face = kFaceSans;
-  if (!engine.libraryTried) {
-    engine.libraryTried = true;
-    if (FT_Init_FreeType(&engine.library) != 0)
-      engine.library = nullptr;
+  if (!engine.freetypeTried) {
+    engine.freetypeTried = true;
+    if (FT_Init_FreeType(&engine.freetype) != 0)
+      engine.freetype = nullptr;
   }
-  if (engine.library == nullptr)
+  if (engine.freetype == nullptr)
     return nullptr;
   if (!engine.tried[face]) {
     engine.tried[face] = true;
     char path[512];
     snprintf(path, sizeof(path), "%s%s", kFontDir, kFaceFiles[face]);
-    if (FT_New_Face(engine.library, path, 0, &engine.faces[face]) != 0)
+    if (FT_New_Face(engine.freetype, path, 0, &engine.faces[face]) != 0)
       engine.faces[face] = nullptr;
   }
   FT_Face ftFace = engine.faces[face];
