@@ -296,11 +296,13 @@ TEST(ScopeParse, ModelOfSmallTexts)
 }
 
 // Records of an emptied model are reused: a tracker that parsed other texts
-// before gives the same model as a new one.
+// before gives the same model as a new one. The second text has the first
+// one's shape, with names of the same lengths but other letters.
 TEST(ScopeParse, ReusedTrackerGivesTheSameModel)
 {
   const char* const texts[] = {
       "void Foo::Bar(int x, char **y) { int z; { long w; } }",
+      "void Fob::Baz(int p, char **q) { int r; { lung s; } }",
       "namespace n { class A { int m; void f(int a) { int b; } }; }",
       "int a, *b; } { { int c; }",
       "Foo::Foo(int a) : Base(a) { for (int i = 0; i < a; i++) { char c; } }",
