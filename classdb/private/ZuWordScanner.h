@@ -159,9 +159,15 @@ inline bool NextWord(const ZuScanRules& rules, const char** cursor, const char* 
   if (kind == detail::kName) {
     const char* q = p + 1;
     if (rules.nameRunsPastEnd) {
-      // The text ends with a zero byte, which is no name character.
-      while (ClassOf(*q) == detail::kName)
-        ++q;
+      // The text ends with a zero byte, which is no name character, so
+      // the byte after a name character can always be read.
+      while (ClassOf(*q) == detail::kName) {
+        if (ClassOf(q[1]) != detail::kName) {
+          ++q;
+          break;
+        }
+        q += 2;
+      }
       if (*q == '\0' && q + 1 >= end) {
         *cursor = q < end ? end : q;
         return false;
