@@ -50,8 +50,6 @@ struct ScanCounts {
   unsigned upToDate = 0;     // files left as recorded
   unsigned incomplete = 0;   // files with a declaration cut off
   unsigned failed = 0;       // files that could not be read
-  unsigned directories = 0;
-  unsigned skippedLinks = 0; // links that lead back into the walk
 };
 
 class Scanner {
@@ -178,10 +176,8 @@ bool Scanner::Walk(const std::string& path, unsigned depth)
     return true;
   }
   std::pair<dev_t, ino_t> id(st.st_dev, st.st_ino);
-  if (fActive.count(id) != 0) {
-    fCounts.skippedLinks++;
+  if (fActive.count(id) != 0)
     return true;  // a link back into a directory being walked
-  }
 
   BDirectory directory(path.c_str());
   if (directory.InitCheck() != B_OK) {
@@ -190,7 +186,6 @@ bool Scanner::Walk(const std::string& path, unsigned depth)
     return true;
   }
   fActive.insert(id);
-  fCounts.directories++;
   ShowProgress(path);
 
   // Entries in the order the directory gives them, links followed, as the
@@ -198,7 +193,6 @@ bool Scanner::Walk(const std::string& path, unsigned depth)
   BEntry entry;
   status_t status;
   bool keepGoing = true;
-  std::vector<std::string> subdirectories;
   while (keepGoing && (status = directory.GetNextEntry(&entry, true)) == B_OK) {
     BPath entryPath;
     if (entry.GetPath(&entryPath) != B_OK)
