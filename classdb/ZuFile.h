@@ -26,6 +26,12 @@ enum : unsigned int {
   ZU_CHUNK_METHOD = 0x4D455448,      // "METH": one method and its arguments
   ZU_CHUNK_MEMBERS = 0x4D565253,     // "MVRS": the member variables
   ZU_CHUNK_STRINGS = 0x53545253,     // "STRS": the class's own strings
+
+  // Top-level chunks of the extended rules, which the plain readers pass
+  // over (see "Extra chunks" in docs/file-format.md).
+  ZU_CHUNK_FILE_TABLE = 0x5A755846,  // "ZuXF": the files a scan read
+  ZU_CHUNK_ROOTS = 0x5A755852,       // "ZuXR": the paths a library is scanned from
+  ZU_CHUNK_QUALIFIED = 0x5A755851,   // "ZuXQ": the qualified-name index
 };
 
 // No string, or a name that is not a stored class.

@@ -289,6 +289,57 @@ bool ZuLibrary::Empty()
   return BeginParse() == 0;
 }
 
+status_t ZuLibrary::GetExtraChunk(uint32 id, std::string* data)
+{
+  if (data == nullptr)
+    return B_BAD_VALUE;
+  if (fParser != nullptr) {
+    if (fParser->InitCheck() != B_OK)
+      return B_ERROR;
+    const std::string* held = fParser->ExtraChunk(id);
+    if (held == nullptr)
+      return B_ENTRY_NOT_FOUND;
+    *data = *held;
+    return B_OK;
+  }
+  if (fStatus != 0)
+    return B_ERROR;
+  uint64 streamSize;
+  if (!StreamSize(&streamSize))
+    return B_ERROR;
+  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
+  unsigned int chunkId;
+  unsigned int size;
+  while (ChunkInfo(pos, &chunkId, &size)) {
+    if (chunkId == id) {
+      if (uint64(pos) + ZU_CHUNK_HEADER_SIZE + size > streamSize)
+        return B_ERROR;
+      data->assign(size, '\0');
+      return ChunkRead(&pos, size > 0 ? &(*data)[0] : nullptr) ? B_OK : B_ERROR;
+    }
+    if (!ChunkSkip(&pos))
+      return B_ERROR;
+  }
+  return B_ENTRY_NOT_FOUND;
+}
+
+status_t ZuLibrary::SetExtraChunk(uint32 id, const void* data, size_t size)
+{
+  status_t status = BeginParse();
+  if (status != 0)
+    return status;
+  return fParser->SetExtraChunk(id, data, size);
+}
+
+status_t ZuLibrary::RemoveExtraChunk(uint32 id)
+{
+  status_t status = BeginParse();
+  if (status != 0)
+    return status;
+  fParser->RemoveExtraChunk(id);
+  return B_OK;
+}
+
 const char* ZuLibrary::NameAt(unsigned int offset) const
 {
   if (fNames == nullptr || offset >= fNamesLength)

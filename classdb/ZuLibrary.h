@@ -29,6 +29,8 @@
 
 #include "ZuFile.h"
 
+#include <string>
+
 class ZuClass;
 class ZuContainer;
 class ZuFNamesList;
@@ -81,6 +83,19 @@ public:
   // already in the chain, or whose own chain would lead back into it, is
   // not added, so that a chain never loops.
   void AddLibrary(ZuLibrary* library);
+
+  // Extra top-level chunks, which hold what the plain format has no place
+  // for (docs/file-format.md lists them). While a scan is in progress they
+  // are the scanner's: those loaded from the file, as set or removed since;
+  // they go into the file when the scan ends. Otherwise they are read from
+  // the stream. GetExtraChunk returns B_OK with the data, B_ENTRY_NOT_FOUND
+  // when the library holds no chunk of id, or -1 when the file cannot be
+  // read. SetExtraChunk and RemoveExtraChunk begin a scan when none is in
+  // progress and return its status, or B_BAD_VALUE for an identifier of
+  // the plain format.
+  status_t GetExtraChunk(uint32 id, std::string* data);
+  status_t SetExtraChunk(uint32 id, const void* data, size_t size);
+  status_t RemoveExtraChunk(uint32 id);
 
   // Discards every class: the stream is truncated and a new, empty library
   // is started in it with a scan in progress. False when the stream cannot

@@ -2,6 +2,30 @@
 
 #include "ZuLittleEndian.h"
 
+namespace {
+
+// Identifiers of the plain format, which no extra chunk may take.
+bool IsPlainChunk(uint32 id)
+{
+  switch (id) {
+    case ZU_CHUNK_FILE:
+    case ZU_CHUNK_CLASS_LIST:
+    case ZU_CHUNK_NAMES:
+    case ZU_CHUNK_NAME_TABLE:
+    case ZU_CHUNK_CLASS:
+    case ZU_CHUNK_INFO:
+    case ZU_CHUNK_METHODS:
+    case ZU_CHUNK_METHOD:
+    case ZU_CHUNK_MEMBERS:
+    case ZU_CHUNK_STRINGS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 ZuParser::ZuParser(BPositionIO* stream)
   : ZuFile(stream),
     fClassListBase(0),
@@ -71,6 +95,19 @@ ZuParser::ZuParser(BPositionIO* stream)
           return;
         break;
       default:
+        // Chunks of other kinds behind the class list are kept in memory
+        // and written back when the file is completed, since the name text
+        // and table are written over them. Those in front of the list stay
+        // where they are.
+        if (sawClassList && !IsPlainChunk(id) && ExtraChunk(id) == nullptr) {
+          if (off_t(pos) + 8 + size > streamSize)
+            return;
+          ExtraChunkData extra{id, std::string(size, '\0'), false};
+          if (!ChunkRead(&pos, size > 0 ? &extra.data[0] : nullptr))
+            return;
+          fExtraChunks.push_back(std::move(extra));
+          break;
+        }
         if (!ChunkSkip(&pos))
           return;
         break;
@@ -126,8 +163,55 @@ ZuParser::~ZuParser()
     return;
   if (!fNames.Write(this, &pos))
     return;
+  for (const ExtraChunkData& extra : fExtraChunks) {
+    if (fRecordsChanged && !extra.setHere && DescribesRecords(extra.id))
+      continue;
+    if (!ChunkWrite(&pos, extra.id, extra.data.data(), static_cast<unsigned int>(extra.data.size())))
+      return;
+  }
   unsigned int start = 0;
   if (!ChunkUpdate(&start, ZU_CHUNK_FILE, pos - 8))
     return;
   fStream->SetSize(pos);
+}
+
+const std::string* ZuParser::ExtraChunk(uint32 id) const
+{
+  for (const ExtraChunkData& extra : fExtraChunks) {
+    if (extra.id == id)
+      return &extra.data;
+  }
+  return nullptr;
+}
+
+status_t ZuParser::SetExtraChunk(uint32 id, const void* data, size_t size)
+{
+  if (IsPlainChunk(id) || size > zu_le::kFileLimit - ZU_CHUNK_HEADER_SIZE ||
+      (data == nullptr && size > 0))
+    return B_BAD_VALUE;
+  const char* bytes = size > 0 ? static_cast<const char*>(data) : "";
+  for (ExtraChunkData& extra : fExtraChunks) {
+    if (extra.id == id) {
+      extra.data.assign(bytes, size);
+      extra.setHere = true;
+      return B_OK;
+    }
+  }
+  fExtraChunks.push_back({id, std::string(bytes, size), true});
+  return B_OK;
+}
+
+void ZuParser::RemoveExtraChunk(uint32 id)
+{
+  for (size_t i = 0; i < fExtraChunks.size();) {
+    if (fExtraChunks[i].id == id)
+      fExtraChunks.erase(fExtraChunks.begin() + long(i));
+    else
+      ++i;
+  }
+}
+
+bool ZuParser::DescribesRecords(uint32 id)
+{
+  return id == ZU_CHUNK_FILE_TABLE || id == ZU_CHUNK_QUALIFIED;
 }

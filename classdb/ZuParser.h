@@ -96,6 +96,26 @@ public:
   void SetExtendedRecognizer(bool on) { fExtended = on; }
   bool ExtendedRecognizer() const { return fExtended; }
 
+  // Extra top-level chunks: chunks of identifiers the plain format does not
+  // know that stand behind the class list. The parser loads them when it
+  // opens an existing library and writes them back, behind the name table
+  // and in the order they were loaded (chunks set anew go last), when it
+  // completes the file. A parser that holds none writes exactly the plain
+  // file. A chunk that describes the class records (ZuXF, ZuXQ: see
+  // DescribesRecords) is dropped at completion when this parser changed a
+  // record and the host did not set the chunk anew, so that it never
+  // describes records other than the ones stored.
+  //
+  // The data of the chunk id, or null when the library holds none.
+  const std::string* ExtraChunk(uint32 id) const;
+  // Sets the data of the chunk id, replacing the one held. B_BAD_VALUE for
+  // an identifier of the plain format or data longer than a chunk can hold.
+  status_t SetExtraChunk(uint32 id, const void* data, size_t size);
+  // Drops the chunk id from the file to be completed.
+  void RemoveExtraChunk(uint32 id);
+  // Whether a chunk of id holds facts about the class records.
+  static bool DescribesRecords(uint32 id);
+
   // Scan state, for the library object and for tests.
   const ZuPNamesList& NameTable() const { return fNames; }
   const BMallocIO& NameText() const { return fNameText; }
@@ -154,6 +174,14 @@ private:
   bool fExisting;       // the stream held a library when the parser opened it
   bool fMarked;         // the file header says a scan is in progress
   std::string fRecord;  // a class chunk being assembled
+
+  struct ExtraChunkData {
+    uint32 id;
+    std::string data;
+    bool setHere;  // set by the host of this parser
+  };
+  std::vector<ExtraChunkData> fExtraChunks;
+  bool fRecordsChanged = false;  // a class record was written or removed
 };
 
 #endif

@@ -155,6 +155,7 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
 {
   if (fStatus != B_OK || MarkInProgress() != B_OK)
     return ZU_NO_OFFSET;
+  fRecordsChanged = true;
   // Every failure below leaves the list as it was and ends the scan: the
   // file is then not completed.
   if (size < ZU_CHUNK_HEADER_SIZE) {

@@ -1,0 +1,165 @@
+// Extra top-level chunks: kept across scans, set and removed through the
+// library, passed over by the plain readers.
+#include "ZuClass.h"
+#include "ZuLibrary.h"
+#include "ZuParser.h"
+
+#include "ZuTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace zu_test;
+
+namespace {
+
+// The library of "class A {};" with the given top-level chunks behind its
+// name table, laid out by hand.
+Bytes LibraryOfA(const Bytes& extra)
+{
+  Bytes clas = Clas(Info(0, {}, {}), {}, Members({}), "");
+  Bytes table;
+  Add32(table, 0);
+  Add32(table, 0);
+  Bytes top;
+  AddChunk(top, "LCLA", clas);
+  AddChunk(top, "CLNM", Bytes{'A', 0});
+  AddChunk(top, "LIST", table);
+  top.insert(top.end(), extra.begin(), extra.end());
+  Bytes file;
+  AddChunk(file, "ZuFL", top);
+  return file;
+}
+
+Bytes Chunk(const char* id, const std::string& data)
+{
+  Bytes chunk;
+  AddChunk(chunk, id, Bytes(data.begin(), data.end()));
+  return chunk;
+}
+
+const char kClassA[] = "class A {};";
+
+TEST(ExtraChunk, PlainReadersPassOverItAndScansKeepIt)
+{
+  // ZuXR is stored as "RXuZ" on disk; "ABCD" is a kind nobody knows.
+  const Bytes extra = Join({Chunk("ZuXR", "roots"), Chunk("ABCD", std::string("\0\1", 2))});
+  const Bytes file = LibraryOfA(extra);
+
+  BMallocIO io;
+  SetContents(io, file);
+  {
+    ZuLibrary library(&io);
+    ASSERT_EQ(library.InitCheck(), B_OK);
+    std::unique_ptr<ZuClass> a(library.GetClass("A"));
+    ASSERT_NE(a, nullptr);
+    std::string data;
+    EXPECT_EQ(library.GetExtraChunk(ZU_CHUNK_ROOTS, &data), B_OK);
+    EXPECT_EQ(data, "roots");
+    EXPECT_EQ(library.GetExtraChunk(ZU_CHUNK_FILE_TABLE, &data), B_ENTRY_NOT_FOUND);
+  }
+  EXPECT_EQ(Contents(io), file);
+
+  // A scan that stores the same class again writes the same file, the
+  // extra chunks behind the table in their order.
+  {
+    ZuLibrary library(&io);
+    ASSERT_EQ(library.Parse(kClassA, sizeof kClassA - 1), B_OK);
+    std::string data;
+    EXPECT_EQ(library.GetExtraChunk(ZU_CHUNK_ROOTS, &data), B_OK);
+    EXPECT_EQ(data, "roots");
+    ASSERT_EQ(library.EndParse(), B_OK);
+  }
+  EXPECT_EQ(Contents(io), file);
+}
+
+TEST(ExtraChunk, SetReplaceAndRemoveThroughTheLibrary)
+{
+  BMallocIO io;
+  {
+    ZuLibrary library(&io);
+    ASSERT_EQ(library.Parse(kClassA, sizeof kClassA - 1), B_OK);
+    ASSERT_EQ(library.EndParse(), B_OK);
+  }
+  const Bytes plain = Contents(io);
+  ASSERT_EQ(plain, LibraryOfA({}));
+
+  {
+    ZuLibrary library(&io);
+    ASSERT_EQ(library.SetExtraChunk(ZU_CHUNK_ROOTS, "one", 3), B_OK);
+    ASSERT_EQ(library.SetExtraChunk(ZU_CHUNK_QUALIFIED, "", 0), B_OK);
+    ASSERT_EQ(library.SetExtraChunk(ZU_CHUNK_ROOTS, "two", 3), B_OK);  // replaces
+    ASSERT_EQ(library.EndParse(), B_OK);
+  }
+  EXPECT_EQ(Contents(io), LibraryOfA(Join({Chunk("ZuXR", "two"), Chunk("ZuXQ", "")})));
+
+  {
+    ZuLibrary library(&io);
+    ASSERT_EQ(library.RemoveExtraChunk(ZU_CHUNK_ROOTS), B_OK);
+    ASSERT_EQ(library.RemoveExtraChunk(ZU_CHUNK_QUALIFIED), B_OK);
+    ASSERT_EQ(library.EndParse(), B_OK);
+  }
+  EXPECT_EQ(Contents(io), plain);
+
+  // Identifiers of the plain format are no extra chunks.
+  ZuLibrary library(&io);
+  for (uint32 id : {ZU_CHUNK_FILE, ZU_CHUNK_CLASS_LIST, ZU_CHUNK_NAMES, ZU_CHUNK_NAME_TABLE,
+                    ZU_CHUNK_CLASS, ZU_CHUNK_STRINGS})
+    EXPECT_EQ(library.SetExtraChunk(id, "x", 1), B_BAD_VALUE) << std::hex << id;
+  ASSERT_EQ(library.EndParse(), B_OK);
+  EXPECT_EQ(Contents(io), plain);
+}
+
+TEST(ExtraChunk, RecordFactsAreDroppedWhenAnotherHostChangesTheRecords)
+{
+  const Bytes extra = Join({Chunk("ZuXF", "files"), Chunk("ZuXR", "roots")});
+  struct Case {
+    const char* what;
+    bool store;     // the scan stores a class
+    bool setAnew;   // the host sets the per-file table again
+    Bytes expectExtra;
+  };
+  const Case cases[] = {
+    {"no record changed", false, false, extra},
+    {"a record changed, the table not set", true, false, Chunk("ZuXR", "roots")},
+    {"a record changed, the table set anew", true, true,
+     Join({Chunk("ZuXF", "new"), Chunk("ZuXR", "roots")})},
+  };
+  for (const Case& c : cases) {
+    BMallocIO io;
+    SetContents(io, LibraryOfA(extra));
+    {
+      ZuLibrary library(&io);
+      ASSERT_EQ(library.BeginParse(), B_OK) << c.what;
+      if (c.store) {
+        ASSERT_EQ(library.Parse(kClassA, sizeof kClassA - 1), B_OK) << c.what;
+      }
+      if (c.setAnew) {
+        ASSERT_EQ(library.SetExtraChunk(ZU_CHUNK_FILE_TABLE, "new", 3), B_OK);
+      }
+      ASSERT_EQ(library.EndParse(), B_OK) << c.what;
+    }
+    EXPECT_EQ(Contents(io), LibraryOfA(c.expectExtra)) << c.what;
+  }
+}
+
+TEST(ExtraChunk, DamagedLengthBehindTheTableIsRefused)
+{
+  // An extra chunk whose length runs past the stream: the parser refuses
+  // the file rather than drop what it cannot read.
+  Bytes bad;
+  AddId(bad, "ZuXR");
+  Add32(bad, 1000);
+  Bytes file = LibraryOfA(bad);
+  BMallocIO io;
+  SetContents(io, file);
+  {
+    ZuParser parser(&io);
+    EXPECT_NE(parser.InitCheck(), B_OK);
+  }
+  EXPECT_EQ(Contents(io), file);
+}
+
+}  // namespace
