@@ -4,6 +4,7 @@
 #include "ZuParser.h"
 
 #include "ZuLittleEndian.h"
+#include "ZuRecordLayout.h"
 #include "ZuScanHelpers.h"
 #include "ZuWordScanner.h"
 
@@ -29,11 +30,11 @@ enum class Phase {
 
 // Limits set by the widths of the record fields. A count never wraps:
 // what lies beyond a limit is dropped (a pointer level stays at 255).
-constexpr unsigned kMaxBases = 255;
-constexpr unsigned kMaxFriends = 255;
-constexpr unsigned kMaxArguments = 255;
-constexpr unsigned kMaxPointerLevel = 255;
-constexpr unsigned kMaxMembers = 65535;
+using zu_layout::kMaxArguments;
+using zu_layout::kMaxBases;
+using zu_layout::kMaxFriends;
+using zu_layout::kMaxMembers;
+using zu_layout::kMaxPointerLevel;
 
 // Nested classes the extended recogniser reads as classes of their own;
 // deeper ones are passed over as blocks, so that no text exhausts the
@@ -42,7 +43,7 @@ constexpr unsigned kMaxNesting = 16;
 
 // Offsets inside a METH chunk (header included).
 constexpr size_t kMethodLengthField = 4;
-constexpr size_t kMethodArgumentCountField = 18;
+constexpr size_t kMethodArgumentCountField = ZU_CHUNK_HEADER_SIZE + zu_layout::kMethodArgumentCount;
 
 inline bool Is(const char* word, size_t length, const char* literal)
 {

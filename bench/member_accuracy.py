@@ -1,0 +1,481 @@
+#!/usr/bin/python3
+"""How many classes the header scanner records member for member as their
+headers spell them out, against libclang.
+
+    /usr/bin/python3 bench/member_accuracy.py [--zu ZU] [--strict] [--kinds class,struct]
+                                              [--jobs N] [--show N] [TREE...]
+
+TREE is one of the names below (default: fltk wx bullet tinyxml). Each tree
+is scanned into a new library with `zu scan` (extended rules, or the plain
+ones with --strict) and the records are read back from the library file
+(docs/file-format.md). The truth comes from libclang (Debian's
+python3-clang-14, run with /usr/bin/python3): every header of the tree is
+parsed on its own, and every class definition in it at file or namespace
+scope, declared with one of the given keywords (default: class), is compared
+with the record of its name whose header is that file.
+
+Only what the header spells out counts: methods (also constructors,
+destructors, operators and member templates) and data members (also static
+ones) whose location lies in the class's text and whose name is written
+there, not produced by a macro. Friend functions, nested types and
+implicit members do not count.
+
+Reported per tree:
+  classes   the share of classes whose record holds exactly the spelled-out
+            methods and members, by name and in order (nothing lost,
+            nothing invented)
+  exact     the same, with every method's signature right as well
+  signature the share of matched methods (paired by name and order) whose
+            return type, argument count, argument names, argument types and
+            default values agree
+  lines     the share of matched methods, members and classes whose line
+            agrees, when the library holds lines (needs the class extension)
+
+Types are compared as the scanner stores them: the type name without cv
+words, references and pointers (`const std::string&` is `std::string`),
+its pointer level and its const flag; built-in type words are compared in
+one spelling (`unsigned` is `unsigned int`). A type agrees when it matches
+the words written in the header (decoration macros and attributes left out)
+or libclang's spelling of it. Defaults and types are compared without
+white space.
+"""
+import argparse
+import difflib
+import glob
+import multiprocessing
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+try:
+    import clang.cindex as ci
+except ImportError:
+    sys.exit("member_accuracy: needs libclang for Python: scripts/deps.sh python3-clang-14 "
+             "(and run with /usr/bin/python3)")
+
+LIBCLANG = "/usr/lib/llvm-14/lib/libclang.so.1"
+SYSTEM = ["-isystem", "/usr/lib/llvm-14/lib/clang/14.0.6/include",
+          "-isystem", "/usr/include/c++/12", "-isystem", "/usr/include/x86_64-linux-gnu/c++/12"]
+WXCONF = "/usr/lib/x86_64-linux-gnu/wx/include/gtk3-unicode-3.2"
+TREES = {
+    "fltk": (["/usr/include/FL"], ["-I/usr/include"]),
+    "wx": (["/usr/include/wx-3.2"], ["-I" + WXCONF, "-I/usr/include/wx-3.2", "-D__WXGTK__",
+                                     "-DWXUSINGDLL", "-D_FILE_OFFSET_BITS=64"]),
+    "bullet": (["/usr/include/bullet"], ["-I/usr/include/bullet"]),
+    "tinyxml": (["/usr/include/tinyxml.h"], []),
+    "gtest": (["/usr/include/gtest"], ["-I/usr/include"]),
+    "llvm": (["/usr/lib/llvm-14/include/llvm/ADT", "/usr/lib/llvm-14/include/llvm/Support"],
+             ["-I/usr/lib/llvm-14/include"]),
+}
+HEADER_ENDINGS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".H")
+
+CLASS_KINDS = {ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL, ci.CursorKind.UNION_DECL,
+               ci.CursorKind.CLASS_TEMPLATE, ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION}
+SCOPE_KINDS = {ci.CursorKind.NAMESPACE, ci.CursorKind.LINKAGE_SPEC, ci.CursorKind.UNEXPOSED_DECL}
+METHOD_KINDS = {ci.CursorKind.CXX_METHOD, ci.CursorKind.CONSTRUCTOR, ci.CursorKind.DESTRUCTOR,
+                ci.CursorKind.CONVERSION_FUNCTION, ci.CursorKind.FUNCTION_TEMPLATE}
+MEMBER_KINDS = {ci.CursorKind.FIELD_DECL, ci.CursorKind.VAR_DECL}
+BUILTIN = {"void", "bool", "char", "wchar_t", "char8_t", "char16_t", "char32_t", "short", "int",
+           "long", "signed", "unsigned", "float", "double"}
+DROPPED = {"const", "volatile", "struct", "class", "union", "enum", "typename", "virtual", "static",
+           "inline", "explicit", "constexpr", "friend", "mutable", "extern", "register",
+           "__inline", "__forceinline", "consteval"}
+
+
+def headers(roots):
+    found = []
+    for root in roots:
+        if os.path.isfile(root):
+            found.append(root)
+            continue
+        for folder, _, files in os.walk(root):
+            found += [os.path.join(folder, f) for f in files if f.endswith(HEADER_ENDINGS)]
+    return sorted(found)
+
+
+# ---- the library file -------------------------------------------------------
+
+def cid(name):
+    """The identifier of a chunk, as its four bytes read in the file."""
+    return struct.unpack(">I", name.encode())[0]
+
+
+def chunks(data, pos, end):
+    while pos + 8 <= end:
+        ident, length = struct.unpack_from("<II", data, pos)
+        if length < 8 or pos + length > end:
+            return
+        yield ident, pos + 8, pos + length
+        pos += length
+
+
+def cstr(data, at):
+    stop = data.index(b"\0", at)
+    return data[at:stop].decode("utf-8", "replace")
+
+
+def read_library(path):
+    """{(class name, header path): record} of every record of the file."""
+    data = open(path, "rb").read()
+    parts = {ident: (begin, stop) for ident, begin, stop in chunks(data, 8, len(data))}
+    names_at = parts[cid("CLNM")][0]
+    list_begin, list_end = parts[cid("LCLA")]
+    name = lambda off: cstr(data, names_at + off)
+    records = {}
+    for ident, begin, stop in chunks(data, list_begin, list_end):
+        sub = {i: (b, s) for i, b, s in chunks(data, begin, stop)}
+        strs = sub[cid("STRS")][0]
+        string = lambda off: None if off == 0xFFFFFFFF else cstr(data, strs + off)
+        info = sub[cid("INFO")][0]
+        cls_name = name(struct.unpack_from("<I", data, info)[0])
+        nf, nr = data[info + 10], data[info + 11]
+        header = string(struct.unpack_from("<I", data, info + 12 + 4 * (nf + nr))[0])
+        methods = []
+        mb, ms = sub[cid("METS")]
+        for _, b, _s in chunks(data, mb, ms):
+            mname, rtype = struct.unpack_from("<II", data, b)
+            ptr, flags, na, zone = data[b + 8], data[b + 9], data[b + 10], data[b + 11]
+            args = []
+            for k in range(na):
+                a = b + 12 + 16 * k
+                t, n, d = struct.unpack_from("<III", data, a)
+                args.append({"type": name(t), "name": string(n), "default": string(d),
+                             "ptr": data[a + 12], "const": bool(data[a + 13] & 1)})
+            methods.append({"name": string(mname), "type": name(rtype), "ptr": ptr,
+                            "const": bool(flags & 1), "args": args, "line": None})
+        members = []
+        vb, _ = sub[cid("MVRS")]
+        count = struct.unpack_from("<H", data, vb)[0]
+        for k in range(count):
+            r = vb + 4 + 12 * k
+            t, n = struct.unpack_from("<II", data, r)
+            if n != 0xFFFFFFFF:
+                members.append({"name": string(n), "type": name(t), "line": None})
+        records[(cls_name, header)] = {"methods": methods, "members": members, "line": None}
+    return records
+
+
+def add_lines(zu, library, records):
+    """Lines from `zu show --json`, where the library holds them."""
+    import json
+    for (cls, header), record in records.items():
+        out = subprocess.run([zu, "show", library, cls, "--json"], capture_output=True, text=True)
+        if out.returncode != 0:
+            continue
+        try:
+            shown = json.loads(out.stdout)
+        except ValueError:
+            continue
+        if shown.get("header") != header:
+            continue
+        record["line"] = shown.get("line")
+        for key in ("methods", "members"):
+            listed = shown.get(key) or []
+            named = [m for m in listed if m.get("name")]
+            for mine, theirs in zip(record[key], named):
+                if mine["name"] == theirs.get("name"):
+                    mine["line"] = theirs.get("line")
+
+
+# ---- the truth --------------------------------------------------------------
+
+def normal_builtin(words):
+    if not words or any(w not in BUILTIN for w in words):
+        return words
+    words = [w for w in words if w != "signed" or words == ["signed", "char"]]
+    if any(w in ("long", "short") for w in words):
+        words = [w for w in words if w != "int"]
+    if words == ["unsigned"] or not words:
+        words = words + ["int"]
+    return words
+
+
+def type_key(spelling):
+    """(plain type, pointer level, const) of a written or spelled type."""
+    text = re.sub(r"\[\[.*?\]\]", " ", spelling)
+    tokens = re.findall(r"[A-Za-z_][A-Za-z_0-9]*|::|\S", text)
+    const = "const" in tokens
+    ptr = sum(1 for t in tokens if t in ("*", "["))
+    depth = 0
+    kept = []
+    for t in tokens:
+        if t == "<":
+            depth += 1
+        elif t == ">":
+            depth -= 1
+        if depth == 0 and (t in DROPPED or t in ("*", "&", "&&", "[", "]")):
+            continue
+        if depth == 0 and kept and kept[-1] not in ("::", "<") and re.match(r"\d", t):
+            continue  # an array bound
+        kept.append(t)
+    words = normal_builtin(kept)
+    return ("".join(w if i == 0 or not (w[0].isalnum() and words[i - 1][-1:].isalnum()) else " " + w
+                    for i, w in enumerate(words)), ptr, const)
+
+
+def record_type_key(entry):
+    return (" ".join(normal_builtin(entry["type"].split())).replace(" ::", "::").replace(":: ", "::")
+            if entry["type"] else "", entry["ptr"], entry["const"])
+
+
+def strip_ws(text):
+    return re.sub(r"\s+", "", text or "")
+
+
+class Source:
+    def __init__(self, path, unit):
+        self.path = path
+        self.data = open(path, "rb").read()
+        self.macros = set()
+        for cursor in unit.cursor.get_children():
+            if cursor.kind == ci.CursorKind.MACRO_INSTANTIATION and cursor.location.file is not None \
+                    and cursor.location.file.name == path:
+                self.macros.add(cursor.location.offset)
+
+    def spells(self, offset, name):
+        word = re.match(rb"~?\s*[A-Za-z_][A-Za-z_0-9]*", self.data[offset:offset + 200])
+        if word is None:
+            return False
+        written = re.sub(rb"\s", b"", word.group(0)).decode("latin-1")
+        plain = re.sub(r"<.*", "", name)
+        return written == plain or (name.startswith("operator") and written == "operator")
+
+    def written_type(self, tokens):
+        """The words of a type as written, without macro words and their calls."""
+        kept = []
+        skip = 0
+        for k, tok in enumerate(tokens):
+            s = tok.spelling
+            if skip:
+                skip += s == "("
+                skip -= s == ")"
+                continue
+            is_macro = tok.kind == ci.TokenKind.IDENTIFIER and tok.extent.start.offset in self.macros
+            if is_macro or s in ("__attribute__", "alignas", "__declspec"):
+                if k + 1 < len(tokens) and tokens[k + 1].spelling == "(":
+                    skip = -1  # the next token opens the call
+                continue
+            if skip < 0:
+                skip = 0
+            kept.append(s)
+        text = " ".join(kept)
+        text = re.sub(r"\btemplate\s*<.*?>\s*(?=[A-Za-z_])", "", text) if text.startswith("template") else text
+        return text
+
+
+def in_file(cursor, path):
+    return cursor.location.file is not None and cursor.location.file.name == path
+
+
+def method_truth(src, cursor, cls_name):
+    name = cursor.spelling
+    if cursor.kind in (ci.CursorKind.CONSTRUCTOR, ci.CursorKind.DESTRUCTOR):
+        name = re.sub(r"<.*", "", name)
+    name = re.sub(r"\s+", "", name) if name.startswith("operator") else name
+    if name.startswith("operator") and re.match(r"operator[A-Za-z_]", name):
+        name = "operator " + name[len("operator"):]  # a conversion or new/delete
+        name = re.sub(r"\s+", " ", cursor.spelling)
+    tokens = list(cursor.get_tokens())
+    name_at = cursor.location.offset
+    head = [t for t in tokens if t.extent.start.offset < name_at]
+    ctor = cursor.kind in (ci.CursorKind.CONSTRUCTOR, ci.CursorKind.DESTRUCTOR) or \
+        (cursor.kind == ci.CursorKind.FUNCTION_TEMPLATE and re.sub(r"<.*", "", cursor.spelling) in
+         (cls_name, "~" + cls_name))
+    conversion = cursor.kind == ci.CursorKind.CONVERSION_FUNCTION
+    returns = set()
+    # A type that a macro spells has its extent where the macro is defined:
+    # then only libclang's spelling of it is used.
+    macro_spelled = cursor.extent.start.file is None or cursor.extent.start.file.name != src.path or \
+        cursor.extent.start.offset > name_at or cursor.extent.start.line + 30 < cursor.location.line
+    if not ctor and not conversion:
+        if not macro_spelled:
+            returns.add(type_key(src.written_type(head)))
+        returns.add(type_key(cursor.result_type.spelling))
+    else:
+        returns.add(("", 0, False))
+    args = []
+    for parm in [c for c in cursor.get_children() if c.kind == ci.CursorKind.PARM_DECL]:
+        ptoks = list(parm.get_tokens())
+        default = None
+        depth = 0
+        for k, t in enumerate(ptoks):
+            if t.spelling in ("(", "[", "{", "<"):
+                depth += 1
+            elif t.spelling in (")", "]", "}", ">"):
+                depth -= 1
+            elif t.spelling == "=" and depth == 0:
+                default = "".join(x.spelling for x in ptoks[k + 1:])
+                ptoks = ptoks[:k]
+                break
+        written = [t for t in ptoks if not (t.spelling == parm.spelling and
+                                            t.extent.start.offset == parm.location.offset)]
+        types = {type_key(parm.type.spelling)}
+        if parm.extent.start.file is not None and parm.extent.start.file.name == src.path and \
+                name_at <= parm.extent.start.offset <= cursor.extent.end.offset:
+            types.add(type_key(src.written_type(written)))
+        elif default is not None:
+            default = None if parm.extent.start.offset < name_at else default
+        args.append({"name": parm.spelling, "types": types, "default": default})
+    return {"name": name, "returns": returns, "args": args, "line": cursor.location.line}
+
+
+def classes_of(path, args, keywords):
+    index = ci.Index.create()
+    try:
+        unit = index.parse(path, args=["-x", "c++", "-std=c++17"] + args + SYSTEM,
+                           options=ci.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD |
+                           ci.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES |
+                           ci.TranslationUnit.PARSE_INCOMPLETE)
+    except ci.TranslationUnitLoadError:
+        return []
+    src = Source(path, unit)
+    found = []
+    stack = [unit.cursor]
+    while stack:
+        scope = stack.pop()
+        for cursor in scope.get_children():
+            if not in_file(cursor, path):
+                continue
+            if cursor.kind in SCOPE_KINDS:
+                stack.append(cursor)
+                continue
+            if cursor.kind not in CLASS_KINDS or not cursor.is_definition() or not cursor.spelling:
+                continue
+            start = cursor.extent.start.offset
+            keyword = re.findall(rb"\b(class|struct|union)\b", src.data[start:cursor.location.offset])
+            if not keyword or keyword[-1].decode() not in keywords:
+                continue
+            first, last = cursor.extent.start.offset, cursor.extent.end.offset
+            methods, members = [], []
+            for child in cursor.get_children():
+                if not in_file(child, path) or not first <= child.location.offset < last:
+                    continue
+                if not child.spelling or not src.spells(child.location.offset, child.spelling):
+                    continue
+                if child.kind in METHOD_KINDS:
+                    methods.append(method_truth(src, child, cursor.spelling))
+                elif child.kind in MEMBER_KINDS:
+                    members.append({"name": child.spelling, "line": child.location.line})
+            found.append({"name": cursor.spelling, "header": path, "line": cursor.location.line,
+                          "methods": methods, "members": members})
+    return found
+
+
+def truth_job(job):
+    path, args, keywords = job
+    try:
+        return classes_of(path, args, keywords)
+    except Exception as error:  # a header libclang cannot read counts as none
+        print("member_accuracy: %s: %s" % (path, error), file=sys.stderr)
+        return []
+
+
+# ---- the comparison ---------------------------------------------------------
+
+def signature_right(truth, record):
+    if record_type_key(record) not in truth["returns"]:
+        return False
+    if len(truth["args"]) != len(record["args"]):
+        return False
+    for t, r in zip(truth["args"], record["args"]):
+        if (t["name"] or "") != (r["name"] or ""):
+            return False
+        if record_type_key(r) not in t["types"]:
+            return False
+        if strip_ws(t["default"]) != strip_ws(r["default"]) or (t["default"] is None) != (r["default"] is None):
+            return False
+    return True
+
+
+def compare(classes, records, show):
+    totals = {"classes": 0, "right": 0, "exact": 0, "missing": 0, "methods": 0, "signatures": 0,
+              "lined": 0, "lines": 0}
+    shown = 0
+    for cls in classes:
+        totals["classes"] += 1
+        record = records.get((cls["name"], cls["header"]))
+        if record is None:
+            totals["missing"] += 1
+            continue
+        names_right = True
+        all_signatures = True
+        for key in ("methods", "members"):
+            want = [m["name"] for m in cls[key]]
+            have = [m["name"] for m in record[key]]
+            if want != have:
+                names_right = False
+                if shown < show:
+                    shown += 1
+                    print("  %s (%s) %s: want %s\n%s have %s" % (cls["name"], cls["header"], key, want,
+                                                                " " * 4, have))
+            matcher = difflib.SequenceMatcher(a=want, b=have, autojunk=False)
+            for block in matcher.get_matching_blocks():
+                for k in range(block.size):
+                    t, r = cls[key][block.a + k], record[key][block.b + k]
+                    if r.get("line") is not None:
+                        totals["lined"] += 1
+                        totals["lines"] += r["line"] == t["line"]
+                    if key != "methods":
+                        continue
+                    totals["methods"] += 1
+                    if signature_right(t, r):
+                        totals["signatures"] += 1
+                    else:
+                        all_signatures = False
+                        if shown < show:
+                            shown += 1
+                            print("  %s::%s signature: want %s\n%s have %s" % (
+                                cls["name"], t["name"], t, " " * 4, r))
+        if record.get("line") is not None:
+            totals["lined"] += 1
+            totals["lines"] += record["line"] == cls["line"]
+        totals["right"] += names_right
+        totals["exact"] += names_right and all_signatures
+    return totals
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("trees", nargs="*", default=["fltk", "wx", "bullet", "tinyxml"])
+    parser.add_argument("--zu", default=None)
+    parser.add_argument("--strict", action="store_true")
+    parser.add_argument("--kinds", default="class")
+    parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--show", type=int, default=0, help="print the first N differences")
+    parser.add_argument("--lines", action="store_true", help="compare lines through zu show --json")
+    options = parser.parse_args()
+    here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    zu = options.zu or os.path.join(here, "build", "tools", "zu", "zu")
+    if not os.access(zu, os.X_OK):
+        sys.exit("member_accuracy: no zu at %s (give --zu)" % zu)
+    keywords = set(options.kinds.split(","))
+    pool = multiprocessing.Pool(options.jobs)
+    print("%-8s %7s %8s %8s %8s %9s %8s" % ("tree", "classes", "right", "exact", "missing",
+                                           "signature", "lines"))
+    for tree in options.trees:
+        roots, args = TREES[tree]
+        with tempfile.TemporaryDirectory() as work:
+            library = os.path.join(work, "lib.zu")
+            command = [zu, "scan", library] + roots + (["--strict"] if options.strict else [])
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            records = read_library(library)
+            if options.lines:
+                add_lines(zu, library, records)
+        classes = []
+        for found in pool.imap(truth_job, [(h, args, keywords) for h in headers(roots)]):
+            classes += found
+        t = compare(classes, records, options.show)
+        n = max(1, t["classes"])
+        print("%-8s %7d %7.1f%% %7.1f%% %8d %8.1f%% %8s" % (
+            tree, t["classes"], 100.0 * t["right"] / n, 100.0 * t["exact"] / n, t["missing"],
+            100.0 * t["signatures"] / max(1, t["methods"]),
+            "%.1f%%" % (100.0 * t["lines"] / t["lined"]) if t["lined"] else "-"))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    ci.Config.set_library_file(LIBCLANG)
+    main()
