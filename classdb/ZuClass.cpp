@@ -1,5 +1,6 @@
 #include "ZuClass.h"
 
+#include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
 #include "ZuMethod.h"
@@ -13,6 +14,8 @@ namespace {
 // Offsets inside the records; see docs/file-format.md.
 constexpr unsigned int kInfoBaseCount = 10;
 constexpr unsigned int kInfoFriendCount = 11;
+constexpr unsigned int kInfoRealName = 4;
+constexpr unsigned int kInfoKind = 8;
 constexpr unsigned int kInfoNames = 12;
 constexpr unsigned int kMethodName = 0;
 constexpr unsigned int kMethodZone = 11;
@@ -41,6 +44,7 @@ bool Read16At(BPositionIO* stream, uint64 pos, uint16* value)
 
 ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
   : fLibrary(library),
+    fPos(pos),
     fIsClass(false),
     fInfo(0),
     fInfoSize(0),
@@ -50,8 +54,13 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
     fMembersSize(0),
     fStrings(nullptr),
     fStringsLength(0),
+    fExtensionData(0),
+    fExtensionSize(0),
+    fExtension(nullptr),
+    fExtensionLoaded(false),
     fFatherIndex(0),
     fMethodCursor(0),
+    fMethodOrdinal(0),
     fMemberIndex(0),
     fFatherCount(0),
     fMemberCount(0),
@@ -116,6 +125,12 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
           }
         }
         break;
+      case ZU_CHUNK_CLASS_EXTENSION:
+        if (fExtensionData == 0) {
+          fExtensionData = static_cast<unsigned int>(data);
+          fExtensionSize = size;
+        }
+        break;
       default:
         break;
     }
@@ -126,6 +141,80 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
 ZuClass::~ZuClass()
 {
   delete[] fStrings;
+  delete fExtension;
+}
+
+const char* ZuClass::GetRealName()
+{
+  uint32 offset;
+  if (!ReadInfo32(kInfoRealName, &offset) || offset == ZU_NO_OFFSET)
+    return nullptr;
+  return fLibrary->NameAt(offset);
+}
+
+const zu_ext::ClassExtension* ZuClass::Extension()
+{
+  if (!fExtensionLoaded) {
+    fExtensionLoaded = true;
+    // The chunk lies inside the class chunk and the stream (checked when
+    // the view was made), so its length bounds the allocation.
+    if (fExtensionData != 0 && fExtensionSize >= zu_ext::kHeaderSize) {
+      std::string data(fExtensionSize, '\0');
+      if (zu_le::ReadAt(fLibrary->Stream(), fExtensionData, &data[0], data.size())) {
+        zu_ext::ClassExtension* extension = new zu_ext::ClassExtension();
+        if (extension->Decode(data.data(), data.size()))
+          fExtension = extension;
+        else
+          delete extension;
+      }
+    }
+  }
+  return fExtension;
+}
+
+bool ZuClass::HasExtension()
+{
+  return Extension() != nullptr;
+}
+
+uint32 ZuClass::GetLine()
+{
+  const zu_ext::ClassExtension* extension = Extension();
+  return extension != nullptr ? extension->Line() : 0;
+}
+
+uint16 ZuClass::GetKind()
+{
+  uint8 bytes[2];
+  if (Extension() == nullptr || !ReadInfo8(kInfoKind, &bytes[0]) ||
+      !ReadInfo8(kInfoKind + 1, &bytes[1]))
+    return 0;
+  return zu_le::Decode16(bytes);
+}
+
+const char* ZuClass::GetTemplateParameters()
+{
+  const zu_ext::ClassExtension* extension = Extension();
+  return extension != nullptr ? extension->TemplateParameters() : nullptr;
+}
+
+unsigned int ZuClass::CountNestedTypes()
+{
+  const zu_ext::ClassExtension* extension = Extension();
+  return extension != nullptr ? static_cast<unsigned int>(extension->CountNested()) : 0;
+}
+
+bool ZuClass::GetNestedType(unsigned int index, ZuNestedType* type)
+{
+  const zu_ext::ClassExtension* extension = Extension();
+  const zu_ext::NestedEntry* entry = extension != nullptr ? extension->Nested(index) : nullptr;
+  if (entry == nullptr || type == nullptr)
+    return false;
+  type->name = entry->name;
+  type->kind = entry->kind;
+  type->zone = entry->zone;
+  type->line = entry->line;
+  return true;
 }
 
 const char* ZuClass::GetName()
@@ -136,26 +225,40 @@ const char* ZuClass::GetName()
   return fLibrary->NameAt(offset);
 }
 
+bool ZuClass::InfoCounts(unsigned int* bases, unsigned int* friends)
+{
+  *bases = 0;
+  *friends = 0;
+  uint8 storedBases;
+  uint8 storedFriends;
+  if (!ReadInfo8(kInfoBaseCount, &storedBases) || !ReadInfo8(kInfoFriendCount, &storedFriends))
+    return false;
+  // Counts that the header cannot hold, with the header path and time
+  // behind the names, are damage: which of the two is wrong cannot be
+  // told, so the class has neither bases nor friends, and no other field
+  // is ever read as a name.
+  if (!zu_le::Fits(fInfoSize, kInfoNames, 4 * (size_t(storedBases) + storedFriends) + 8))
+    return false;
+  *bases = storedBases;
+  *friends = storedFriends;
+  return true;
+}
+
 const char* ZuClass::GetHeaderFile()
 {
-  uint8 bases;
-  uint8 friends;
+  unsigned int bases;
+  unsigned int friends;
   uint32 offset;
-  if (!ReadInfo8(kInfoBaseCount, &bases) || !ReadInfo8(kInfoFriendCount, &friends) ||
-      !ReadInfo32(kInfoNames + 4 * (bases + friends), &offset))
+  if (!InfoCounts(&bases, &friends) || !ReadInfo32(kInfoNames + 4 * (bases + friends), &offset))
     return nullptr;
   return StringAt(offset);
 }
 
 bool ZuClass::IsFriend(const char* name)
 {
-  uint8 bases;
-  uint8 friends;
-  if (!ReadInfo8(kInfoBaseCount, &bases) || !ReadInfo8(kInfoFriendCount, &friends))
-    return false;
-  // Counts that the record cannot hold are damage: the names read would be
-  // other fields.
-  if (!zu_le::Fits(fInfoSize, kInfoNames, 4 * (size_t(bases) + friends)))
+  unsigned int bases;
+  unsigned int friends;
+  if (!InfoCounts(&bases, &friends))
     return false;
   BString wanted(name);
   for (unsigned int i = 0; i < friends; i++) {
@@ -171,8 +274,10 @@ bool ZuClass::IsFriend(const char* name)
 
 unsigned int ZuClass::CountFathers()
 {
-  uint8 bases;
-  return ReadInfo8(kInfoBaseCount, &bases) ? bases : 0;
+  unsigned int bases;
+  unsigned int friends;
+  InfoCounts(&bases, &friends);
+  return bases;
 }
 
 const char* ZuClass::GetFatherName(unsigned int index)
@@ -185,8 +290,10 @@ const char* ZuClass::GetFatherName(unsigned int index)
 
 unsigned int ZuClass::CountFriends()
 {
-  uint8 friends;
-  return ReadInfo8(kInfoFriendCount, &friends) ? friends : 0;
+  unsigned int bases;
+  unsigned int friends;
+  InfoCounts(&bases, &friends);
+  return friends;
 }
 
 const char* ZuClass::GetFriendName(unsigned int index)
@@ -199,10 +306,8 @@ const char* ZuClass::GetFriendName(unsigned int index)
 
 ZuClass* ZuClass::GetFirstFather()
 {
-  uint8 friends;
-  if (!ReadInfo8(kInfoBaseCount, &fFatherCount) || !ReadInfo8(kInfoFriendCount, &friends) ||
-      !zu_le::Fits(fInfoSize, kInfoNames, 4 * (size_t(fFatherCount) + friends)))
-    fFatherCount = 0;
+  unsigned int friends;
+  InfoCounts(&fFatherCount, &friends);
   fFatherIndex = 0;
   return GetNextFather();
 }
@@ -230,6 +335,7 @@ ZuMethod* ZuClass::GetFirstMethod(unsigned int zones)
 {
   fMethodZones = static_cast<uint8>(zones);
   fMethodCursor = fMethods;
+  fMethodOrdinal = 0;
   return GetNextMethod();
 }
 
@@ -239,11 +345,12 @@ ZuMethod* ZuClass::GetNextMethod()
   while (MethodAt(fMethodCursor, &size)) {
     unsigned int data = fMethodCursor + ZU_CHUNK_HEADER_SIZE;
     fMethodCursor = data + size;
+    unsigned int ordinal = fMethodOrdinal++;
     uint8 zone;
     if (!Read8At(fLibrary->Stream(), data + kMethodZone, &zone))
       return nullptr;
     if ((zone & fMethodZones) != 0)
-      return new ZuMethod(this, data);
+      return new ZuMethod(this, data, ordinal);
   }
   return nullptr;
 }
@@ -267,7 +374,7 @@ ZuVariable* ZuClass::GetNextMember()
       break;
     }
     if ((zone & fMemberZones) != 0)
-      return new ZuVariable(this, record, true);
+      return new ZuVariable(this, record, true, fMemberIndex - 1);
   }
   return nullptr;
 }
@@ -283,7 +390,7 @@ ZuVariable* ZuClass::FindMember(const char* name)
       return nullptr;
     const char* memberName = StringAt(offset);
     if (memberName != nullptr && wanted == memberName)
-      return new ZuVariable(this, record, true);
+      return new ZuVariable(this, record, true, i);
   }
   return nullptr;
 }
@@ -292,8 +399,8 @@ ZuMethod* ZuClass::FindMethod(const char* name, unsigned int index)
 {
   BString wanted(name);
   unsigned int size;
-  for (fMethodCursor = fMethods; MethodAt(fMethodCursor, &size);
-       fMethodCursor += ZU_CHUNK_HEADER_SIZE + size) {
+  for (fMethodCursor = fMethods, fMethodOrdinal = 0; MethodAt(fMethodCursor, &size);
+       fMethodCursor += ZU_CHUNK_HEADER_SIZE + size, fMethodOrdinal++) {
     unsigned int data = fMethodCursor + ZU_CHUNK_HEADER_SIZE;
     uint32 offset;
     if (!zu_le::Read32At(fLibrary->Stream(), data + kMethodName, &offset))
@@ -302,7 +409,7 @@ ZuMethod* ZuClass::FindMethod(const char* name, unsigned int index)
     if (methodName == nullptr || wanted != methodName)
       continue;
     if (index == 0)
-      return new ZuMethod(this, data);
+      return new ZuMethod(this, data, fMethodOrdinal);
     index--;
   }
   return nullptr;

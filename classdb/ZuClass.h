@@ -18,9 +18,23 @@
 
 #include <SupportDefs.h>
 
+#include "ZuQualifiers.h"
+
 class ZuLibrary;
 class ZuMethod;
 class ZuVariable;
+
+namespace zu_ext {
+class ClassExtension;
+}
+
+// A type declared inside a class (ZU_NESTED_* kinds).
+struct ZuNestedType {
+  const char* name;  // null when the record holds none
+  uint8 kind;
+  uint8 zone;        // ZU_ZONE_*
+  uint32 line;       // 0 when unknown
+};
 
 class ZuClass {
 public:
@@ -31,9 +45,15 @@ public:
   ZuClass(const ZuClass&) = delete;
   ZuClass& operator=(const ZuClass&) = delete;
 
+  // The plain name: "TestInfo", "DenseMapInfo".
   const char* GetName();
-  // A class has no other real name, class or pointer level: null, null, 0.
-  const char* GetRealName() { return nullptr; }
+  // The qualified name that the extended rules record: namespaces,
+  // enclosing classes and a specialisation's arguments
+  // ("testing::TestInfo", "llvm::DenseMapInfo<T*>"). Null for a record of
+  // the plain rules. GetQualifiedName is the same query.
+  const char* GetRealName();
+  const char* GetQualifiedName() { return GetRealName(); }
+  // A class has no other real class or pointer level: null, 0.
   ZuClass* GetRealClass() { return nullptr; }
   unsigned int GetPointerLevel() { return 0; }
   // Path of the header that declares the class, or null when none was
@@ -41,6 +61,29 @@ public:
   const char* GetHeaderFile();
   // Whether name is one of the class's friend classes (case-sensitive).
   bool IsFriend(const char* name);
+
+  // What the extended rules record beyond the plain fields. A record
+  // without it (written by the plain rules) answers "unknown": 0 for lines
+  // and kind bits, false for every Is... query, null for texts, no nested
+  // types; HasExtension tells such a record apart.
+  bool HasExtension();
+  // Line of the class name in its head, 1-based; 0 when unknown.
+  uint32 GetLine();
+  // ZU_CLASSKIND_* bits.
+  uint16 GetKind();
+  bool IsStruct() { return (GetKind() & ZU_CLASSKIND_STRUCT) != 0; }
+  bool IsUnion() { return (GetKind() & ZU_CLASSKIND_UNION) != 0; }
+  bool IsNested() { return (GetKind() & ZU_CLASSKIND_NESTED) != 0; }
+  bool IsTemplate() { return (GetKind() & ZU_CLASSKIND_TEMPLATE) != 0; }
+  bool IsSpecialization() { return (GetKind() & ZU_CLASSKIND_SPECIALIZATION) != 0; }
+  // Template parameters of a template or partial specialisation as
+  // written ("typename T, unsigned N"), or null.
+  const char* GetTemplateParameters();
+  // Enumerations, typedefs, aliases and classes declared in the class, in
+  // declaration order: index from 0 to the count less one. False outside
+  // that range.
+  unsigned int CountNestedTypes();
+  bool GetNestedType(unsigned int index, ZuNestedType* type);
 
   // Base classes in declaration order, as views found along the chain of
   // the class's library; a base that no library holds is passed over.
@@ -73,6 +116,9 @@ public:
   ZuMethod* FindMethod(const char* name, unsigned int index);
 
   ZuLibrary* GetLibrary() { return fLibrary; }
+  // Position of the class chunk in the library file: with the library, it
+  // tells two views of one class apart from views of two classes.
+  unsigned int GetPosition() const { return fPos; }
 
 private:
   friend class ZuLibrary;
@@ -84,12 +130,17 @@ private:
   const char* StringAt(unsigned int offset) const;
   bool ReadInfo8(unsigned int offset, uint8* value);
   bool ReadInfo32(unsigned int offset, uint32* value);
+  // The base and friend counts, cut to the names the header holds.
+  bool InfoCounts(unsigned int* bases, unsigned int* friends);
+  // The decoded extension, loaded on first use; null when there is none.
+  const zu_ext::ClassExtension* Extension();
   // Size of the method chunk at the cursor when it is a method whose
   // record can be read, 0 otherwise (the end of the methods).
   bool MethodAt(unsigned int pos, unsigned int* size);
   unsigned int MemberCount();
 
   ZuLibrary* fLibrary;
+  unsigned int fPos;
   bool fIsClass;  // the chunk viewed is a class chunk
   unsigned int fInfo;  // position of the INFO data; 0 when absent
   unsigned int fInfoSize;
@@ -99,11 +150,16 @@ private:
   unsigned int fMembersSize;
   char* fStrings;  // class string text with a NUL appended, or null
   unsigned int fStringsLength;
+  unsigned int fExtensionData;  // position of the ZuXC data; 0 when absent
+  unsigned int fExtensionSize;
+  zu_ext::ClassExtension* fExtension;  // owned; loaded on first use
+  bool fExtensionLoaded;
 
   unsigned int fFatherIndex;
   unsigned int fMethodCursor;
+  unsigned int fMethodOrdinal;  // index among all methods of the one at the cursor
   unsigned int fMemberIndex;
-  uint8 fFatherCount;
+  unsigned int fFatherCount;
   uint16 fMemberCount;
   uint8 fMethodZones;
   uint8 fMemberZones;

@@ -26,6 +26,7 @@ enum : unsigned int {
   ZU_CHUNK_METHOD = 0x4D455448,      // "METH": one method and its arguments
   ZU_CHUNK_MEMBERS = 0x4D565253,     // "MVRS": the member variables
   ZU_CHUNK_STRINGS = 0x53545253,     // "STRS": the class's own strings
+  ZU_CHUNK_CLASS_EXTENSION = 0x5A755843,  // "ZuXC": what the extended rules add to a class
 
   // Top-level chunks of the extended rules, which the plain readers pass
   // over (see "Extra chunks" in docs/file-format.md).

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <string>
+
 namespace {
 
 // Chains are short lists linked through their next fields. A chain that
@@ -63,6 +65,40 @@ bool IsCompleteFile(ZuFile& file)
   off_t streamSize = 0;
   return classList && names && table && uint64(pos) == uint64(size) + ZU_CHUNK_HEADER_SIZE &&
          file.Stream()->GetSize(&streamSize) == B_OK && streamSize == off_t(pos);
+}
+
+// The plain name inside a qualified one: the last part outside brackets,
+// without template arguments ("llvm::DenseMapInfo<T*>" gives
+// "DenseMapInfo"). Empty when name is no qualified name.
+std::string PlainNameOf(const char* name)
+{
+  size_t start = 0;
+  size_t end = std::string::npos;
+  int depth = 0;
+  bool qualified = false;
+  for (size_t i = 0; name[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c == '<' || c == '(' || c == '[') {
+      if (depth == 0 && end == std::string::npos && c == '<') {
+        end = i;
+        qualified = true;
+      }
+      ++depth;
+    } else if ((c == '>' || c == ')' || c == ']') && depth > 0) {
+      --depth;
+    } else if (depth == 0 && c == ':' && name[i + 1] == ':') {
+      start = i + 2;
+      end = std::string::npos;
+      qualified = true;
+      ++i;
+    }
+  }
+  if (!qualified)
+    return std::string();
+  std::string plain(name + start);
+  if (end != std::string::npos && end >= start)
+    plain.resize(end - start);
+  return plain;
 }
 
 }  // namespace
@@ -418,7 +454,28 @@ bool ZuLibrary::LoadTable(unsigned int pos, unsigned int size)
 
 ZuClass* ZuLibrary::FindLocalClass(const char* name)
 {
+  if (name == nullptr)
+    name = "";
   unsigned int offset = fTable->FindName(name, fNames);
+  if (offset == ZU_NO_OFFSET) {
+    // The preferred class of a plain name is keyed by its plain name:
+    // its qualified name leads there.
+    std::string plain = PlainNameOf(name);
+    if (plain.empty())
+      return nullptr;
+    ZuClass* found = ClassAtTableValue(fTable->FindName(plain.c_str(), fNames), plain.c_str());
+    const char* realName = found != nullptr ? found->GetRealName() : nullptr;
+    if (realName == nullptr || strcmp(realName, name) != 0) {
+      delete found;
+      return nullptr;
+    }
+    return found;
+  }
+  return ClassAtTableValue(offset, name);
+}
+
+ZuClass* ZuLibrary::ClassAtTableValue(unsigned int offset, const char* name)
+{
   if (offset == ZU_NO_OFFSET)
     return nullptr;
   uint64 pos = uint64(fClassList) + ZU_CHUNK_HEADER_SIZE + offset;
@@ -426,11 +483,13 @@ ZuClass* ZuLibrary::FindLocalClass(const char* name)
     return nullptr;
   // A table entry that does not lead to a class record, or leads to the
   // record of another class, is damaged. (A record whose name cannot be
-  // read is still the table's answer.)
+  // read is still the table's answer.) A class that is not the preferred
+  // one of its plain name is keyed by its qualified name.
   ZuClass* found = new ZuClass(this, static_cast<unsigned int>(pos));
   const char* foundName = found->fIsClass ? found->GetName() : nullptr;
-  if (!found->fIsClass ||
-      (foundName != nullptr && strcmp(foundName, name != nullptr ? name : "") != 0)) {
+  const char* realName = found->fIsClass ? found->GetRealName() : nullptr;
+  if (!found->fIsClass || (foundName != nullptr && strcmp(foundName, name) != 0 &&
+                           (realName == nullptr || strcmp(realName, name) != 0))) {
     delete found;
     return nullptr;
   }

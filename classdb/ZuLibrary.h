@@ -76,7 +76,11 @@ public:
 
   // The class of that name in this library or, failing that, in the
   // libraries chained after it; null if none holds it, or as soon as one
-  // library of the chain cannot be loaded.
+  // library of the chain cannot be loaded. The name is a plain name
+  // ("TestInfo"), which finds the preferred class of that name (see
+  // docs/file-format.md), or a qualified name as the extended rules
+  // record it ("testing::TestInfo", "llvm::DenseMapInfo<T*>"), which finds
+  // exactly that class.
   ZuClass* GetClass(const char* name);
 
   // Appends library at the end of this library's chain. A library that is
@@ -122,6 +126,8 @@ private:
   // scan can change it then.
   bool StreamSize(uint64* size);
   ZuClass* FindLocalClass(const char* name);
+  // The class record at a table value, if it is the class of that name.
+  ZuClass* ClassAtTableValue(unsigned int offset, const char* name);
 
   status_t fStatus;
   ZuParser* fParser;

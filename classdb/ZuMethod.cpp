@@ -1,6 +1,7 @@
 #include "ZuMethod.h"
 
 #include "ZuClass.h"
+#include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
 #include "ZuVariable.h"
@@ -19,8 +20,8 @@ constexpr unsigned int kArgumentSize = 16;
 
 }  // namespace
 
-ZuMethod::ZuMethod(ZuClass* owner, unsigned int pos)
-  : fOwner(owner), fPos(pos), fSize(0), fArgumentIndex(0), fArgumentCount(0)
+ZuMethod::ZuMethod(ZuClass* owner, unsigned int pos, unsigned int index)
+  : fOwner(owner), fPos(pos), fSize(0), fIndex(index), fArgumentIndex(0), fArgumentCount(0)
 {
   // The chunk header in front of the data bounds every field read.
   unsigned int id;
@@ -73,6 +74,37 @@ unsigned int ZuMethod::GetZone()
   return Read8(kZone, &zone) ? zone : 0;
 }
 
+const void* ZuMethod::Entry()
+{
+  if (fOwner == nullptr || fIndex == kNoIndex)
+    return nullptr;
+  const zu_ext::ClassExtension* extension = fOwner->Extension();
+  return extension != nullptr ? extension->Method(fIndex) : nullptr;
+}
+
+bool ZuMethod::HasExtension()
+{
+  return Entry() != nullptr;
+}
+
+uint32 ZuMethod::GetLine()
+{
+  auto entry = static_cast<const zu_ext::MethodEntry*>(Entry());
+  return entry != nullptr ? entry->line : 0;
+}
+
+uint16 ZuMethod::GetQualifiers()
+{
+  auto entry = static_cast<const zu_ext::MethodEntry*>(Entry());
+  return entry != nullptr ? entry->qualifiers : 0;
+}
+
+uint8 ZuMethod::GetReturnReference()
+{
+  auto entry = static_cast<const zu_ext::MethodEntry*>(Entry());
+  return entry != nullptr ? entry->returnReference : uint8(ZU_REF_NONE);
+}
+
 ZuVariable* ZuMethod::GetFirstArgument()
 {
   uint8 count;
@@ -91,7 +123,7 @@ ZuVariable* ZuMethod::GetNextArgument()
     return nullptr;
   unsigned int record = fPos + kFirstArgument + kArgumentSize * fArgumentIndex;
   fArgumentIndex++;
-  return new ZuVariable(fOwner, record, false);
+  return new ZuVariable(fOwner, record, false, fArgumentIndex - 1, fIndex);
 }
 
 bool ZuMethod::Read8(unsigned int offset, uint8* value)

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+struct ZuClassModel;
 struct ZuScanRules;
 
 class ZuParser : public ZuFile {
@@ -70,6 +71,23 @@ public:
   // ZU_NO_OFFSET when the stored record cannot be read or disagrees with
   // the table; nothing is then changed and the scan ends with an error.
   uint32 ReadyToWriteClass(BString& className, uint32 size);
+
+  // Extended rules: stores record, a complete class chunk (CLAS header,
+  // plain sub-chunks and the extension of zu_ext::AppendClassExtension) for
+  // the class that model describes. Fills the name and the reserved fields
+  // of its INFO header (the plain and qualified names, as name offsets, and
+  // the kind bits) and
+  // keys the record by the class's qualified name: each qualified name has
+  // a record of its own. The plain name's table entry leads to the
+  // preferred class of that name (a namespace-scope class over a nested
+  // one, a primary template over a specialisation, the first stored among
+  // equals); every other class's entry is its qualified name. Returns 0 or
+  // the error of ReadyToWriteClass or of the write.
+  status_t StoreClass(const ZuClassModel& model, std::string& record);
+
+  // The table name under which the class of model is stored (the name to
+  // give TestStored), or an empty string when it is not stored yet.
+  std::string StoredKeyOf(const ZuClassModel& model);
 
   // Scans a text of length bytes for class declarations. Returns 0 at the
   // end of the text, or the first non-zero result of DoClass.
@@ -150,6 +168,14 @@ private:
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
   status_t FinishClass(ClassState& state, const char* path, int32 time);
   status_t MarkInProgress();
+  // The qualified name and kind bits that the INFO header of a stored
+  // record holds; false when the record has none (a plain record) or
+  // cannot be read.
+  bool StoredIdentity(const Segment& segment, std::string* realName, uint16* kind);
+  // Chooses the table name of a class about to be stored, moving the
+  // record that holds its plain name to its own qualified name when the
+  // new class is preferred to it.
+  std::string ClassKeyFor(const std::string& plain, const std::string& qualified, uint16 kind);
   bool PutClassListInOrder();
 
   ZuPNamesList fNames;

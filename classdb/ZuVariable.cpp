@@ -1,6 +1,7 @@
 #include "ZuVariable.h"
 
 #include "ZuClass.h"
+#include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
 
@@ -18,9 +19,60 @@ constexpr unsigned int kArgumentFlags = 13;
 
 }  // namespace
 
-ZuVariable::ZuVariable(ZuClass* owner, unsigned int pos, bool member)
-  : fOwner(owner), fPos(pos), fMember(member)
+ZuVariable::ZuVariable(ZuClass* owner, unsigned int pos, bool member, unsigned int index,
+  unsigned int method)
+  : fOwner(owner), fPos(pos), fMember(member), fIndex(index), fMethod(method)
 {
+}
+
+const void* ZuVariable::MemberEntry()
+{
+  if (!fMember || fOwner == nullptr || fIndex == kNoIndex)
+    return nullptr;
+  const zu_ext::ClassExtension* extension = fOwner->Extension();
+  return extension != nullptr ? extension->Member(fIndex) : nullptr;
+}
+
+bool ZuVariable::HasExtension()
+{
+  if (fMember)
+    return MemberEntry() != nullptr;
+  uint8 reference;
+  const zu_ext::ClassExtension* extension =
+    fOwner != nullptr && fIndex != kNoIndex ? fOwner->Extension() : nullptr;
+  return extension != nullptr && extension->ArgumentReference(fMethod, fIndex, &reference);
+}
+
+uint32 ZuVariable::GetLine()
+{
+  auto entry = static_cast<const zu_ext::MemberEntry*>(MemberEntry());
+  return entry != nullptr ? entry->line : 0;
+}
+
+uint16 ZuVariable::GetQualifiers()
+{
+  auto entry = static_cast<const zu_ext::MemberEntry*>(MemberEntry());
+  return entry != nullptr ? entry->qualifiers : 0;
+}
+
+uint8 ZuVariable::GetReference()
+{
+  if (fMember) {
+    auto entry = static_cast<const zu_ext::MemberEntry*>(MemberEntry());
+    return entry != nullptr ? entry->reference : uint8(ZU_REF_NONE);
+  }
+  uint8 reference;
+  const zu_ext::ClassExtension* extension =
+    fOwner != nullptr && fIndex != kNoIndex ? fOwner->Extension() : nullptr;
+  if (extension == nullptr || !extension->ArgumentReference(fMethod, fIndex, &reference))
+    return ZU_REF_NONE;
+  return reference;
+}
+
+unsigned int ZuVariable::GetBitWidth()
+{
+  auto entry = static_cast<const zu_ext::MemberEntry*>(MemberEntry());
+  return entry != nullptr ? entry->bitWidth : 0;
 }
 
 const char* ZuVariable::GetName()

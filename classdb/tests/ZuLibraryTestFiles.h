@@ -44,6 +44,16 @@ public:
     Add32(fInfo, static_cast<uint32_t>(time));
   }
 
+  // The reserved INFO fields as the extended rules fill them: the
+  // qualified name (a name offset) and the kind bits. Call after Info.
+  void InfoReserved(uint32_t realName, uint16_t kind)
+  {
+    for (int i = 0; i < 4; ++i)
+      fInfo[4 + i] = static_cast<uint8_t>(realName >> (8 * i));
+    fInfo[8] = static_cast<uint8_t>(kind);
+    fInfo[9] = static_cast<uint8_t>(kind >> 8);
+  }
+
   struct Arg {
     uint32_t type;
     uint32_t name;
@@ -93,12 +103,17 @@ public:
   bool withMethods = true;
   bool withMembers = true;
   bool withStrings = true;
+  // Whole sub-chunks written after INFO, and after STRS (such as the
+  // class extension).
+  Bytes afterInfo;
+  Bytes afterStrings;
 
   Bytes Chunk() const
   {
     Bytes data;
     if (withInfo)
       AddChunk(data, "INFO", fInfo);
+    data.insert(data.end(), afterInfo.begin(), afterInfo.end());
     if (withMethods)
       AddChunk(data, "METS", fMethods);
     if (withMembers) {
@@ -110,6 +125,7 @@ public:
     }
     if (withStrings)
       AddChunk(data, "STRS", fStrings);
+    data.insert(data.end(), afterStrings.begin(), afterStrings.end());
     Bytes chunk;
     AddChunk(chunk, "CLAS", data);
     return chunk;

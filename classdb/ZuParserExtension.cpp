@@ -1,0 +1,256 @@
+// The class extension sub-chunk: encoder (from a class model) and decoder
+// (for the views). The bytes are described in docs/file-format.md.
+#include "ZuClassExtension.h"
+
+#include "ZuFile.h"
+#include "ZuLittleEndian.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace zu_ext {
+
+namespace {
+
+// Offsets inside the fixed header of the extension's data.
+constexpr size_t kLine = 0;
+constexpr size_t kTemplateParameters = 4;
+constexpr size_t kMethodCount = 8;
+constexpr size_t kArgumentCount = 12;
+constexpr size_t kMemberCount = 16;
+constexpr size_t kNestedCount = 20;
+
+void Put32(std::string& out, uint32 value)
+{
+  char bytes[4];
+  zu_le::Encode32(bytes, value);
+  out.append(bytes, 4);
+}
+
+void Put16(std::string& out, uint16 value)
+{
+  char bytes[2];
+  zu_le::Encode16(bytes, value);
+  out.append(bytes, 2);
+}
+
+void Put8(std::string& out, uint8 value)
+{
+  out.push_back(static_cast<char>(value));
+}
+
+// Strings of the extension's text, each stored once.
+class Text {
+public:
+  uint32 Add(const std::string& text)
+  {
+    // A NUL inside the text would end it early; the part before it is
+    // what a reader sees, so that is what is stored.
+    std::string value(text.data(), strnlen(text.data(), text.size()));
+    size_t found = fOffsets.empty() ? std::string::npos : Find(value);
+    if (found != std::string::npos)
+      return static_cast<uint32>(found);
+    uint32 offset = static_cast<uint32>(fBytes.size());
+    fBytes.append(value);
+    fBytes.push_back('\0');
+    fOffsets.push_back(offset);
+    return offset;
+  }
+
+  const std::string& Bytes() const { return fBytes; }
+
+private:
+  size_t Find(const std::string& value) const
+  {
+    for (uint32 offset : fOffsets) {
+      if (value == fBytes.c_str() + offset)
+        return offset;
+    }
+    return std::string::npos;
+  }
+
+  std::string fBytes;
+  std::vector<uint32> fOffsets;
+};
+
+}  // namespace
+
+void AppendClassExtension(const ZuClassModel& model, std::string& chunk)
+{
+  Text text;
+  std::string data;
+  const size_t memberCount = std::min(model.members.size(), kMaxMembers);
+  size_t argumentCount = 0;
+  for (const ZuMethodModel& method : model.methods)
+    argumentCount += std::min(method.arguments.size(), kMaxArguments);
+
+  uint32 templateParameters = ZU_NO_OFFSET;
+  if (!model.templateParameters.empty())
+    templateParameters = text.Add(model.templateParameters);
+
+  Put32(data, model.line);
+  Put32(data, templateParameters);
+  Put32(data, static_cast<uint32>(model.methods.size()));
+  Put32(data, static_cast<uint32>(argumentCount));
+  Put32(data, static_cast<uint32>(memberCount));
+  Put32(data, static_cast<uint32>(model.nestedTypes.size()));
+
+  for (const ZuMethodModel& method : model.methods) {
+    Put32(data, method.line);
+    Put16(data, method.qualifiers);
+    Put8(data, method.returnReference);
+    Put8(data, static_cast<uint8>(std::min(method.arguments.size(), kMaxArguments)));
+  }
+  for (const ZuMethodModel& method : model.methods) {
+    size_t count = std::min(method.arguments.size(), kMaxArguments);
+    for (size_t i = 0; i < count; ++i)
+      Put8(data, method.arguments[i].reference);
+  }
+  for (size_t i = 0; i < memberCount; ++i) {
+    const ZuMemberModel& member = model.members[i];
+    Put32(data, member.line);
+    Put16(data, member.qualifiers);
+    Put8(data, member.reference);
+    Put8(data, member.bitWidth);
+  }
+  for (const ZuNestedTypeModel& nested : model.nestedTypes) {
+    Put32(data, text.Add(nested.name));
+    Put8(data, nested.kind);
+    Put8(data, nested.zone);
+    Put16(data, 0);
+    Put32(data, nested.line);
+  }
+  data.append(text.Bytes());
+
+  Put32(chunk, ZU_CHUNK_CLASS_EXTENSION);
+  Put32(chunk, static_cast<uint32>(data.size() + ZU_CHUNK_HEADER_SIZE));
+  chunk.append(data);
+
+  if (chunk.size() >= ZU_CHUNK_HEADER_SIZE && zu_le::Decode32(chunk.data()) == ZU_CHUNK_CLASS &&
+      chunk.size() <= zu_le::kFileLimit)
+    zu_le::Encode32(&chunk[4], static_cast<uint32>(chunk.size()));
+}
+
+void ClassExtension::Clear()
+{
+  fValid = false;
+  fData.clear();
+  fTextStart = 0;
+  fLine = 0;
+  fTemplateParameters = nullptr;
+  fMethods.clear();
+  fArguments.clear();
+  fMembers.clear();
+  fNested.clear();
+}
+
+bool ClassExtension::Decode(const void* data, size_t size)
+{
+  Clear();
+  if (data == nullptr || size < kHeaderSize)
+    return false;
+  fData.assign(static_cast<const char*>(data), size);
+  const uint8* bytes = reinterpret_cast<const uint8*>(fData.data());
+
+  fLine = zu_le::Decode32(bytes + kLine);
+  uint32 templateParameters = zu_le::Decode32(bytes + kTemplateParameters);
+  uint64 methods = zu_le::Decode32(bytes + kMethodCount);
+  uint64 arguments = zu_le::Decode32(bytes + kArgumentCount);
+  uint64 members = zu_le::Decode32(bytes + kMemberCount);
+  uint64 nested = zu_le::Decode32(bytes + kNestedCount);
+
+  // Each part is cut to the entries that lie wholly inside the data; the
+  // parts behind a part that was cut are then empty, since their place is
+  // unknown.
+  size_t at = kHeaderSize;
+  auto take = [&](uint64 count, size_t entrySize) {
+    uint64 fit = (size - at) / entrySize;
+    uint64 n = std::min(count, fit);
+    size_t start = at;
+    at += static_cast<size_t>(n) * entrySize;
+    if (n < count)
+      at = size;
+    return std::make_pair(start, static_cast<size_t>(n));
+  };
+  auto methodPart = take(methods, kMethodEntrySize);
+  auto argumentPart = take(arguments, kArgumentEntrySize);
+  auto memberPart = take(members, kMemberEntrySize);
+  auto nestedPart = take(nested, kNestedEntrySize);
+  fTextStart = at;
+
+  fArguments.assign(bytes + argumentPart.first, bytes + argumentPart.first + argumentPart.second);
+  uint32 first = 0;
+  fMethods.resize(methodPart.second);
+  for (size_t i = 0; i < methodPart.second; ++i) {
+    const uint8* p = bytes + methodPart.first + i * kMethodEntrySize;
+    MethodEntry& entry = fMethods[i];
+    entry.line = zu_le::Decode32(p);
+    entry.qualifiers = zu_le::Decode16(p + 4);
+    entry.returnReference = p[6];
+    entry.argumentCount = p[7];
+    entry.firstArgument = first;
+    first += entry.argumentCount;
+  }
+  fMembers.resize(memberPart.second);
+  for (size_t i = 0; i < memberPart.second; ++i) {
+    const uint8* p = bytes + memberPart.first + i * kMemberEntrySize;
+    MemberEntry& entry = fMembers[i];
+    entry.line = zu_le::Decode32(p);
+    entry.qualifiers = zu_le::Decode16(p + 4);
+    entry.reference = p[6];
+    entry.bitWidth = p[7];
+  }
+  fNested.resize(nestedPart.second);
+  for (size_t i = 0; i < nestedPart.second; ++i) {
+    const uint8* p = bytes + nestedPart.first + i * kNestedEntrySize;
+    NestedEntry& entry = fNested[i];
+    entry.name = TextAt(zu_le::Decode32(p));
+    entry.kind = p[4];
+    entry.zone = p[5];
+    entry.line = zu_le::Decode32(p + 8);
+  }
+  fTemplateParameters = TextAt(templateParameters);
+  fValid = true;
+  return true;
+}
+
+const char* ClassExtension::TextAt(uint32 offset) const
+{
+  if (offset == ZU_NO_OFFSET || fTextStart > fData.size() || offset >= fData.size() - fTextStart)
+    return nullptr;
+  const char* start = fData.data() + fTextStart + offset;
+  // A string whose NUL lies outside the data was cut off: it is absent.
+  if (memchr(start, '\0', fData.size() - fTextStart - offset) == nullptr)
+    return nullptr;
+  return start;
+}
+
+const MethodEntry* ClassExtension::Method(size_t index) const
+{
+  return index < fMethods.size() ? &fMethods[index] : nullptr;
+}
+
+const MemberEntry* ClassExtension::Member(size_t index) const
+{
+  return index < fMembers.size() ? &fMembers[index] : nullptr;
+}
+
+const NestedEntry* ClassExtension::Nested(size_t index) const
+{
+  return index < fNested.size() ? &fNested[index] : nullptr;
+}
+
+bool ClassExtension::ArgumentReference(size_t method, size_t argument, uint8* reference) const
+{
+  const MethodEntry* entry = Method(method);
+  if (entry == nullptr || argument >= entry->argumentCount)
+    return false;
+  size_t index = size_t(entry->firstArgument) + argument;
+  if (index >= fArguments.size())
+    return false;
+  *reference = fArguments[index];
+  return true;
+}
+
+}  // namespace zu_ext

@@ -1,0 +1,160 @@
+// Keying of class records under the extended rules: each qualified name
+// has a record of its own, and a class's plain name leads to the preferred
+// class of that name. Every record has exactly one table entry (its key),
+// so the class list and the table keep the shape the plain rules give
+// them: the preferred class is keyed by its plain name, every other class
+// by its qualified name. docs/file-format.md describes the rule.
+#include "ZuParser.h"
+
+#include "ZuClassExtension.h"
+#include "ZuClassModel.h"
+#include "ZuLittleEndian.h"
+
+#include <string.h>
+
+namespace {
+
+// Offsets inside a class chunk, header included: INFO is its first
+// sub-chunk, and its data begin with the name and two reserved fields.
+constexpr size_t kInfoId = 8;
+constexpr size_t kInfoData = 16;
+constexpr size_t kInfoRealName = kInfoData + 4;
+constexpr size_t kInfoKind = kInfoData + 8;
+constexpr size_t kInfoFixedSize = 20;
+
+// How strongly a class claims its plain name: lower is preferred. A class
+// at namespace scope beats a nested one, and a primary template or plain
+// class beats a specialisation.
+unsigned Rank(uint16 kind)
+{
+  return ((kind & ZU_CLASSKIND_NESTED) != 0 ? 2u : 0u) +
+         ((kind & ZU_CLASSKIND_SPECIALIZATION) != 0 ? 1u : 0u);
+}
+
+const std::string& QualifiedOf(const ZuClassModel& model)
+{
+  return model.qualifiedName.empty() ? model.name : model.qualifiedName;
+}
+
+}  // namespace
+
+bool ZuParser::StoredIdentity(const Segment& segment, std::string* realName, uint16* kind)
+{
+  uint8 info[kInfoData + kInfoFixedSize];
+  if (segment.size < sizeof info || !zu_le::ReadAt(fStream, segment.where, info, sizeof info) ||
+      zu_le::Decode32(info + kInfoId) != ZU_CHUNK_INFO ||
+      zu_le::Decode32(info + kInfoId + 4) < ZU_CHUNK_HEADER_SIZE + kInfoFixedSize)
+    return false;
+  uint32 offset = zu_le::Decode32(info + kInfoRealName);
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  size_t length = fNameText.BufferLength();
+  if (offset == ZU_NO_OFFSET || text == nullptr || offset >= length ||
+      memchr(text + offset, '\0', length - offset) == nullptr)
+    return false;
+  realName->assign(text + offset);
+  *kind = zu_le::Decode16(info + kInfoKind);
+  return true;
+}
+
+std::string ZuParser::ClassKeyFor(const std::string& plain, const std::string& qualified,
+                                  uint16 kind)
+{
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  unsigned int offset;
+  unsigned int value;
+  // The class is stored under its qualified name already. (A qualified
+  // name that is a plain name, of a class at file scope, is the plain
+  // name's entry: its holder is looked at below.)
+  if (qualified != plain && fNames.Find(qualified.c_str(), text, &offset, &value) &&
+      value != ZU_NO_OFFSET && fSegmentOf.count(offset) != 0)
+    return qualified;
+  if (!fNames.Find(plain.c_str(), text, &offset, &value) || value == ZU_NO_OFFSET)
+    return plain;
+  auto found = fSegmentOf.find(offset);
+  if (found == fSegmentOf.end())
+    return plain;
+
+  // The plain name leads to a record: this class's own, a plain record
+  // (which the class replaces, as the plain rules would), or another
+  // class's.
+  std::string holder;
+  uint16 holderKind = 0;
+  if (!StoredIdentity(fSegments[found->second], &holder, &holderKind) || holder == qualified)
+    return plain;
+  if (qualified != plain && Rank(kind) >= Rank(holderKind))
+    return qualified;
+
+  // The new class takes the plain name; the holder moves to its own
+  // qualified name, unless a record holds that already (a damaged table).
+  unsigned int holderOffset;
+  unsigned int holderValue;
+  if (fNames.Find(holder.c_str(), text, &holderOffset, &holderValue) &&
+      holderValue != ZU_NO_OFFSET)
+    return qualified != plain ? qualified : plain;
+  uint32 index = found->second;
+  Segment& segment = fSegments[index];
+  holderOffset = fNames.AddName(holder.c_str(), &fNameText, segment.where - fClassListBase);
+  text = static_cast<const char*>(fNameText.Buffer());
+  fSegmentOf.erase(offset);
+  fSegmentOf[holderOffset] = index;
+  segment.nameOffset = holderOffset;
+  fNames.SetValue(plain.c_str(), text, ZU_NO_OFFSET);
+  return plain;
+}
+
+std::string ZuParser::StoredKeyOf(const ZuClassModel& model)
+{
+  const std::string& qualified = QualifiedOf(model);
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  unsigned int offset;
+  unsigned int value;
+  if (qualified != model.name && fNames.Find(qualified.c_str(), text, &offset, &value) &&
+      value != ZU_NO_OFFSET)
+    return qualified;
+  if (fNames.Find(model.name.c_str(), text, &offset, &value) && value != ZU_NO_OFFSET) {
+    auto found = fSegmentOf.find(offset);
+    std::string holder;
+    uint16 kind;
+    if (found == fSegmentOf.end())
+      return std::string();
+    // A plain record stands for the class of its name, as under the
+    // plain rules.
+    if (!StoredIdentity(fSegments[found->second], &holder, &kind) || holder == qualified)
+      return model.name;
+  }
+  return std::string();
+}
+
+status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
+{
+  if (fStatus != B_OK)
+    return fStatus;
+  if (record.size() < kInfoData + kInfoFixedSize || record.size() > zu_le::kFileLimit ||
+      zu_le::Decode32(record.data()) != ZU_CHUNK_CLASS ||
+      zu_le::Decode32(record.data() + kInfoId) != ZU_CHUNK_INFO)
+    return B_BAD_VALUE;
+  const std::string& qualified = QualifiedOf(model);
+
+  // The qualified name lives in the library name text, where the host's
+  // real-name query reads it; the plain name is written here too, so that
+  // the header always names the class the record is keyed for.
+  uint32 plainName = fNames.AddName(model.name.c_str(), &fNameText, ZU_NO_OFFSET);
+  zu_le::Encode32(&record[kInfoData], plainName);
+  uint32 realName = fNames.AddName(qualified.c_str(), &fNameText, ZU_NO_OFFSET);
+  zu_le::Encode32(&record[kInfoRealName], realName);
+  zu_le::Encode16(&record[kInfoKind], model.kind);
+
+  BString key(ClassKeyFor(model.name, qualified, model.kind).c_str());
+  uint32 size = static_cast<uint32>(record.size());
+  if (size > 0xFFFFFFFFu - fClassListEnd)
+    return B_BAD_VALUE;
+  uint32 position = ReadyToWriteClass(key, size);
+  if (position == ZU_NO_OFFSET)
+    return fStatus;
+  if (!zu_le::WriteAt(fStream, position, record.data(), record.size())) {
+    fStatus = B_IO_ERROR;
+    return fStatus;
+  }
+  fNames.AddName(key.String(), &fNameText, position - fClassListBase);
+  return B_OK;
+}

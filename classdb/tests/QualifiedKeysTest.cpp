@@ -1,0 +1,188 @@
+// Records keyed by qualified name under the extended rules: every class
+// definition is reachable by its qualified name, and its plain name finds
+// the preferred class of that name.
+#include "ZuClass.h"
+#include "ZuClassExtension.h"
+#include "ZuClassModel.h"
+#include "ZuLibrary.h"
+#include "ZuParser.h"
+
+#include <DataIO.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Definition {
+  const char* qualified;
+  const char* plain;
+  uint16 kind;
+};
+
+// The smallest record the store takes: an INFO header (the store fills its
+// name fields), empty methods, members and strings, and the extension.
+std::string Record(const ZuClassModel& model)
+{
+  const unsigned char bytes[] = {
+    0x53, 0x41, 0x4C, 0x43, 0x40, 0x00, 0x00, 0x00,  // CLAS
+    0x4F, 0x46, 0x4E, 0x49, 0x1C, 0x00, 0x00, 0x00,  // INFO
+    0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x53, 0x54, 0x45, 0x4D, 0x08, 0x00, 0x00, 0x00,  // METS
+    0x53, 0x52, 0x56, 0x4D, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // MVRS
+    0x53, 0x52, 0x54, 0x53, 0x08, 0x00, 0x00, 0x00,  // STRS
+  };
+  std::string record(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  zu_ext::AppendClassExtension(model, record);
+  return record;
+}
+
+ZuClassModel Model(const Definition& d, uint32 line)
+{
+  ZuClassModel model;
+  model.name = d.plain;
+  model.qualifiedName = d.qualified;
+  model.kind = d.kind;
+  model.line = line;
+  return model;
+}
+
+// Stores the definitions in order; a new parser (a new scan) begins at
+// each index in scanBreaks.
+void Store(BMallocIO& stream, const std::vector<Definition>& definitions,
+  const std::vector<size_t>& scanBreaks = {})
+{
+  std::unique_ptr<ZuParser> parser(new ZuParser(&stream));
+  for (size_t i = 0; i < definitions.size(); ++i) {
+    for (size_t at : scanBreaks) {
+      if (at == i) {
+        parser.reset();  // completes the file
+        parser.reset(new ZuParser(&stream));
+      }
+    }
+    ASSERT_EQ(parser->InitCheck(), B_OK);
+    ZuClassModel model = Model(definitions[i], static_cast<uint32>(i + 1));
+    std::string record = Record(model);
+    ASSERT_EQ(parser->StoreClass(model, record), B_OK) << definitions[i].qualified;
+  }
+}
+
+std::string Found(ZuLibrary& library, const char* name)
+{
+  std::unique_ptr<ZuClass> cls(library.GetClass(name));
+  if (!cls)
+    return "(none)";
+  return cls->GetRealName() != nullptr ? cls->GetRealName() : "(no real name)";
+}
+
+const uint16 kNested = ZU_CLASSKIND_NESTED;
+const uint16 kTemplate = ZU_CLASSKIND_TEMPLATE;
+const uint16 kSpecial = ZU_CLASSKIND_SPECIALIZATION;
+
+struct Case {
+  const char* what;
+  std::vector<Definition> definitions;
+  const char* plain;
+  const char* preferred;
+};
+
+const Case kCases[] = {
+  {"namespace scope over nested, nested first",
+   {{"testing::internal::Suite::TestInfo", "TestInfo", kNested}, {"testing::TestInfo", "TestInfo", 0}},
+   "TestInfo", "testing::TestInfo"},
+  {"namespace scope over nested, nested last",
+   {{"testing::TestInfo", "TestInfo", 0}, {"testing::internal::Suite::TestInfo", "TestInfo", kNested}},
+   "TestInfo", "testing::TestInfo"},
+  {"primary template over specialisations",
+   {{"llvm::DenseMapInfo<T*>", "DenseMapInfo", kSpecial},
+    {"llvm::DenseMapInfo<char>", "DenseMapInfo", kSpecial},
+    {"llvm::DenseMapInfo", "DenseMapInfo", kTemplate}},
+   "DenseMapInfo", "llvm::DenseMapInfo"},
+  {"nested specialisation below a nested primary",
+   {{"a::Outer::Box<int>", "Box", kNested | kSpecial}, {"a::Outer::Box", "Box", kNested | kTemplate}},
+   "Box", "a::Outer::Box"},
+  {"two namespaces: the first stored stays",
+   {{"alpha::Node", "Node", 0}, {"beta::Node", "Node", 0}}, "Node", "alpha::Node"},
+  {"a class at file scope takes its name from a namespace's",
+   {{"ns::Point", "Point", 0}, {"Point", "Point", 0}}, "Point", "Point"},
+};
+
+TEST(QualifiedKeys, EveryClassByQualifiedNameAndThePreferredByPlainName)
+{
+  for (const Case& c : kCases) {
+    // Stored in one scan, and in one scan per class (the store then reads
+    // the holder of a plain name back from the file).
+    for (bool scanEach : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (scanEach ? ", one scan each" : ", one scan"));
+      std::vector<size_t> breaks;
+      for (size_t i = 1; scanEach && i < c.definitions.size(); ++i)
+        breaks.push_back(i);
+      BMallocIO stream;
+      Store(stream, c.definitions, breaks);
+      ZuLibrary library(&stream, nullptr);
+      ASSERT_EQ(library.InitCheck(), B_OK);
+      EXPECT_EQ(Found(library, c.plain), c.preferred);
+      for (const Definition& d : c.definitions)
+        EXPECT_EQ(Found(library, d.qualified), d.qualified);
+      // One record per definition.
+      size_t count = 0;
+      for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass()))
+        ++count;
+      EXPECT_EQ(count, c.definitions.size());
+    }
+  }
+}
+
+TEST(QualifiedKeys, StoringAClassAgainReplacesItsRecord)
+{
+  BMallocIO stream;
+  Store(stream, {{"a::Foo", "Foo", 0}, {"b::Foo", "Foo", 0}, {"b::Foo", "Foo", 0},
+                 {"a::Foo", "Foo", 0}}, {2});
+  ZuLibrary library(&stream, nullptr);
+  size_t count = 0;
+  for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass()))
+    ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(Found(library, "Foo"), "a::Foo");
+  std::unique_ptr<ZuClass> b(library.GetClass("b::Foo"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetLine(), 3u);  // the later definition
+  EXPECT_STREQ(b->GetName(), "Foo");
+}
+
+TEST(QualifiedKeys, NamesThatAreNoStoredClassFindNothing)
+{
+  BMallocIO stream;
+  Store(stream, {{"a::Foo", "Foo", 0}, {"a::Outer::Foo", "Foo", kNested}});
+  ZuLibrary library(&stream, nullptr);
+  for (const char* name : {"b::Foo", "Foo<int>", "a::Foo<int>", "::Foo", "a::", "Outer::Foo", ""})
+    EXPECT_EQ(Found(library, name), "(none)") << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QualifiedKeys, TheStoredKeyOfAClass)
+{
+  BMallocIO stream;
+  Store(stream, {{"ns::Point", "Point", 0}, {"ns::Outer::Point", "Point", kNested}});
+  ZuParser parser(&stream);
+  ASSERT_EQ(parser.InitCheck(), B_OK);
+  struct Case {
+    Definition definition;
+    const char* key;
+  };
+  for (const Case& c : {Case{{"ns::Point", "Point", 0}, "Point"},
+         Case{{"ns::Outer::Point", "Point", kNested}, "ns::Outer::Point"},
+         Case{{"Point", "Point", 0}, ""},  // the holder of "Point" is another class
+         Case{{"other::Point", "Point", 0}, ""}}) {
+    EXPECT_EQ(parser.StoredKeyOf(Model(c.definition, 1)), c.key) << c.definition.qualified;
+  }
+}
+
+}  // namespace
