@@ -39,6 +39,16 @@ const char* FindCommentCloseBeforeZero(const char* from, bool* closed)
   return q;
 }
 
+// Whether the apostrophe at quote, met while skipping from start, stands
+// inside a number ("1'000"), looking back over the name bytes before it.
+bool IsDigitSeparator(const char* start, const char* quote)
+{
+  const char* p = quote;
+  while (p > start && zu_scan::IsNameChar(static_cast<unsigned char>(p[-1])))
+    --p;
+  return p < quote && *p >= '0' && *p <= '9';
+}
+
 // Just after the next line feed at or after p, or end.
 inline const char* AfterLineFeed(const char* p, const char* end)
 {
@@ -77,7 +87,103 @@ const char* AfterString(const char* p, const char* end)
   return end;
 }
 
+// Whether [p, q) is the prefix of a string or character literal.
+bool IsLiteralPrefix(const char* p, const char* q, bool* raw)
+{
+  size_t n = static_cast<size_t>(q - p);
+  *raw = n > 0 && q[-1] == 'R';
+  if (*raw)
+    --n;
+  switch (n) {
+    case 0:
+      return *raw;
+    case 1:
+      return *p == 'L' || *p == 'u' || *p == 'U';
+    case 2:
+      return p[0] == 'u' && p[1] == '8';
+    default:
+      return false;
+  }
+}
+
+bool LiteralAfterName(const ZuScanRules&, const char* p, const char* q, const char** cursor,
+                      const char* end, const char** wordStart, size_t* wordLength, bool* isSeparator)
+{
+  // A digit separator: "1'000'000" is one number.
+  if (*p >= '0' && *p <= '9') {
+    while (q < end && *q == '\'' && end - q >= 2 && ClassOf(q[1]) == kName) {
+      q += 2;
+      while (q < end && ClassOf(*q) == kName)
+        ++q;
+    }
+  } else if (q < end) {
+    bool raw = false;
+    if (IsLiteralPrefix(p, q, &raw) && (*q == '"' || !raw)) {
+      const char* after = raw ? AfterRawString(q, end) : nullptr;
+      if (after == nullptr)
+        after = AfterLiteral(q, end);
+      q = after;
+    }
+  }
+  *wordStart = p;
+  *wordLength = static_cast<size_t>(q - p);
+  *isSeparator = false;
+  *cursor = q;
+  return true;
+}
+
 }  // namespace detail
+
+const char* AfterLiteral(const char* p, const char* end)
+{
+  if (p >= end)
+    return p;
+  const char quote = *p;
+  const char* q = p + 1;
+  while (q < end) {
+    const char c = *q;
+    if (c == quote)
+      return q + 1;
+    if (c == '\\') {
+      // The escaped byte, a line feed after a backslash included.
+      if (end - q >= 3 && q[1] == '\r' && q[2] == '\n')
+        q += 3;
+      else
+        q += end - q >= 2 ? 2 : 1;
+      continue;
+    }
+    if (c == '\n')
+      return q;
+    ++q;
+  }
+  return end;
+}
+
+const char* AfterRawString(const char* p, const char* end)
+{
+  // R"delimiter( ... )delimiter": at most 16 bytes of delimiter, none of
+  // them a blank, parenthesis or backslash.
+  const char* open = p + 1;
+  const char* q = open;
+  while (q < end && q - open <= 16 && *q != '(') {
+    const char c = *q;
+    if (c == ')' || c == '\\' || c == '"' || IsSpace(static_cast<unsigned char>(c)))
+      return nullptr;
+    ++q;
+  }
+  if (q >= end || *q != '(' || q - open > 16)
+    return nullptr;
+  const size_t delimiter = static_cast<size_t>(q - open);
+  for (const char* r = q + 1; r < end; ++r) {
+    r = static_cast<const char*>(memchr(r, ')', static_cast<size_t>(end - r)));
+    if (r == nullptr)
+      break;
+    if (static_cast<size_t>(end - r) >= delimiter + 2 && memcmp(r + 1, open, delimiter) == 0 &&
+        r[1 + delimiter] == '"')
+      return r + 2 + delimiter;
+  }
+  return end;
+}
 
 bool ExtractWord(const ZuScanRules& rules, BString& word, const char** cursor, const char* end,
                  bool* isSeparator)
@@ -148,7 +254,11 @@ void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const c
         *cursor = p - 1;
         return;
       case '"':
-        p = AfterString(p - 1, end);
+        p = rules.cxxLiterals ? AfterLiteral(p - 1, end) : AfterString(p - 1, end);
+        break;
+      case '\'':
+        if (rules.cxxLiterals && !IsDigitSeparator(*cursor, p - 1))
+          p = AfterLiteral(p - 1, end);
         break;
       case '{':
         ++depth;
@@ -184,7 +294,7 @@ void SkipToNextInstruction(const ZuScanRules& givenRules, const char** cursor, c
         SkipToClosingBracket(rules, cursor, end);
         break;
       case '"':
-        *cursor = AfterString(start, end);
+        *cursor = rules.cxxLiterals ? AfterLiteral(start, end) : AfterString(start, end);
         break;
       default:
         break;

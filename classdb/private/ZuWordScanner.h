@@ -36,6 +36,15 @@ struct ZuScanRules {
   // cursor at all. When null, the text is taken to begin at the cursor that
   // ExtractWord is given, so nothing before it is ever read.
   const char* textStart = nullptr;
+  // The literal rule of the extended readers: string and character literals
+  // are read as C++ reads them (see zu_scan::AfterLiteral). A character
+  // literal is then a string word too ('"' and '{' are one word each), a
+  // raw string R"x(...)x" is one string word with its prefix, and a digit
+  // separator stays inside its number (1'000). Every skip (brace blocks,
+  // statements) follows the same rule. Off, a double quote after a
+  // backslash or an apostrophe opens nothing and a string ends at the first
+  // double quote not directly after a backslash.
+  bool cxxLiterals = false;
 };
 
 namespace zu_scan {
@@ -69,6 +78,20 @@ void SkipToNextInstruction(const ZuScanRules& rules, const char** cursor, const 
 // Defined below, inline, because every word of every scan passes through it.
 inline bool NextWord(const ZuScanRules& rules, const char** cursor, const char* end,
                      const char** wordStart, size_t* wordLength, bool* isSeparator);
+
+// The literal rule of cxxLiterals. p stands on the opening quote (" or ')
+// of a literal: the position just after its closing quote. A backslash
+// escapes the byte after it, so "a\\" ends at its third quote and '\''
+// at its third apostrophe; a backslash before a line feed continues the
+// line. A literal that does not close before a line feed that no backslash
+// escapes ends at that line feed (which is not part of it), or at end.
+const char* AfterLiteral(const char* p, const char* end);
+
+// A raw string literal: p stands on the double quote after the R of its
+// prefix. The position just after its closing delimiter and quote, or end
+// when it never closes; null when no valid delimiter and "(" follow, which
+// leaves an ordinary string.
+const char* AfterRawString(const char* p, const char* end);
 
 // Character classes of the POSIX locale, for bytes taken as unsigned.
 inline bool IsNameChar(unsigned char c);
@@ -115,6 +138,12 @@ const char* AfterComment(const char* p, const char* end);
 
 // Just after the double quote that closes the literal opened at p, or end.
 const char* AfterString(const char* p, const char* end);
+
+// With cxxLiterals, a name word [p, q) is followed by a quote at q: a digit
+// separator inside a number, a literal's prefix (u8"", L'x', R"(...)") or
+// neither. Delivers the word as NextWord does and returns true.
+bool LiteralAfterName(const ZuScanRules& rules, const char* p, const char* q, const char** cursor,
+                      const char* end, const char** wordStart, size_t* wordLength, bool* isSeparator);
 
 }  // namespace detail
 
@@ -180,6 +209,17 @@ inline bool NextWord(const ZuScanRules& rules, const char** cursor, const char* 
         return false;
       }
     }
+    if (rules.cxxLiterals && (*q == '\'' || *q == '"'))
+      return detail::LiteralAfterName(rules, p, q, cursor, end, wordStart, wordLength, isSeparator);
+    *wordStart = p;
+    *wordLength = static_cast<size_t>(q - p);
+    *isSeparator = false;
+    *cursor = q;
+    return true;
+  }
+
+  if (rules.cxxLiterals && (kind == detail::kQuote || *p == '\'')) {
+    const char* q = AfterLiteral(p, end);
     *wordStart = p;
     *wordLength = static_cast<size_t>(q - p);
     *isSeparator = false;

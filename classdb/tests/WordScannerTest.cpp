@@ -23,7 +23,10 @@ std::vector<std::string> Words(const std::string& source, const ZuScanRules& rul
   r.textStart = text.begin();
   while (zu_scan::ExtractWord(r, word, &cursor, text.end(), &isSeparator)) {
     std::string w(word.String(), static_cast<size_t>(word.Length()));
-    words.push_back((isSeparator ? "S:" : (w[0] == '"' ? "Q:" : "N:")) + w);
+    // A literal, with or without a prefix; a number may hold a digit
+    // separator.
+    bool literal = w.find_first_of("\"'") != std::string::npos && !(w[0] >= '0' && w[0] <= '9');
+    words.push_back((isSeparator ? "S:" : (literal ? "Q:" : "N:")) + w);
     if (words.size() > source.size() + 1)
       break;  // a scanner that stands still
   }
@@ -139,6 +142,41 @@ TEST(WordScanner, SkipsStopWhereTheRulesSay)
   };
   for (const SkipCase& c : cases)
     EXPECT_EQ(Rest(c.skip, c.text), c.rest) << c.name;
+}
+
+TEST(WordScanner, LiteralRuleReadsLiteralsAsCxxDoes)
+{
+  ZuScanRules cxx;
+  cxx.cxxLiterals = true;
+  const WordCase cases[] = {
+    {"character literal is one word", "'a' ", {"Q:'a'"}},
+    {"quote inside a character literal", "'\"' x;", {"Q:'\"'", "N:x", "S:;"}},
+    {"brace inside a character literal", "'{' }", {"Q:'{'", "S:}"}},
+    {"escaped apostrophe", "'\\'' x;", {"Q:'\\''", "N:x", "S:;"}},
+    {"string ending in an escaped backslash", "\"\\\\temp\\\\\" x \"y\";",
+     {"Q:\"\\\\temp\\\\\"", "N:x", "Q:\"y\"", "S:;"}},
+    {"escaped quote", "\"a\\\"b\" ;", {"Q:\"a\\\"b\"", "S:;"}},
+    {"prefixed literals", "L'x' u8\"y\" U'z';", {"Q:L'x'", "Q:u8\"y\"", "Q:U'z'", "S:;"}},
+    {"raw string", "R\"x(a \" ) \\ )x\" ;", {"Q:R\"x(a \" ) \\ )x\"", "S:;"}},
+    {"raw string with a prefix", "u8R\"(\")\" ;", {"Q:u8R\"(\")\"", "S:;"}},
+    {"digit separators", "1'000'000 ;", {"N:1'000'000", "S:;"}},
+    {"name before a literal", "x'a' ;", {"N:x", "Q:'a'", "S:;"}},
+    {"unterminated literal ends at the line", "don't\nx;", {"N:don", "Q:'t", "N:x", "S:;"}},
+    {"continued literal", "\"a\\\nb\" ;", {"Q:\"a\\\nb\"", "S:;"}},
+  };
+  for (const WordCase& c : cases)
+    EXPECT_EQ(Words(c.text, cxx), c.words) << c.name;
+
+  const SkipCase skips[] = {
+    {"brace in a character literal", Skip::Bracket, "'}' }x", "x"},
+    {"quote in a character literal", Skip::Bracket, "'\"' }x", "x"},
+    {"escaped backslash in a block", Skip::Bracket, "\"\\\\\" }x", "x"},
+    {"digit separator in a block", Skip::Bracket, "1'0 }x", "x"},
+    {"apostrophe in a statement", Skip::Instruction, "c = '\"'; y", " y"},
+    {"escaped backslash in a statement", Skip::Instruction, "s = \"\\\\\"; y", " y"},
+  };
+  for (const SkipCase& c : skips)
+    EXPECT_EQ(Rest(c.skip, c.text, cxx), c.rest) << c.name;
 }
 
 TEST(WordScanner, DeepNestingNeitherRecursesNorOverruns)
