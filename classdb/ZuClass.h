@@ -16,6 +16,8 @@
 #ifndef ZU_CLASS_H
 #define ZU_CLASS_H
 
+#include "ZuExport.h"
+
 #include <SupportDefs.h>
 
 #include "ZuQualifiers.h"
@@ -36,7 +38,7 @@ struct ZuNestedType {
   uint32 line;       // 0 when unknown
 };
 
-class ZuClass {
+class ZU_EXPORT ZuClass {
 public:
   // View of the class chunk at pos of library.
   ZuClass(ZuLibrary* library, unsigned int pos);

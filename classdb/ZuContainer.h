@@ -12,12 +12,14 @@
 #ifndef ZU_CONTAINER_H
 #define ZU_CONTAINER_H
 
+#include "ZuExport.h"
+
 #include <List.h>
 
 class ZuClass;
 class ZuLibrary;
 
-class ZuContainer {
+class ZU_EXPORT ZuContainer {
 public:
   ZuContainer();
   ~ZuContainer();

@@ -12,11 +12,13 @@
 #ifndef ZU_F_NAMES_LIST_H
 #define ZU_F_NAMES_LIST_H
 
+#include "ZuExport.h"
+
 #include <SupportDefs.h>
 
 class ZuFile;
 
-class ZuFNamesList {
+class ZU_EXPORT ZuFNamesList {
 public:
   ZuFNamesList();
   virtual ~ZuFNamesList();

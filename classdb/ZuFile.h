@@ -10,6 +10,8 @@
 #ifndef ZU_FILE_H
 #define ZU_FILE_H
 
+#include "ZuExport.h"
+
 #include <DataIO.h>
 #include <SupportDefs.h>
 
@@ -58,7 +60,7 @@ enum : unsigned char {
 // Result of a scan that met a class stored already and up to date.
 constexpr status_t ZU_UP_TO_DATE = static_cast<status_t>(0x80010000u);
 
-class ZuFile {
+class ZU_EXPORT ZuFile {
 public:
   // The stream is not owned; it must stay alive as long as this object.
   explicit ZuFile(BPositionIO* stream);

@@ -24,6 +24,8 @@
 #ifndef ZU_LIBRARY_H
 #define ZU_LIBRARY_H
 
+#include "ZuExport.h"
+
 #include <DataIO.h>
 #include <SupportDefs.h>
 
@@ -38,7 +40,7 @@ class ZuMethod;
 class ZuParser;
 class ZuVariable;
 
-class ZuLibrary : public ZuFile {
+class ZU_EXPORT ZuLibrary : public ZuFile {
 public:
   // Opens a library over stream. A stream shorter than 8 bytes receives a
   // new library and a scan begins at once; otherwise the stream is checked

@@ -5,6 +5,8 @@
 #ifndef ZU_METHOD_H
 #define ZU_METHOD_H
 
+#include "ZuExport.h"
+
 #include <SupportDefs.h>
 
 #include "ZuQualifiers.h"
@@ -12,7 +14,7 @@
 class ZuClass;
 class ZuVariable;
 
-class ZuMethod {
+class ZU_EXPORT ZuMethod {
 public:
   // View of the method data at pos; created by the class view. index is
   // the method's place among all methods of the class (its extension

@@ -9,11 +9,13 @@
 #ifndef ZU_P_NAMES_LIST_H
 #define ZU_P_NAMES_LIST_H
 
+#include "ZuExport.h"
+
 #include "ZuFNamesList.h"
 
 class BMallocIO;
 
-class ZuPNamesList : public ZuFNamesList {
+class ZU_EXPORT ZuPNamesList : public ZuFNamesList {
 public:
   ZuPNamesList();
   ~ZuPNamesList() override;

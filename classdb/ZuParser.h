@@ -16,6 +16,8 @@
 #ifndef ZU_PARSER_H
 #define ZU_PARSER_H
 
+#include "ZuExport.h"
+
 #include "ZuFile.h"
 #include "ZuPNamesList.h"
 
@@ -29,7 +31,7 @@
 struct ZuClassModel;
 struct ZuScanRules;
 
-class ZuParser : public ZuFile {
+class ZU_EXPORT ZuParser : public ZuFile {
 public:
   // Opens the library file in stream for writing: loads the name text and
   // table of a library stored there, or writes the skeleton of a new one

@@ -5,13 +5,15 @@
 #ifndef ZU_VARIABLE_H
 #define ZU_VARIABLE_H
 
+#include "ZuExport.h"
+
 #include <SupportDefs.h>
 
 #include "ZuQualifiers.h"
 
 class ZuClass;
 
-class ZuVariable {
+class ZU_EXPORT ZuVariable {
 public:
   // View of the record at pos: a member record when member is true, an
   // argument record otherwise. index is the member's place among the

@@ -12,6 +12,8 @@
 #ifndef _V_PROPERTIE_H
 #define _V_PROPERTIE_H
 
+#include "BrimelExport.h"
+
 #include <GraphicsDefs.h>
 #include <ListItem.h>
 #include <String.h>
@@ -20,7 +22,7 @@ class BFont;
 class BMessage;
 class BView;
 
-class VPropertie : public BListItem {
+class BRIMEL_EXPORT VPropertie : public BListItem {
 public:
   VPropertie();
   virtual ~VPropertie();

@@ -12,13 +12,15 @@
 #ifndef _V_PROPERTIE_ADD_ON_H
 #define _V_PROPERTIE_ADD_ON_H
 
+#include "BrimelExport.h"
+
 #include <String.h>
 #include <SupportDefs.h>
 #include <image.h>
 
 #include "VPropertie.h"
 
-class VPropertieAddOn {
+class BRIMEL_EXPORT VPropertieAddOn {
 public:
   VPropertieAddOn();
   // Unloads the image, if one is loaded.

@@ -13,13 +13,15 @@
 #ifndef _V_PROPERTIE_LIST_H
 #define _V_PROPERTIE_LIST_H
 
+#include "BrimelExport.h"
+
 #include <ListView.h>
 
 #include "VPropertie.h"
 
 class BMessage;
 
-class VPropertieList : public BListView {
+class BRIMEL_EXPORT VPropertieList : public BListView {
 public:
   VPropertieList(BRect frame, const char* name,
                  uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

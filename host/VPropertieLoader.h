@@ -16,13 +16,15 @@
 #ifndef _V_PROPERTIE_LOADER_H
 #define _V_PROPERTIE_LOADER_H
 
+#include "BrimelExport.h"
+
 #include <SupportDefs.h>
 
 #include <vector>
 
 #include "VPropertieAddOn.h"
 
-class VPropertieLoader {
+class BRIMEL_EXPORT VPropertieLoader {
 public:
   VPropertieLoader();
   // Unloads every add-on.

@@ -6,12 +6,14 @@
 #ifndef ZU_P_BLOCK_H
 #define ZU_P_BLOCK_H
 
+#include <ZuExport.h>
+
 #include <List.h>
 #include <SupportDefs.h>
 
 class ZuPFunction;
 
-class ZuPBlock {
+class ZU_EXPORT ZuPBlock {
 public:
   ZuPBlock();
   ~ZuPBlock();

@@ -5,11 +5,13 @@
 #ifndef ZU_P_FUNCTION_H
 #define ZU_P_FUNCTION_H
 
+#include <ZuExport.h>
+
 #include <List.h>
 #include <String.h>
 #include <SupportDefs.h>
 
-class ZuPFunction {
+class ZU_EXPORT ZuPFunction {
 public:
   ZuPFunction();
   ~ZuPFunction();

@@ -14,6 +14,8 @@
 #ifndef ZU_P_SOURCE_FILE_H
 #define ZU_P_SOURCE_FILE_H
 
+#include <ZuExport.h>
+
 #include <List.h>
 #include <String.h>
 #include <SupportDefs.h>
@@ -22,7 +24,7 @@
 #include "ZuPFunction.h"
 #include "ZuPVariable.h"
 
-class ZuPSourceFile {
+class ZU_EXPORT ZuPSourceFile {
 public:
   ZuPSourceFile();
   ~ZuPSourceFile();

@@ -3,10 +3,12 @@
 #ifndef ZU_P_VARIABLE_H
 #define ZU_P_VARIABLE_H
 
+#include <ZuExport.h>
+
 #include <String.h>
 #include <SupportDefs.h>
 
-class ZuPVariable {
+class ZU_EXPORT ZuPVariable {
 public:
   ZuPVariable();
   ~ZuPVariable();

@@ -30,6 +30,12 @@ cmake --install "$out/release" --prefix "$out/stage" >/dev/null
 cmake -S cmake/consumer -B "$out/consumer" -DCMAKE_PREFIX_PATH="$out/stage" >/dev/null
 cmake --build "$out/consumer" -j"$jobs"
 "$out/consumer/zulib_consumer"
+"$out/consumer/zulib_widgets_consumer"
+# The class database needs none of the drawing and display libraries.
+if readelf -d "$out/consumer/zulib_consumer" "$out/stage/bin/zu" | grep -E 'NEEDED.*(be_interface|freetype|png|X11)'; then
+  echo "the class database or zu loads the interface kit" >&2
+  exit 1
+fi
 # The same program built with the flags pkg-config gives.
 pc_flags=$(PKG_CONFIG_PATH="$out/stage/lib/pkgconfig" pkg-config --cflags --libs zulib)
 c++ -std=c++17 cmake/consumer/main.cpp $pc_flags -o "$out/consumer/zulib_consumer_pc"

@@ -3,12 +3,14 @@
 #ifndef _C_COLOR_MENU_ITEM_H
 #define _C_COLOR_MENU_ITEM_H
 
+#include "GUIBrimelExport.h"
+
 #include <Font.h>
 #include <MenuItem.h>
 
 class BView;
 
-class CColorMenuItem : public BMenuItem {
+class GUIBRIMEL_EXPORT CColorMenuItem : public BMenuItem {
 public:
   CColorMenuItem(rgb_color color, const char* label, BMessage* message, char shortcut = 0,
                  uint32 modifiers = 0);

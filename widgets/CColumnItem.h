@@ -2,12 +2,14 @@
 #ifndef _C_COLUMN_ITEM_H
 #define _C_COLUMN_ITEM_H
 
+#include "GUIBrimelExport.h"
+
 #include <Rect.h>
 #include <String.h>
 
 class BView;
 
-class CColumnItem {
+class GUIBRIMEL_EXPORT CColumnItem {
 public:
   // `name` is kept for the owner's use; `title` is drawn and sets the
   // column's minimum width (its width + 20).

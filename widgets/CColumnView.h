@@ -3,6 +3,8 @@
 #ifndef _C_COLUMN_VIEW_H
 #define _C_COLUMN_VIEW_H
 
+#include "GUIBrimelExport.h"
+
 #include <List.h>
 #include <View.h>
 
@@ -24,7 +26,7 @@ class CColumnItem;
   The header does not draw the list's rows; rows read ColumnFrame() to line
   up with the titles.
 */
-class CColumnView : public BView {
+class GUIBRIMEL_EXPORT CColumnView : public BView {
 public:
   // Takes ownership of `cursor` (may be null: the pointer is then never
   // changed). With `fixedColumns` the columns cannot be resized; with

@@ -3,10 +3,12 @@
 #ifndef _C_MENU_ITEM_H
 #define _C_MENU_ITEM_H
 
+#include "GUIBrimelExport.h"
+
 #include <GraphicsDefs.h>
 #include <MenuItem.h>
 
-class CMenuItem : public BMenuItem {
+class GUIBRIMEL_EXPORT CMenuItem : public BMenuItem {
 public:
   CMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
   virtual ~CMenuItem();

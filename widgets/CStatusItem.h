@@ -2,13 +2,15 @@
 #ifndef _C_STATUS_ITEM_H
 #define _C_STATUS_ITEM_H
 
+#include "GUIBrimelExport.h"
+
 #include <Rect.h>
 #include <String.h>
 
 class BView;
 class CStatusView;
 
-class CStatusItem {
+class GUIBRIMEL_EXPORT CStatusItem {
 public:
   // `name` is kept for the owner's use; `text` is shown in the field,
   // which is `width` pixels wide.

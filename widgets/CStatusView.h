@@ -3,12 +3,14 @@
 #ifndef _C_STATUS_VIEW_H
 #define _C_STATUS_VIEW_H
 
+#include "GUIBrimelExport.h"
+
 #include <List.h>
 #include <View.h>
 
 class CStatusItem;
 
-class CStatusView : public BView {
+class GUIBRIMEL_EXPORT CStatusView : public BView {
 public:
   // Keeps its height, stays at the bottom of its parent and follows its
   // width. The background is the panel colour.

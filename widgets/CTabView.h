@@ -3,6 +3,8 @@
 #ifndef _C_TAB_VIEW_H
 #define _C_TAB_VIEW_H
 
+#include "GUIBrimelExport.h"
+
 #include <TabView.h>
 
 /*
@@ -17,7 +19,7 @@
     ---+  (box open under the     +--  row T.bottom+1: the box's top edge
        |   selected tab)              left column: highlight, right: dark
 */
-class CTabView : public BTabView {
+class GUIBRIMEL_EXPORT CTabView : public BTabView {
 public:
   // All arguments go unchanged to BTabView.
   CTabView(BRect frame, const char* name, button_width width, uint32 resizingMode,

@@ -2,6 +2,8 @@
 #ifndef _C_URL_VIEW_H
 #define _C_URL_VIEW_H
 
+#include "GUIBrimelExport.h"
+
 #include <String.h>
 #include <View.h>
 
@@ -12,7 +14,7 @@ enum url_type : int {
   URL_EMAIL = 1  // opened as a "text/x-email" document, "mailto:" added when missing
 };
 
-class CUrlView : public BView {
+class GUIBRIMEL_EXPORT CUrlView : public BView {
 public:
   // The view's name is also its first label. Follows its parent's left and
   // right edges; the background is opaque white.

@@ -2,6 +2,8 @@
 #ifndef _C_UTILS_H
 #define _C_UTILS_H
 
+#include "GUIBrimelExport.h"
+
 #include <String.h>
 
 class BView;
@@ -11,6 +13,6 @@ class BView;
 // with an ellipsis so that it fits. A text exactly `width` wide is kept
 // whole. `source` and `result` may be the same string. With a null view
 // the text is copied unchanged; with a null `result` nothing happens.
-void TruncString(BView* view, BString* source, BString* result, float width);
+GUIBRIMEL_EXPORT void TruncString(BView* view, BString* source, BString* result, float width);
 
 #endif

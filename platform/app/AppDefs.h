@@ -30,7 +30,7 @@ enum {
 
 // Cursor images in the 68-byte format BCursor takes: size (16), bit depth
 // (1), hot spot y and x, 32 bytes of colour bits and 32 bytes of mask.
-extern const unsigned char B_HAND_CURSOR[];
-extern const unsigned char B_I_BEAM_CURSOR[];
+extern BE_EXPORT const unsigned char B_HAND_CURSOR[];
+extern BE_EXPORT const unsigned char B_I_BEAM_CURSOR[];
 
 #endif

@@ -1,12 +1,34 @@
 #include <Application.h>
 
+#include <EventLoop.h>
 #include <OS.h>
-#include <X11Display.h>
 
 #include <stdlib.h>
 #include <string.h>
+#include <atomic>
 
 BApplication* be_app = nullptr;
+
+namespace {
+
+std::atomic<be_private::DisplayEventHandler> sDisplayEventHandler{nullptr};
+
+}  // namespace
+
+namespace be_private {
+
+void SetDisplayEventHandler(DisplayEventHandler handler)
+{
+  sDisplayEventHandler.store(handler);
+}
+
+bool HandleDisplayEvents(bigtime_t timeout)
+{
+  DisplayEventHandler handler = sDisplayEventHandler.load();
+  return handler != nullptr && handler(timeout);
+}
+
+}  // namespace be_private
 
 BApplication::BApplication(const char* signature)
   : BLooper(signature), fSignature(strdup(signature != nullptr ? signature : "")),
@@ -34,7 +56,7 @@ thread_id BApplication::Run()
       break;
     // Wakes at least ten times a second, so that messages posted to the
     // application from a window's hook are handled without an X event.
-    if (!be_private::x11::HandleEvents(100000))
+    if (!be_private::HandleDisplayEvents(100000))
       break;
   }
   DispatchPendingMessages();

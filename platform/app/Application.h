@@ -7,7 +7,7 @@
 
 #include <Looper.h>
 
-class BApplication : public BLooper {
+class BE_EXPORT BApplication : public BLooper {
 public:
   // The first application object made becomes be_app.
   explicit BApplication(const char* signature);
@@ -31,6 +31,6 @@ private:
   bool fQuitting;
 };
 
-extern BApplication* be_app;
+extern BE_EXPORT BApplication* be_app;
 
 #endif

@@ -27,7 +27,7 @@ enum BCursorID {
   B_CURSOR_ID_RESIZE_NORTH_SOUTH
 };
 
-class BCursor {
+class BE_EXPORT BCursor {
 public:
   // From the 68-byte image format (see AppDefs.h). Other data (null, or a
   // size or depth other than 16 and 1) gives the system default image.
@@ -50,7 +50,7 @@ private:
   uint8 fData[68];
 };
 
-extern const BCursor* B_CURSOR_SYSTEM_DEFAULT;
-extern const BCursor* B_CURSOR_I_BEAM;
+extern BE_EXPORT const BCursor* B_CURSOR_SYSTEM_DEFAULT;
+extern BE_EXPORT const BCursor* B_CURSOR_I_BEAM;
 
 #endif

@@ -9,7 +9,7 @@ class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker {
+class BE_EXPORT BInvoker {
 public:
   BInvoker();
   BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper = nullptr);

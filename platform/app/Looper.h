@@ -11,7 +11,7 @@
 class BMessage;
 class BLooperLock;
 
-class BLooper : public BHandler {
+class BE_EXPORT BLooper : public BHandler {
 public:
   BLooper(const char* name = nullptr, int32 priority = 10, int32 portCapacity = 200);
   ~BLooper() override;

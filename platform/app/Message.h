@@ -16,7 +16,7 @@
 
 class BMessageFields;
 
-class BMessage {
+class BE_EXPORT BMessage {
 public:
   uint32 what;
 

@@ -20,7 +20,7 @@
 
 class BMessage;
 
-class BRoster {
+class BE_EXPORT BRoster {
 public:
   BRoster();
   ~BRoster();
@@ -37,6 +37,6 @@ public:
                   team_id* appTeam = nullptr) const;
 };
 
-extern const BRoster* be_roster;
+extern BE_EXPORT const BRoster* be_roster;
 
 #endif

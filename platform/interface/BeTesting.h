@@ -23,7 +23,7 @@
 
 #include <vector>
 
-namespace be_testing {
+namespace be_testing BE_EXPORT {
 
 // Mouse events. MouseDown and MouseUp go to the view under the point and
 // move the pointer there first (with the transits that gives). MouseMoved

@@ -15,7 +15,7 @@ enum {
   B_BITMAP_CLEAR_TO_WHITE = 0x00000004
 };
 
-class BBitmap {
+class BE_EXPORT BBitmap {
 public:
   // Bounds (0, 0, w - 1, h - 1) give w by h pixels. Only B_RGB32 and
   // B_RGBA32 are supported (four bytes a pixel: blue, green, red, alpha);

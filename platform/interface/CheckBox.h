@@ -5,7 +5,7 @@
 
 #include <Control.h>
 
-class BCheckBox : public BControl {
+class BE_EXPORT BCheckBox : public BControl {
 public:
   BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

@@ -40,7 +40,7 @@ enum {
   B_FONT_ALL = 0x000000FF
 };
 
-class BFont {
+class BE_EXPORT BFont {
 public:
   // A copy of be_plain_font (once the fonts are set up).
   BFont();
@@ -98,8 +98,8 @@ private:
   uint16 fFace;
 };
 
-extern const BFont* be_plain_font;
-extern const BFont* be_bold_font;
-extern const BFont* be_fixed_font;
+extern BE_EXPORT const BFont* be_plain_font;
+extern BE_EXPORT const BFont* be_bold_font;
+extern BE_EXPORT const BFont* be_fixed_font;
 
 #endif

@@ -12,9 +12,9 @@ struct pattern {
   uint8 data[8];
 };
 
-extern const pattern B_SOLID_HIGH;
-extern const pattern B_MIXED_COLORS;
-extern const pattern B_SOLID_LOW;
+extern BE_EXPORT const pattern B_SOLID_HIGH;
+extern BE_EXPORT const pattern B_MIXED_COLORS;
+extern BE_EXPORT const pattern B_SOLID_LOW;
 
 inline bool operator==(const pattern& a, const pattern& b)
 {
@@ -49,7 +49,7 @@ inline rgb_color make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 25
 }
 
 // The colour that marks a view colour as "do not erase".
-extern const rgb_color B_TRANSPARENT_COLOR;
+extern BE_EXPORT const rgb_color B_TRANSPARENT_COLOR;
 #define B_TRANSPARENT_32_BIT B_TRANSPARENT_COLOR
 
 // Pixel layouts. B_RGB32 and B_RGBA32 store each pixel as four bytes in

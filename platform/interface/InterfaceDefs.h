@@ -109,11 +109,11 @@ enum color_which {
 #define B_DISABLED_MARK_TINT B_LIGHTEN_2_TINT
 
 // The colour of a system element; unknown elements are black.
-rgb_color ui_color(color_which which);
+BE_EXPORT rgb_color ui_color(color_which which);
 
 // Tints a colour: for tint < 1 each of red, green and blue becomes
 // c + (255 - c) * (1 - tint), for tint > 1 it becomes c * (2 - tint); the
 // result is rounded down and kept within 0 to 255. Alpha is kept.
-rgb_color tint_color(rgb_color color, float tint);
+BE_EXPORT rgb_color tint_color(rgb_color color, float tint);
 
 #endif

@@ -10,7 +10,7 @@ class BFont;
 class BMessage;
 class BView;
 
-class BListItem {
+class BE_EXPORT BListItem {
 public:
   BListItem(uint32 outlineLevel = 0, bool expanded = true);
   virtual ~BListItem();
@@ -60,7 +60,7 @@ private:
   bool fExpanded;
 };
 
-class BStringItem : public BListItem {
+class BE_EXPORT BStringItem : public BListItem {
 public:
   BStringItem(const char* text, uint32 outlineLevel = 0, bool expanded = true);
   ~BStringItem() override;

@@ -13,7 +13,7 @@ enum list_view_type {
   B_MULTIPLE_SELECTION_LIST
 };
 
-class BListView : public BView, public BInvoker {
+class BE_EXPORT BListView : public BView, public BInvoker {
 public:
   BListView(BRect frame, const char* name, list_view_type type = B_SINGLE_SELECTION_LIST,
             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

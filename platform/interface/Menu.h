@@ -16,7 +16,7 @@ enum menu_layout {
   B_ITEMS_IN_MATRIX = 2
 };
 
-class BMenu : public BView {
+class BE_EXPORT BMenu : public BView {
 public:
   BMenu(const char* name, menu_layout layout = B_ITEMS_IN_COLUMN);
   ~BMenu() override;

@@ -8,7 +8,7 @@
 #include <String.h>
 #include <View.h>
 
-class BMenuField : public BView {
+class BE_EXPORT BMenuField : public BView {
 public:
   BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
              uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

@@ -10,7 +10,7 @@
 
 class BMenu;
 
-class BMenuItem : public BInvoker {
+class BE_EXPORT BMenuItem : public BInvoker {
 public:
   BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
   // An item that opens the submenu; its label is the submenu's name.
@@ -73,7 +73,7 @@ private:
 };
 
 // A thin line between groups of items; never chosen.
-class BSeparatorItem : public BMenuItem {
+class BE_EXPORT BSeparatorItem : public BMenuItem {
 public:
   BSeparatorItem();
   ~BSeparatorItem() override;

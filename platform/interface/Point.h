@@ -6,7 +6,7 @@
 
 class BRect;
 
-class BPoint {
+class BE_EXPORT BPoint {
 public:
   float x;
   float y;
@@ -27,6 +27,6 @@ public:
   bool operator!=(const BPoint& other) const { return !(*this == other); }
 };
 
-extern const BPoint B_ORIGIN;
+extern BE_EXPORT const BPoint B_ORIGIN;
 
 #endif

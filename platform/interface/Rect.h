@@ -7,7 +7,7 @@
 
 #include <math.h>
 
-class BRect {
+class BE_EXPORT BRect {
 public:
   float left;
   float top;

@@ -4,7 +4,7 @@
 
 #include <View.h>
 
-class BScrollBar : public BView {
+class BE_EXPORT BScrollBar : public BView {
 public:
   BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
              orientation direction);

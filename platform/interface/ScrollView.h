@@ -8,7 +8,7 @@
 #include <ScrollBar.h>
 #include <View.h>
 
-class BScrollView : public BView {
+class BE_EXPORT BScrollView : public BView {
 public:
   BScrollView(const char* name, BView* target, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
               uint32 flags = 0, bool horizontal = false, bool vertical = false,

@@ -16,7 +16,7 @@ enum tab_position {
   B_TAB_ANY
 };
 
-class BTab {
+class BE_EXPORT BTab {
 public:
   // The label is the view's name until SetLabel.
   BTab(BView* tabView = nullptr);
@@ -49,7 +49,7 @@ private:
   bool fFocus;
 };
 
-class BTabView : public BView {
+class BE_EXPORT BTabView : public BView {
 public:
   BTabView(BRect frame, const char* name, button_width width = B_WIDTH_AS_USUAL,
            uint32 resizingMode = B_FOLLOW_ALL,

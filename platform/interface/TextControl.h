@@ -7,7 +7,7 @@
 #include <Control.h>
 #include <TextView.h>
 
-class BTextControl : public BControl {
+class BE_EXPORT BTextControl : public BControl {
 public:
   BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
                BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,

@@ -7,7 +7,7 @@
 #include <String.h>
 #include <View.h>
 
-class BTextView : public BView {
+class BE_EXPORT BTextView : public BView {
 public:
   // textRect is where the text goes, in the view's coordinates.
   BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags);

@@ -73,7 +73,7 @@ enum {
   B_FULL_POINTER_HISTORY = 0x00000008
 };
 
-class BView : public BHandler {
+class BE_EXPORT BView : public BHandler {
 public:
   BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
   // Deletes the children; the view must not be in a window or parent.

@@ -61,7 +61,7 @@ enum {
 #define B_CURRENT_WORKSPACE 0
 #define B_ALL_WORKSPACES 0xffffffff
 
-class BWindow : public BLooper {
+class BE_EXPORT BWindow : public BLooper {
 public:
   // The frame is the content area in screen coordinates; the window's
   // bounds are (0, 0, frame width, frame height). A new window is hidden.

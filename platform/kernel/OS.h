@@ -18,16 +18,16 @@ extern "C" {
 
 // Microseconds since an arbitrary start (a monotonic clock). While the
 // testing interface runs a scripted pointer, this is the scripted clock.
-bigtime_t system_time(void);
+BE_EXPORT bigtime_t system_time(void);
 
 // Sleeps for the given number of microseconds (none when it is 0 or less).
 // While the testing interface runs a scripted pointer, the scripted clock is
 // advanced instead and the call returns at once.
-status_t snooze(bigtime_t microseconds);
-status_t snooze_until(bigtime_t time, int timeBase);
+BE_EXPORT status_t snooze(bigtime_t microseconds);
+BE_EXPORT status_t snooze_until(bigtime_t time, int timeBase);
 
 // The calling thread's id when name is null; B_NAME_NOT_FOUND otherwise.
-thread_id find_thread(const char* name);
+BE_EXPORT thread_id find_thread(const char* name);
 
 #ifdef __cplusplus
 }

@@ -21,17 +21,17 @@ extern "C" {
 // B_NOT_AN_EXECUTABLE (not a loadable object), B_MISSING_LIBRARY (a library
 // it needs is missing), B_MISSING_SYMBOL (a symbol it needs is missing),
 // B_ERROR (any other failure).
-image_id load_add_on(const char* path);
+BE_EXPORT image_id load_add_on(const char* path);
 
 // Closes an image opened by load_add_on; B_BAD_IMAGE_ID for an unknown id.
-status_t unload_add_on(image_id image);
+BE_EXPORT status_t unload_add_on(image_id image);
 
 // Finds a symbol of the image. symbolType selects code (B_SYMBOL_TYPE_TEXT),
 // data (B_SYMBOL_TYPE_DATA) or either (B_SYMBOL_TYPE_ANY). Returns B_OK and
 // stores the address, B_BAD_IMAGE_ID for an unknown image, B_BAD_VALUE for a
 // null name or location, B_ENTRY_NOT_FOUND when the image has no symbol of
 // that name and type (the location is left alone then).
-status_t get_image_symbol(image_id image, const char* name, int32 symbolType, void** location);
+BE_EXPORT status_t get_image_symbol(image_id image, const char* name, int32 symbolType, void** location);
 
 #ifdef __cplusplus
 }

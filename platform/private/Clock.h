@@ -8,12 +8,12 @@
 namespace be_private {
 
 // While the scripted clock runs, snooze advances it instead of sleeping.
-void StartScriptedClock();
-void StopScriptedClock();
-bool ScriptedClockRunning();
-bigtime_t ScriptedClockNow();
+BE_EXPORT void StartScriptedClock();
+BE_EXPORT void StopScriptedClock();
+BE_EXPORT bool ScriptedClockRunning();
+BE_EXPORT bigtime_t ScriptedClockNow();
 // How many snooze calls the scripted clock has taken.
-int32 ScriptedSnoozeCount();
+BE_EXPORT int32 ScriptedSnoozeCount();
 
 }  // namespace be_private
 

@@ -8,9 +8,9 @@ namespace be_private {
 
 // Waits until the started program ends; B_OK and its exit status, or
 // B_BAD_VALUE when it is not one that Launch started (or was reaped).
-status_t WaitForLaunched(team_id team, int* exitStatus);
+BE_EXPORT status_t WaitForLaunched(team_id team, int* exitStatus);
 // Waits for every started program that has not been waited for.
-void WaitForAllLaunched();
+BE_EXPORT void WaitForAllLaunched();
 
 }  // namespace be_private
 

@@ -1,5 +1,7 @@
 #include <X11Display.h>
 
+#include <EventLoop.h>
+
 #if defined(ZU_HAVE_X11)
 
 #include <AppDefs.h>
@@ -871,3 +873,14 @@ void CloseDisplay() {}
 }  // namespace be_private
 
 #endif
+
+namespace {
+
+// While this library is loaded, BApplication::Run handles the display's
+// events through it.
+struct DisplayEventHandlerInstaller {
+  DisplayEventHandlerInstaller() { be_private::SetDisplayEventHandler(be_private::x11::HandleEvents); }
+  ~DisplayEventHandlerInstaller() { be_private::SetDisplayEventHandler(nullptr); }
+} sDisplayEventHandlerInstaller;
+
+}  // namespace

@@ -35,14 +35,14 @@ bool ReadPointer(BWindow* window, BPoint* where, uint32* buttons);
 // Handles the events of the display, waiting up to `timeout` microseconds
 // for the first one when none is pending, then updates and shows every X
 // window. False when no window is on the display.
-bool HandleEvents(bigtime_t timeout);
+BE_EXPORT bool HandleEvents(bigtime_t timeout);
 // Whether any window has an X window now.
-bool HasWindows();
+BE_EXPORT bool HasWindows();
 // The X window of a window (0 when it has none).
-unsigned long WindowId(BWindow* window);
+BE_EXPORT unsigned long WindowId(BWindow* window);
 // Closes the connection; the windows that had X windows stay off-screen
 // until they are shown again.
-void CloseDisplay();
+BE_EXPORT void CloseDisplay();
 
 }  // namespace x11
 }  // namespace be_private

@@ -11,7 +11,7 @@
 
 class BEntry;
 
-class BDirectory : public BNode {
+class BE_EXPORT BDirectory : public BNode {
 public:
   BDirectory();
   BDirectory(const char* path);

@@ -15,7 +15,7 @@
 class BDirectory;
 class BPath;
 
-class BEntry : public BStatable {
+class BE_EXPORT BEntry : public BStatable {
 public:
   BEntry();
   BEntry(const char* path, bool traverse = false);

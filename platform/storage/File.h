@@ -12,7 +12,7 @@
 
 class BEntry;
 
-class BFile : public BNode, public BPositionIO {
+class BE_EXPORT BFile : public BNode, public BPositionIO {
 public:
   BFile();
   BFile(const char* path, uint32 openMode);

@@ -14,7 +14,7 @@
 
 class BEntry;
 
-class BNode : public BStatable {
+class BE_EXPORT BNode : public BStatable {
 public:
   BNode();
   BNode(const char* path);

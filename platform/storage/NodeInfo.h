@@ -10,7 +10,7 @@
 
 #include <Node.h>
 
-class BNodeInfo {
+class BE_EXPORT BNodeInfo {
 public:
   BNodeInfo();
   BNodeInfo(BNode* node);

@@ -14,7 +14,7 @@
 
 class BEntry;
 
-class BPath {
+class BE_EXPORT BPath {
 public:
   BPath();
   BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);

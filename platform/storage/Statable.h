@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
-class BStatable {
+class BE_EXPORT BStatable {
 public:
   virtual ~BStatable();
 

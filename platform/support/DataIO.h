@@ -7,7 +7,7 @@
 
 #include <stdio.h>  // SEEK_SET, SEEK_CUR, SEEK_END
 
-class BDataIO {
+class BE_EXPORT BDataIO {
 public:
   BDataIO();
   virtual ~BDataIO();
@@ -21,7 +21,7 @@ private:
   BDataIO& operator=(const BDataIO&) = delete;
 };
 
-class BPositionIO : public BDataIO {
+class BE_EXPORT BPositionIO : public BDataIO {
 public:
   BPositionIO();
   ~BPositionIO() override;
@@ -42,7 +42,7 @@ public:
   virtual status_t GetSize(off_t* size) const;
 };
 
-class BMallocIO : public BPositionIO {
+class BE_EXPORT BMallocIO : public BPositionIO {
 public:
   BMallocIO();
   ~BMallocIO() override;
@@ -69,7 +69,7 @@ private:
   off_t fPosition = 0;
 };
 
-class BMemoryIO : public BPositionIO {
+class BE_EXPORT BMemoryIO : public BPositionIO {
 public:
   // A writable stream over the caller's buffer of the given size.
   BMemoryIO(void* data, size_t length);

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <BeExport.h>
+
 #define B_GENERAL_ERROR_BASE   ((int32_t)0x80000000)
 #define B_OS_ERROR_BASE        (B_GENERAL_ERROR_BASE + 0x1000)
 #define B_APP_ERROR_BASE       (B_GENERAL_ERROR_BASE + 0x2000)
@@ -80,7 +82,7 @@ enum {
 extern "C" {
 #endif
 // The platform status that stands for a C library errno value.
-int32_t b_status_from_errno(int err);
+BE_EXPORT int32_t b_status_from_errno(int err);
 #ifdef __cplusplus
 }
 #endif

@@ -4,7 +4,7 @@
 
 #include <SupportDefs.h>
 
-class BList {
+class BE_EXPORT BList {
 public:
   BList(int32 blockSize = 20);
   BList(const BList& other);

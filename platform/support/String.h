@@ -6,7 +6,7 @@
 
 #include <string>
 
-class BString {
+class BE_EXPORT BString {
 public:
   BString();
   BString(const char* string);
@@ -134,9 +134,9 @@ private:
   bool fLocked = false;
 };
 
-bool operator==(const char* a, const BString& b);
-bool operator!=(const char* a, const BString& b);
-int Compare(const BString& a, const BString& b);
-int ICompare(const BString& a, const BString& b);
+BE_EXPORT bool operator==(const char* a, const BString& b);
+BE_EXPORT bool operator!=(const char* a, const BString& b);
+BE_EXPORT int Compare(const BString& a, const BString& b);
+BE_EXPORT int ICompare(const BString& a, const BString& b);
 
 #endif
