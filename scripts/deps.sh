@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libpng-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   attr
+  nlohmann-json3-dev neovim
   xvfb xauth xdotool x11-apps libx11-dev libxfixes-dev
   "$@"
 )

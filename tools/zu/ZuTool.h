@@ -96,5 +96,7 @@ int CommandClasses(Arguments& args);
 int CommandShow(Arguments& args);
 int CommandFind(Arguments& args);
 int CommandScope(Arguments& args);
+int CommandComplete(Arguments& args);
+int CommandLsp(Arguments& args);
 
 #endif

@@ -5,6 +5,8 @@
 //   zu show LIBRARY CLASS [--chain LIB]... [--zones LIST] [--json]
 //   zu find LIBRARY... CLASS [--json]
 //   zu scope FILE (--offset N | --line L --column C) [--strict] [--json]
+//   zu complete FILE (--offset N | --line L --column C) LIBRARY... [--json]
+//   zu lsp
 #include "ZuTool.h"
 
 #include <stdio.h>
@@ -21,6 +23,8 @@ const char kUsage[] =
     "  show LIBRARY CLASS       show a class: bases, friends, methods, members, header\n"
     "  find LIBRARY... CLASS    find a class along a chain of libraries\n"
     "  scope FILE --offset N    tell the function, class and variables at a position\n"
+    "  complete FILE --offset N LIBRARY...  list what to complete at a position\n"
+    "  lsp                      run a language server on standard input and output\n"
     "\n"
     "Run 'zu COMMAND --help' for the options of a command.\n";
 
@@ -53,6 +57,10 @@ int main(int argc, char** argv)
     return CommandFind(args);
   if (strcmp(command, "scope") == 0)
     return CommandScope(args);
+  if (strcmp(command, "complete") == 0)
+    return CommandComplete(args);
+  if (strcmp(command, "lsp") == 0)
+    return CommandLsp(args);
 
   fprintf(stderr, "zu: unknown command '%s' (see 'zu --help')\n", command);
   return kExitUsage;

@@ -1,0 +1,618 @@
+#include "Analysis.h"
+
+#include <ZuPSourceFile.h>
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+
+namespace zu_lsp {
+
+namespace {
+
+// How far back from the position the expression readers look.
+const size_t kLookBehind = 4096;
+
+bool IsWordChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Case-insensitive prefix test.
+bool StartsWith(const std::string& name, const std::string& prefix)
+{
+  if (prefix.size() > name.size())
+    return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (tolower(static_cast<unsigned char>(name[i])) != tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  }
+  return true;
+}
+
+size_t SkipBlanksBack(const std::string& text, size_t pos, size_t limit)
+{
+  while (pos > limit && isspace(static_cast<unsigned char>(text[pos - 1])))
+    --pos;
+  return pos;
+}
+
+// From just after a closing bracket, back to its opening one; npos when it
+// has none within limit.
+size_t MatchBack(const std::string& text, size_t pos, size_t limit)
+{
+  char close = text[pos - 1];
+  char open = close == ')' ? '(' : close == ']' ? '[' : '<';
+  int depth = 0;
+  while (pos > limit) {
+    char c = text[--pos];
+    if (c == close)
+      ++depth;
+    else if (c == open && --depth == 0)
+      return pos;
+    else if (c == ';' || c == '{' || c == '}')
+      return std::string::npos;
+  }
+  return std::string::npos;
+}
+
+// Whether the position lies in a line comment or a string of its line.
+bool InCommentOrString(const std::string& text, size_t offset)
+{
+  size_t lineStart = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+  lineStart = lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1;
+  char quote = 0;
+  for (size_t i = lineStart; i < offset; ++i) {
+    char c = text[i];
+    if (quote != 0) {
+      if (c == '\\')
+        ++i;
+      else if (c == quote)
+        quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '/' && i + 1 < offset && text[i + 1] == '/') {
+      return true;
+    }
+  }
+  return quote != 0;
+}
+
+std::string SortKey(int group, unsigned depth, const std::string& name)
+{
+  char head[8];
+  snprintf(head, sizeof head, "%d%02u", group, std::min(depth, 99u));
+  return head + name;
+}
+
+std::string MemberDeclaration(const ClassInfo& owner, const MemberInfo& member)
+{
+  return member.type + " " + owner.name + "::" + member.name;
+}
+
+std::string Trimmed(std::string text)
+{
+  while (!text.empty() && isspace(static_cast<unsigned char>(text.back())))
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string MethodDeclaration(const ClassInfo& owner, const MethodInfo& method)
+{
+  std::string text = method.isVirtual ? "virtual " : "";
+  if (!method.returnType.empty())
+    text += method.returnType + " ";
+  return text + owner.name + "::" + method.name + method.Parameters();
+}
+
+bool Analysis::ParseTo(const std::string& text, size_t offset)
+{
+  if (offset > text.size())
+    return false;
+  fText = &text;
+  fTracker.SetExtendedScopes(true);
+  fTracker.Parse(text.c_str(), text.c_str() + offset);
+  return true;
+}
+
+bool Analysis::ChainBefore(const std::string& text, size_t end, std::vector<Step>* steps)
+{
+  size_t limit = end > kLookBehind ? end - kLookBehind : 0;
+  size_t pos = end;
+  steps->clear();
+  for (;;) {
+    pos = SkipBlanksBack(text, pos, limit);
+    Step step;
+    while (pos > limit && (text[pos - 1] == ')' || text[pos - 1] == ']' || text[pos - 1] == '>')) {
+      char close = text[pos - 1];
+      if (close == '>' && pos >= 2 && text[pos - 2] == '-')
+        break;
+      size_t open = MatchBack(text, pos, limit);
+      if (open == std::string::npos)
+        return false;
+      if (close == ')')
+        step.call = true;
+      pos = SkipBlanksBack(text, open, limit);
+    }
+    size_t wordEnd = pos;
+    while (pos > limit && IsWordChar(text[pos - 1]))
+      --pos;
+    if (pos == wordEnd || isdigit(static_cast<unsigned char>(text[pos])))
+      return false;
+    step.name = text.substr(pos, wordEnd - pos);
+    pos = SkipBlanksBack(text, pos, limit);
+    if (pos >= limit + 2 && text.compare(pos - 2, 2, "->") == 0) {
+      step.op = "->";
+      pos -= 2;
+    } else if (pos >= limit + 2 && text.compare(pos - 2, 2, "::") == 0) {
+      step.op = "::";
+      pos -= 2;
+    } else if (pos > limit && text[pos - 1] == '.') {
+      step.op = ".";
+      pos -= 1;
+    }
+    steps->push_back(step);
+    if (step.op.empty() || steps->size() > 64)
+      break;
+  }
+  std::reverse(steps->begin(), steps->end());
+  // "::Name" at the start: the global scope.
+  if (!steps->empty() && steps->front().op == "::")
+    steps->front().op.clear();
+  return !steps->empty();
+}
+
+const ClassInfo* Analysis::EnclosingClass()
+{
+  const char* name = fTracker.CurrentClass();
+  if (name == nullptr || *name == '\0' || fTracker.currentFunction == nullptr)
+    return nullptr;
+  // Only inside the body of the function recorded last.
+  for (ZuPBlock* block = fTracker.currentBlock; block != nullptr; block = block->parent) {
+    if (block->function == fTracker.currentFunction)
+      return fIndex.Find(name);
+  }
+  return nullptr;
+}
+
+bool Analysis::FindMember(const ClassInfo* cls, const std::string& name, bool preferMethod, Inherited* found)
+{
+  bool haveOther = false;
+  Inherited other{};
+  for (const Inherited& entry : fIndex.AllMembers(cls, true)) {
+    const std::string& entryName = entry.method != nullptr ? entry.method->name : entry.member->name;
+    if (entryName != name)
+      continue;
+    if ((entry.method != nullptr) == preferMethod) {
+      *found = entry;
+      return true;
+    }
+    if (!haveOther) {
+      other = entry;
+      haveOther = true;
+    }
+  }
+  if (haveOther)
+    *found = other;
+  return haveOther;
+}
+
+const ClassInfo* Analysis::Resolve(const std::vector<Step>& steps)
+{
+  const ClassInfo* current = nullptr;
+  std::string qualifier;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    bool scopeNext = i + 1 < steps.size() && steps[i + 1].op == "::";
+    if (i == 0 || step.op == "::") {
+      if (i > 0 && current == nullptr && qualifier.empty())
+        return nullptr;
+      if (i == 0 && step.name == "this") {
+        current = EnclosingClass();
+        continue;
+      }
+      if (i > 0) {
+        // Qualified: a nested class, or a member named through its class.
+        const ClassInfo* nested = fIndex.Find(qualifier + "::" + step.name);
+        Inherited entry{};
+        if (nested != nullptr && !step.call) {
+          current = nested;
+        } else if (current != nullptr && FindMember(current, step.name, step.call, &entry)) {
+          current = entry.method != nullptr ? fIndex.Find(entry.method->returnTypeName)
+                                            : fIndex.Find(entry.member->typeName);
+        } else {
+          current = nested;
+        }
+        qualifier += "::" + step.name;
+        if (current == nullptr && !scopeNext)
+          return nullptr;
+        continue;
+      }
+      // The first word: a variable, a member of the enclosing class, or a
+      // class (or namespace) named before "::".
+      qualifier = step.name;
+      if (!step.call && !scopeNext) {
+        uint32 level = 0;
+        const char* type = fTracker.TypeOfVariable(step.name.c_str(), &level);
+        if (type != nullptr && *type != '\0') {
+          current = fIndex.Find(type);
+          if (current == nullptr)
+            return nullptr;
+          continue;
+        }
+      }
+      if (!scopeNext) {
+        const ClassInfo* enclosing = EnclosingClass();
+        Inherited entry{};
+        if (enclosing != nullptr && FindMember(enclosing, step.name, step.call, &entry)) {
+          current = entry.method != nullptr ? fIndex.Find(entry.method->returnTypeName)
+                                            : fIndex.Find(entry.member->typeName);
+          if (current == nullptr)
+            return nullptr;
+          continue;
+        }
+      }
+      // A constructor call or a class named before "::".
+      current = fIndex.Find(step.name);
+      if (current == nullptr && !scopeNext)
+        return nullptr;
+      continue;
+    }
+    if (current == nullptr)
+      return nullptr;
+    Inherited entry{};
+    if (!FindMember(current, step.name, step.call, &entry))
+      return nullptr;
+    current = entry.method != nullptr ? fIndex.Find(entry.method->returnTypeName)
+                                      : fIndex.Find(entry.member->typeName);
+    qualifier = current != nullptr ? current->name : "";
+  }
+  return current;
+}
+
+bool Analysis::Accessible(const Inherited& entry, const ClassInfo* from)
+{
+  unsigned zone = entry.method != nullptr ? entry.method->zone : entry.member->zone;
+  if (zone == kPublic || zone == 0)
+    return true;
+  if (from == nullptr)
+    return false;
+  if (zone == kPrivate)
+    return from->name == entry.owner->name;
+  return fIndex.DerivesFrom(from, entry.owner);
+}
+
+void Analysis::AddMembers(const ClassInfo* cls, const ClassInfo* from, const std::string& prefix, int group,
+                          CompletionList* list)
+{
+  for (const Inherited& entry : fIndex.AllMembers(cls)) {
+    if (!Accessible(entry, from))
+      continue;
+    CompletionItem item;
+    item.owner = entry.owner->name;
+    if (entry.method != nullptr) {
+      item.label = entry.method->name;
+      item.kind = kKindMethod;
+      item.parameters = entry.method->Parameters();
+      item.type = entry.method->returnType;
+      item.detail = MethodDeclaration(*entry.owner, *entry.method);
+    } else {
+      item.label = entry.member->name;
+      item.kind = kKindField;
+      item.type = entry.member->type;
+      item.detail = MemberDeclaration(*entry.owner, *entry.member);
+    }
+    if (!StartsWith(item.label, prefix))
+      continue;
+    if (list->items.size() >= kMaxItems) {
+      list->incomplete = true;
+      return;
+    }
+    item.sortText = SortKey(group, entry.depth, item.label);
+    list->items.push_back(std::move(item));
+  }
+}
+
+void Analysis::AddClasses(const std::string& prefix, int group, CompletionList* list)
+{
+  const std::vector<std::string>& names = fIndex.ClassNames();
+  // Names sorted: the matching ones of the same case start at lower_bound;
+  // the case-insensitive rest is found by a scan only for short lists.
+  for (const std::string& name : names) {
+    if (!StartsWith(name, prefix))
+      continue;
+    if (list->items.size() >= kMaxItems) {
+      list->incomplete = true;
+      return;
+    }
+    CompletionItem item;
+    item.label = name;
+    item.kind = kKindClass;
+    item.detail = "class " + name;
+    item.sortText = SortKey(group, 0, name);
+    list->items.push_back(std::move(item));
+  }
+}
+
+CompletionList Analysis::Complete(const std::string& text, size_t offset)
+{
+  CompletionList list;
+  if (offset > text.size())
+    offset = text.size();
+  size_t begin = offset;
+  while (begin > 0 && offset - begin < 1024 && IsWordChar(text[begin - 1]))
+    --begin;
+  list.replaceBegin = begin;
+  list.replaceEnd = offset;
+  if (InCommentOrString(text, begin))
+    return list;
+  std::string prefix = text.substr(begin, offset - begin);
+  if (!prefix.empty() && isdigit(static_cast<unsigned char>(prefix[0])))
+    return list;
+
+  size_t before = SkipBlanksBack(text, begin, begin > kLookBehind ? begin - kLookBehind : 0);
+  std::string op;
+  if (before >= 2 && text.compare(before - 2, 2, "->") == 0)
+    op = "->";
+  else if (before >= 2 && text.compare(before - 2, 2, "::") == 0)
+    op = "::";
+  else if (before >= 1 && text[before - 1] == '.' && !(before >= 2 && isdigit(static_cast<unsigned char>(text[before - 2]))))
+    op = ".";
+
+  ParseTo(text, begin);
+  const ClassInfo* enclosing = EnclosingClass();
+
+  if (op == "." || op == "->") {
+    std::vector<Step> steps;
+    if (!ChainBefore(text, before - op.size(), &steps))
+      return list;
+    const ClassInfo* cls = Resolve(steps);
+    if (cls != nullptr)
+      AddMembers(cls, enclosing, prefix, 1, &list);
+  } else if (op == "::") {
+    std::vector<Step> steps;
+    if (!ChainBefore(text, before - 2, &steps))
+      return list;
+    std::string qualifier;
+    for (const Step& step : steps)
+      qualifier += (qualifier.empty() ? "" : "::") + step.name;
+    const ClassInfo* cls = Resolve(steps);
+    if (cls != nullptr) {
+      // Named through the class: every member is reachable this way from
+      // the class's own methods and its descendants', the public ones from
+      // everywhere.
+      AddMembers(cls, enclosing != nullptr ? enclosing : nullptr, prefix, 1, &list);
+      qualifier = cls->name;
+    }
+    // Nested types and the classes of a namespace.
+    std::string scoped = qualifier + "::" + prefix;
+    size_t kept = list.items.size();
+    AddClasses(scoped, 2, &list);
+    for (size_t i = kept; i < list.items.size(); ++i)
+      list.items[i].label = list.items[i].label.substr(qualifier.size() + 2);
+  } else {
+    // A plain word: the visible variables, the enclosing class's members,
+    // and class names.
+    std::set<std::string> seen;
+    for (const char* name = fTracker.GetFirstVariableName(); name != nullptr; name = fTracker.GetNextVariableName()) {
+      if (!seen.insert(name).second || !StartsWith(name, prefix))
+        continue;
+      uint32 level = 0;
+      const char* type = fTracker.TypeOfVariable(name, &level);
+      CompletionItem item;
+      item.label = name;
+      item.kind = kKindVariable;
+      item.type = type != nullptr ? type : "";
+      if (level > 0)
+        item.type += " " + std::string(level, '*');
+      item.detail = Trimmed(item.type + " " + name);
+      item.sortText = SortKey(0, 0, name);
+      list.items.push_back(std::move(item));
+    }
+    if (enclosing != nullptr)
+      AddMembers(enclosing, enclosing, prefix, 1, &list);
+    if (!prefix.empty())
+      AddClasses(prefix, 3, &list);
+  }
+  return list;
+}
+
+Symbol Analysis::SymbolAt(const std::string& text, size_t offset)
+{
+  Symbol symbol;
+  if (offset > text.size())
+    return symbol;
+  size_t begin = offset, end = offset;
+  while (begin > 0 && offset - begin < 1024 && IsWordChar(text[begin - 1]))
+    --begin;
+  while (end < text.size() && end - offset < 1024 && IsWordChar(text[end]))
+    ++end;
+  if (begin == end || isdigit(static_cast<unsigned char>(text[begin])))
+    return symbol;
+  size_t after = end;
+  while (after < text.size() && isspace(static_cast<unsigned char>(text[after])))
+    ++after;
+  bool call = after < text.size() && text[after] == '(';
+
+  std::vector<Step> steps;
+  if (!ChainBefore(text, end, &steps))
+    return symbol;
+  steps.back().call = call;
+  const Step last = steps.back();
+  steps.pop_back();
+  ParseTo(text, end);
+
+  const ClassInfo* owner = nullptr;
+  if (!steps.empty()) {
+    owner = Resolve(steps);
+    if (owner == nullptr && last.op == "::") {
+      std::string qualified;
+      for (const Step& step : steps)
+        qualified += step.name + "::";
+      owner = fIndex.Find(qualified + last.name);
+      if (owner != nullptr) {
+        fIndex.LocateLines(owner);
+        symbol.kind = Symbol::kClass;
+        symbol.name = owner->name;
+        symbol.declaration = "class " + owner->name;
+        symbol.header = owner->header;
+        symbol.line = owner->line;
+      }
+      return symbol;
+    }
+    if (owner == nullptr)
+      return symbol;
+  } else {
+    // A variable in scope comes first, then a member of the enclosing class.
+    uint32 level = 0;
+    const char* type = fTracker.TypeOfVariable(last.name.c_str(), &level);
+    if (!call && type != nullptr && *type != '\0') {
+      symbol.kind = Symbol::kVariable;
+      symbol.name = last.name;
+      std::string typeText = type;
+      if (level > 0)
+        typeText += " " + std::string(level, '*');
+      symbol.declaration = typeText + " " + last.name;
+      // The declaration: the first whole word of that name after the
+      // recorded position of the nearest declaration.
+      size_t at = 0;
+      for (size_t from = 0; (at = text.find(last.name, from)) != std::string::npos && at < begin;
+           from = at + 1) {
+        bool whole = (at == 0 || !IsWordChar(text[at - 1])) &&
+                     (at + last.name.size() >= text.size() || !IsWordChar(text[at + last.name.size()]));
+        if (!whole)
+          continue;
+        // Preceded by the type's last word, or a star or an ampersand.
+        size_t back = SkipBlanksBack(text, at, at > 256 ? at - 256 : 0);
+        if (back > 0 && (IsWordChar(text[back - 1]) || text[back - 1] == '*' || text[back - 1] == '&' ||
+                         text[back - 1] == ',')) {
+          symbol.localOffset = at;
+          symbol.localKnown = true;
+        }
+      }
+      return symbol;
+    }
+    owner = EnclosingClass();
+    Inherited entry{};
+    if (owner == nullptr || !FindMember(owner, last.name, call, &entry)) {
+      const ClassInfo* cls = fIndex.Find(last.name);
+      if (cls == nullptr)
+        return symbol;
+      fIndex.LocateLines(cls);
+      symbol.kind = Symbol::kClass;
+      symbol.name = cls->name;
+      symbol.declaration = "class " + cls->name;
+      if (!cls->bases.empty()) {
+        symbol.declaration += " : ";
+        for (size_t i = 0; i < cls->bases.size(); ++i)
+          symbol.declaration += (i > 0 ? ", " : "") + cls->bases[i];
+      }
+      symbol.header = cls->header;
+      symbol.line = cls->line;
+      return symbol;
+    }
+  }
+  Inherited entry{};
+  if (!FindMember(owner, last.name, call, &entry))
+    return symbol;
+  fIndex.LocateLines(entry.owner);
+  symbol.owner = entry.owner->name;
+  symbol.header = entry.owner->header;
+  if (entry.method != nullptr) {
+    symbol.kind = Symbol::kMethod;
+    symbol.name = entry.method->name;
+    symbol.declaration = MethodDeclaration(*entry.owner, *entry.method);
+    symbol.line = entry.method->line;
+  } else {
+    symbol.kind = Symbol::kMember;
+    symbol.name = entry.member->name;
+    symbol.declaration = MemberDeclaration(*entry.owner, *entry.member);
+    symbol.line = entry.member->line;
+  }
+  if (symbol.line < 0)
+    symbol.line = entry.owner->line;
+  return symbol;
+}
+
+SignatureHelp Analysis::SignatureAt(const std::string& text, size_t offset)
+{
+  SignatureHelp help;
+  if (offset > text.size())
+    return help;
+  size_t limit = offset > kLookBehind ? offset - kLookBehind : 0;
+  // The innermost parenthesis still open before the position.
+  int depth = 0;
+  unsigned commas = 0;
+  size_t open = std::string::npos;
+  for (size_t pos = offset; pos > limit && open == std::string::npos;) {
+    char c = text[--pos];
+    if (c == ')' || c == ']')
+      ++depth;
+    else if (c == '(' || c == '[') {
+      if (depth == 0) {
+        if (c == '[')
+          return help;
+        open = pos;
+      } else {
+        --depth;
+      }
+    } else if (c == ',' && depth == 0)
+      ++commas;
+    else if (c == ';' || c == '{' || c == '}')
+      return help;
+  }
+  if (open == std::string::npos)
+    return help;
+  std::vector<Step> steps;
+  if (!ChainBefore(text, open, &steps))
+    return help;
+  Step last = steps.back();
+  steps.pop_back();
+  ParseTo(text, open);
+
+  const ClassInfo* owner = nullptr;
+  bool constructor = false;
+  if (!steps.empty()) {
+    owner = Resolve(steps);
+  } else {
+    owner = EnclosingClass();
+    Inherited entry{};
+    if (owner == nullptr || !FindMember(owner, last.name, true, &entry)) {
+      owner = fIndex.Find(last.name);
+      constructor = owner != nullptr;
+    }
+  }
+  if (owner == nullptr)
+    return help;
+  std::string wanted = constructor ? owner->name.substr(owner->name.rfind(':') == std::string::npos
+                                                            ? 0 : owner->name.rfind(':') + 1)
+                                   : last.name;
+  for (const Inherited& entry : fIndex.AllMembers(owner, true)) {
+    if (entry.method == nullptr || entry.method->name != wanted || (constructor && entry.depth > 0))
+      continue;
+    Signature signature;
+    const MethodInfo& method = *entry.method;
+    signature.label = (method.returnType.empty() ? "" : method.returnType + " ") + entry.owner->name +
+                      "::" + method.name + "(";
+    for (size_t i = 0; i < method.arguments.size(); ++i) {
+      if (i > 0)
+        signature.label += ", ";
+      size_t from = signature.label.size();
+      const ArgumentInfo& argument = method.arguments[i];
+      signature.label += argument.type;
+      if (!argument.name.empty())
+        signature.label += " " + argument.name;
+      if (argument.hasDefault)
+        signature.label += " = " + argument.defaultValue;
+      signature.parameters.push_back({from, signature.label.size()});
+    }
+    signature.label += ")";
+    help.signatures.push_back(std::move(signature));
+  }
+  help.activeParameter = commas;
+  return help;
+}
+
+}  // namespace zu_lsp

@@ -1,0 +1,441 @@
+#include "ClassIndex.h"
+
+#include <ZuClass.h>
+#include <ZuLibrary.h>
+#include <ZuMethod.h>
+#include <ZuVariable.h>
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+
+namespace zu_lsp {
+
+namespace {
+
+// Deeper hierarchies than this are taken as damaged.
+const unsigned kMaxDepth = 32;
+// Header texts kept for line lookups.
+const size_t kMaxHeaders = 32;
+const size_t kMaxHeaderSize = 16 * 1024 * 1024;
+
+std::string Str(const char* text) { return text != nullptr ? text : ""; }
+
+std::string TypeText(const char* type, unsigned pointerLevel, bool isConst)
+{
+  std::string text;
+  if (isConst)
+    text += "const ";
+  text += Str(type);
+  if (pointerLevel > 0) {
+    text += ' ';
+    text.append(pointerLevel, '*');
+  }
+  return text;
+}
+
+bool IsWordChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string LastComponent(const std::string& name)
+{
+  size_t colon = name.rfind("::");
+  return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+// A word of a header text with the brace depth it stands at and the first
+// character after it that is not blank.
+struct Word {
+  size_t begin;
+  size_t end;
+  int depth;
+  char next;
+};
+
+// Splits text[from, to) into words, passing over comments, string and
+// character literals and preprocessor lines.
+std::vector<Word> Words(const std::string& text, size_t from, size_t to)
+{
+  std::vector<Word> words;
+  int depth = 0;
+  bool lineStart = true;
+  size_t i = from;
+  while (i < to) {
+    char c = text[i];
+    if (c == '\n') {
+      lineStart = true;
+      ++i;
+      continue;
+    }
+    if (isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (c == '#' && lineStart) {
+      while (i < to && text[i] != '\n') {
+        if (text[i] == '\\' && i + 1 < to)
+          ++i;
+        ++i;
+      }
+      continue;
+    }
+    lineStart = false;
+    if (c == '/' && i + 1 < to && text[i + 1] == '/') {
+      while (i < to && text[i] != '\n')
+        ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < to && text[i + 1] == '*') {
+      size_t close = text.find("*/", i + 2);
+      i = close == std::string::npos || close >= to ? to : close + 2;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      ++i;
+      while (i < to && text[i] != c && text[i] != '\n') {
+        if (text[i] == '\\')
+          ++i;
+        ++i;
+      }
+      ++i;
+      continue;
+    }
+    if (c == '{') {
+      ++depth;
+      ++i;
+      continue;
+    }
+    if (c == '}') {
+      --depth;
+      ++i;
+      if (depth < 0)
+        break;
+      continue;
+    }
+    if (IsWordChar(c)) {
+      size_t begin = i;
+      while (i < to && IsWordChar(text[i]))
+        ++i;
+      size_t after = i;
+      while (after < to && isspace(static_cast<unsigned char>(text[after])))
+        ++after;
+      words.push_back({begin, i, depth, after < to ? text[after] : '\0'});
+      continue;
+    }
+    ++i;
+  }
+  return words;
+}
+
+bool WordIs(const std::string& text, const Word& word, const char* what)
+{
+  size_t length = strlen(what);
+  return word.end - word.begin == length && text.compare(word.begin, length, what) == 0;
+}
+
+int LineOf(const std::string& text, size_t offset)
+{
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(offset, text.size())), '\n'));
+}
+
+}  // namespace
+
+std::string MethodInfo::Parameters() const
+{
+  std::string text = "(";
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0)
+      text += ", ";
+    text += arguments[i].type;
+    if (!arguments[i].name.empty())
+      text += " " + arguments[i].name;
+    if (arguments[i].hasDefault)
+      text += " = " + arguments[i].defaultValue;
+  }
+  return text + ")";
+}
+
+std::string BareTypeName(const std::string& typeText)
+{
+  std::string text = typeText;
+  size_t angle = text.find('<');
+  if (angle != std::string::npos)
+    text.erase(angle);
+  // Words joined by single blanks; qualifiers dropped.
+  std::string result;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !IsWordChar(text[i]) && text[i] != ':')
+      ++i;
+    size_t begin = i;
+    while (i < text.size() && (IsWordChar(text[i]) || text[i] == ':'))
+      ++i;
+    std::string word = text.substr(begin, i - begin);
+    if (word.empty() || word == "const" || word == "volatile" || word == "struct" || word == "class" ||
+        word == "union" || word == "enum" || word == "typename" || word == "mutable" || word == "static")
+      continue;
+    if (!result.empty())
+      result += ' ';
+    result += word;
+  }
+  while (result.size() >= 2 && result.compare(0, 2, "::") == 0)
+    result.erase(0, 2);
+  return result;
+}
+
+ClassIndex::ClassIndex(std::vector<ZuLibrary*> libraries) : fLibraries(std::move(libraries)) {}
+
+ClassInfo* ClassIndex::Load(const std::string& name)
+{
+  for (ZuLibrary* library : fLibraries) {
+    std::unique_ptr<ZuClass> cls(library->GetClass(name.c_str()));
+    if (!cls)
+      continue;
+    auto info = std::make_unique<ClassInfo>();
+    info->name = Str(cls->GetName());
+    info->header = Str(cls->GetHeaderFile());
+    for (unsigned i = 0; i < cls->CountFathers(); ++i) {
+      const char* base = cls->GetFatherName(i);
+      if (base != nullptr)
+        info->bases.push_back(base);
+    }
+    for (std::unique_ptr<ZuMethod> method(cls->GetFirstMethod(kPublic | kPrivate | kProtected)); method;
+         method.reset(cls->GetNextMethod())) {
+      MethodInfo m;
+      m.name = Str(method->GetName());
+      m.returnTypeName = Str(method->GetReturnTypeName());
+      m.returnPointerLevel = method->GetReturnPointerLevel();
+      m.returnType = TypeText(method->GetReturnTypeName(), m.returnPointerLevel, method->IsReturnTypeConst());
+      m.isVirtual = method->IsVirtual();
+      m.zone = method->GetZone();
+      for (std::unique_ptr<ZuVariable> argument(method->GetFirstArgument()); argument;
+           argument.reset(method->GetNextArgument())) {
+        ArgumentInfo a;
+        a.type = TypeText(argument->GetTypeName(), argument->GetPointerLevel(), argument->IsConst());
+        a.name = Str(argument->GetName());
+        a.hasDefault = argument->GetDefaultValue() != nullptr;
+        a.defaultValue = Str(argument->GetDefaultValue());
+        m.arguments.push_back(std::move(a));
+      }
+      if (!m.name.empty())
+        info->methods.push_back(std::move(m));
+    }
+    for (std::unique_ptr<ZuVariable> member(cls->GetFirstMember(kPublic | kPrivate | kProtected)); member;
+         member.reset(cls->GetNextMember())) {
+      MemberInfo m;
+      m.name = Str(member->GetName());
+      m.typeName = Str(member->GetTypeName());
+      m.pointerLevel = member->GetPointerLevel();
+      m.type = TypeText(member->GetTypeName(), m.pointerLevel, member->IsConst());
+      m.zone = member->GetZone();
+      if (!m.name.empty())
+        info->members.push_back(std::move(m));
+    }
+    ClassInfo* result = info.get();
+    fCache[name] = std::move(info);
+    return result;
+  }
+  fCache[name] = nullptr;
+  return nullptr;
+}
+
+const ClassInfo* ClassIndex::Find(const std::string& typeText)
+{
+  std::string name = BareTypeName(typeText);
+  if (name.empty() || name.find(' ') != std::string::npos)
+    return nullptr;  // a built-in type such as "unsigned long"
+  auto found = fCache.find(name);
+  if (found != fCache.end())
+    return found->second.get();
+  const ClassInfo* cls = Load(name);
+  if (cls == nullptr && name.find("::") != std::string::npos) {
+    // Libraries that key classes by their plain name.
+    cls = Find(LastComponent(name));
+    fCache.erase(name);
+    fCache.emplace(name, nullptr);
+    if (cls != nullptr) {
+      // Alias the qualified spelling to the plain one's record.
+      auto copy = std::make_unique<ClassInfo>(*cls);
+      const ClassInfo* result = copy.get();
+      fCache[name] = std::move(copy);
+      return result;
+    }
+  }
+  return cls;
+}
+
+std::vector<std::pair<const ClassInfo*, unsigned>> ClassIndex::Hierarchy(const ClassInfo* cls)
+{
+  std::vector<std::pair<const ClassInfo*, unsigned>> order;
+  if (cls == nullptr)
+    return order;
+  std::set<const ClassInfo*> seen;
+  // Depth first in declaration order, as a reader walks the bases.
+  std::vector<std::pair<const ClassInfo*, unsigned>> stack{{cls, 0}};
+  while (!stack.empty()) {
+    auto [current, depth] = stack.back();
+    stack.pop_back();
+    if (!seen.insert(current).second)
+      continue;
+    order.push_back({current, depth});
+    if (depth >= kMaxDepth)
+      continue;
+    for (auto base = current->bases.rbegin(); base != current->bases.rend(); ++base) {
+      const ClassInfo* resolved = Find(*base);
+      if (resolved != nullptr && seen.count(resolved) == 0)
+        stack.push_back({resolved, depth + 1});
+    }
+  }
+  return order;
+}
+
+bool ClassIndex::DerivesFrom(const ClassInfo* derived, const ClassInfo* cls)
+{
+  if (derived == nullptr || cls == nullptr)
+    return false;
+  for (const auto& [ancestor, depth] : Hierarchy(derived)) {
+    (void)depth;
+    if (ancestor == cls || ancestor->name == cls->name)
+      return true;
+  }
+  return false;
+}
+
+std::vector<Inherited> ClassIndex::AllMembers(const ClassInfo* cls, bool withSpecial)
+{
+  std::vector<Inherited> result;
+  std::set<std::string> methodsSeen;  // name + parameter types
+  std::set<std::string> membersSeen;
+  for (const auto& [owner, depth] : Hierarchy(cls)) {
+    std::string plain = LastComponent(owner->name);
+    for (const MethodInfo& method : owner->methods) {
+      bool special = method.name == plain || (method.name[0] == '~');
+      if (special && (!withSpecial || depth > 0))
+        continue;
+      std::string key = method.name + "(";
+      for (const ArgumentInfo& argument : method.arguments)
+        key += argument.type + ",";
+      if (!methodsSeen.insert(key).second)
+        continue;
+      result.push_back({owner, &method, nullptr, depth});
+    }
+    for (const MemberInfo& member : owner->members) {
+      if (!membersSeen.insert(member.name).second)
+        continue;
+      result.push_back({owner, nullptr, &member, depth});
+    }
+  }
+  return result;
+}
+
+const std::vector<std::string>& ClassIndex::ClassNames()
+{
+  if (fNamesRead)
+    return fNames;
+  fNamesRead = true;
+  for (ZuLibrary* library : fLibraries) {
+    for (std::unique_ptr<ZuClass> cls(library->GetFirstClass()); cls; cls.reset(library->GetNextClass())) {
+      const char* name = cls->GetName();
+      if (name != nullptr && *name != '\0')
+        fNames.push_back(name);
+    }
+  }
+  std::sort(fNames.begin(), fNames.end());
+  fNames.erase(std::unique(fNames.begin(), fNames.end()), fNames.end());
+  return fNames;
+}
+
+const std::string* ClassIndex::HeaderText(const std::string& path)
+{
+  auto found = fHeaders.find(path);
+  if (found != fHeaders.end())
+    return &found->second;
+  if (fHeaders.size() >= kMaxHeaders)
+    fHeaders.clear();
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return nullptr;
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < kMaxHeaderSize)
+    text.append(buffer, n);
+  fclose(file);
+  return &(fHeaders[path] = std::move(text));
+}
+
+void ClassIndex::LocateLines(const ClassInfo* constCls)
+{
+  ClassInfo* cls = const_cast<ClassInfo*>(constCls);
+  if (cls == nullptr || cls->linesLocated)
+    return;
+  cls->linesLocated = true;
+  if (cls->header.empty())
+    return;
+  const std::string* header = HeaderText(cls->header);
+  if (header == nullptr)
+    return;
+  const std::string& text = *header;
+  std::string plain = LastComponent(cls->name);
+
+  // The class head: "class|struct|union [MACRO] Name" followed by a base
+  // list or a body, not a forward declaration.
+  std::vector<Word> words = Words(text, 0, text.size());
+  size_t head = std::string::npos;
+  for (size_t i = 1; i < words.size() && head == std::string::npos; ++i) {
+    const Word& word = words[i];
+    if (word.next != '{' && word.next != ':' && !(word.next == 'f' && i + 1 < words.size() &&
+                                                 WordIs(text, words[i + 1], "final")))
+      continue;
+    if (word.end - word.begin != plain.size() || text.compare(word.begin, plain.size(), plain) != 0)
+      continue;
+    for (size_t back = 1; back <= 2 && back <= i; ++back) {
+      const Word& before = words[i - back];
+      if (WordIs(text, before, "class") || WordIs(text, before, "struct") || WordIs(text, before, "union")) {
+        head = word.begin;
+        break;
+      }
+    }
+  }
+  if (head == std::string::npos)
+    return;
+  cls->line = LineOf(text, head);
+  size_t open = text.find('{', head);
+  if (open == std::string::npos)
+    return;
+
+  // The declarations at the body's own level, in order: the k-th word of a
+  // method's name followed by "(" is its k-th overload.
+  std::vector<Word> body = Words(text, open + 1, text.size());
+  std::map<std::string, std::vector<size_t>> calls, plainWords;
+  for (const Word& word : body) {
+    if (word.depth != 0)
+      continue;
+    std::string name = text.substr(word.begin, word.end - word.begin);
+    if (word.next == '(') {
+      bool destructor = word.begin > 0 && text[word.begin - 1] == '~';
+      calls[destructor ? "~" + name : name].push_back(word.begin);
+    } else if (word.next == ';' || word.next == '[' || word.next == '=' || word.next == ',' ||
+               word.next == ':' || word.next == '{') {
+      plainWords[name].push_back(word.begin);
+    }
+  }
+  std::map<std::string, size_t> overload;
+  for (MethodInfo& method : cls->methods) {
+    auto found = calls.find(method.name);
+    if (found == calls.end())
+      continue;
+    size_t index = overload[method.name]++;
+    const std::vector<size_t>& places = found->second;
+    method.line = LineOf(text, places[std::min(index, places.size() - 1)]);
+  }
+  for (MemberInfo& member : cls->members) {
+    auto found = plainWords.find(member.name);
+    if (found != plainWords.end())
+      member.line = LineOf(text, found->second.front());
+  }
+}
+
+}  // namespace zu_lsp

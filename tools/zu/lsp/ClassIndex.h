@@ -1,0 +1,116 @@
+// ClassIndex: what the editor services read of the class database, copied
+// out of the library views once per class and kept until the libraries are
+// opened again.
+#ifndef ZU_LSP_CLASS_INDEX_H
+#define ZU_LSP_CLASS_INDEX_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ZuLibrary;
+
+namespace zu_lsp {
+
+enum Zone : unsigned { kPublic = 1, kPrivate = 2, kProtected = 4 };
+
+struct ArgumentInfo {
+  std::string type;  // with const and stars: "const char *"
+  std::string name;  // may be empty
+  std::string defaultValue;
+  bool hasDefault = false;
+};
+
+struct MethodInfo {
+  std::string name;
+  std::string returnType;      // as written in a declaration: "const char *"
+  std::string returnTypeName;  // the bare type word(s): "char"
+  unsigned returnPointerLevel = 0;
+  bool isVirtual = false;
+  unsigned zone = kPublic;
+  int line = -1;  // 0-based line in the header, -1 when unknown
+  std::vector<ArgumentInfo> arguments;
+
+  // "(const char * name, int count = 0)"
+  std::string Parameters() const;
+};
+
+struct MemberInfo {
+  std::string name;
+  std::string type;      // "const char *"
+  std::string typeName;  // "char"
+  unsigned pointerLevel = 0;
+  unsigned zone = kPublic;
+  int line = -1;
+};
+
+struct ClassInfo {
+  std::string name;
+  std::string header;  // empty when the library recorded none
+  int line = -1;
+  std::vector<std::string> bases;
+  std::vector<MethodInfo> methods;
+  std::vector<MemberInfo> members;
+  bool linesLocated = false;
+};
+
+// A method or member reached from a class, with the class that declares it
+// and how many inheritance steps away that class is (0: the class itself).
+struct Inherited {
+  const ClassInfo* owner;
+  const MethodInfo* method;  // exactly one of method and member is set
+  const MemberInfo* member;
+  unsigned depth;
+};
+
+class ClassIndex {
+public:
+  // libraries: every library to look in, in lookup order (projects first,
+  // then the system libraries). They must stay open while the index is used.
+  explicit ClassIndex(std::vector<ZuLibrary*> libraries);
+
+  // The class named by a type text ("Shape", "ns::Shape", "Box<int>",
+  // "struct Shape"), or null. Answers are cached, misses too.
+  const ClassInfo* Find(const std::string& typeText);
+
+  // The class and its base classes along the chain, most derived first,
+  // each once; at most a bounded depth, so that damaged or cyclic
+  // hierarchies end.
+  std::vector<std::pair<const ClassInfo*, unsigned>> Hierarchy(const ClassInfo* cls);
+
+  // The methods and members of the class with the inherited ones. A method
+  // overridden with the same parameters, or a member hidden by one of the
+  // same name, comes once, from the most derived class. Constructors and
+  // destructors are left out unless withSpecial.
+  std::vector<Inherited> AllMembers(const ClassInfo* cls, bool withSpecial = false);
+
+  // Whether derived is cls or one of its descendants.
+  bool DerivesFrom(const ClassInfo* derived, const ClassInfo* cls);
+
+  // Every class name of the libraries, sorted, each once; read on first use.
+  const std::vector<std::string>& ClassNames();
+
+  // Fills in the declaration lines of the class and its methods and members
+  // from its header, when the header can be read.
+  void LocateLines(const ClassInfo* cls);
+
+private:
+  ClassInfo* Load(const std::string& name);
+  const std::string* HeaderText(const std::string& path);
+
+  std::vector<ZuLibrary*> fLibraries;
+  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> fCache;
+  std::vector<std::string> fNames;
+  bool fNamesRead = false;
+  std::map<std::string, std::string> fHeaders;
+};
+
+// The bare class name of a type text: qualifiers such as const, struct and
+// class dropped, template arguments and declarator marks cut off.
+std::string BareTypeName(const std::string& typeText);
+
+}  // namespace zu_lsp
+
+#endif
