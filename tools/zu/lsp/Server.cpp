@@ -665,6 +665,7 @@ void Server::Configure(const Json& options)
         std::string full = path.get<std::string>();
         if (full[0] != '/' && !fRoots.empty())
           full = fRoots.front() + "/" + full;
+        full = Canonical(full);
         if (std::find(fSystemPaths.begin(), fSystemPaths.end(), full) == fSystemPaths.end())
           fSystemPaths.push_back(full);
       }

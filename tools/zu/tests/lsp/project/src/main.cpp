@@ -1,0 +1,13 @@
+#include "Panel.h"
+
+void Panel::Paint(Painter* painter)
+{
+  fWidth = painter->Target()->Width();
+}
+
+int main()
+{
+  Panel* panel = new Panel("title");
+  panel->Resize(10, 20);
+  return 0;
+}
