@@ -1,0 +1,60 @@
+#!/bin/sh
+# Whole-process lookups on a real header tree: `zu find LIB NAME` and
+# `zu show LIB NAME` side by side with `readtags -t TAGS NAME`, where the
+# library is `zu scan` of the tree and the tags file is ctags over it.
+#
+#   bench/compare_startup.sh BUILD_DIR [TREE] [RUNS]
+#
+# BUILD_DIR holds tools/zu/zu; TREE defaults to the wxWidgets headers
+# (/usr/include/wx-3.2), RUNS (default 300) is the number of timed runs of
+# each command for each name. Five class names spread over the library are
+# looked up. hyperfine runs every command without a shell, after warm-up
+# runs; the script prints each tool's median over the names, the ratios
+# against readtags, and what the dynamic linker does for each program
+# (libraries loaded, relocations processed).
+set -eu
+build=${1:?usage: compare_startup.sh BUILD_DIR [TREE] [RUNS]}
+tree=${2:-/usr/include/wx-3.2}
+runs=${3:-300}
+zu=$build/tools/zu/zu
+work=$(mktemp -d "${TMPDIR:-/tmp}/zustartXXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+"$zu" scan "$work/tree.zulib" "$tree" > /dev/null
+ctags -R -f "$work/tree.tags" --languages=C++ --kinds-C++=+p "$tree"
+
+# Names spread over the library's class list, each one a class both tools know.
+count=$("$zu" classes "$work/tree.zulib" | wc -l)
+names=$("$zu" classes "$work/tree.zulib" | awk -v n="$count" \
+  'NR % int(n / 5 + 1) == 1 { printf "%s%s", sep, $1; sep = "," }')
+cat "$work/tree.zulib" "$work/tree.tags" > /dev/null
+
+hyperfine -N --warmup 20 --runs "$runs" --style none --export-json "$work/times.json" \
+  -L name "$names" \
+  "$zu find $work/tree.zulib {name}" \
+  "$zu show $work/tree.zulib {name}" \
+  "readtags -t $work/tree.tags {name}" > /dev/null
+
+python3 - "$work/times.json" <<'EOF'
+import json, statistics, sys
+results = json.load(open(sys.argv[1]))["results"]
+by_tool = {}
+for r in results:
+    words = r["command"].split()
+    tool = "readtags" if words[0] == "readtags" else "zu " + words[1]
+    by_tool.setdefault(tool, []).append(r["median"] * 1e6)
+medians = {tool: statistics.mean(values) for tool, values in by_tool.items()}
+base = medians["readtags"]
+for tool in ("zu find", "zu show", "readtags"):
+    print("%-9s median %7.0f us per process   ratio to readtags %.2f"
+          % (tool, medians[tool], medians[tool] / base))
+EOF
+
+first=$(echo "$names" | cut -d, -f1)
+linker() {
+  libs=$(ldd "$(command -v "$1")" | wc -l)
+  relocs=$(LD_DEBUG=statistics "$@" 2>&1 >/dev/null | awk '/number of relocations:/ { print $NF; exit }')
+  echo "$1: $libs objects loaded (with vdso and loader), $relocs relocations"
+}
+linker "$zu" find "$work/tree.zulib" "$first"
+linker readtags -t "$work/tree.tags" "$first"
