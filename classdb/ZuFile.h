@@ -60,6 +60,10 @@ enum : unsigned char {
 // Result of a scan that met a class stored already and up to date.
 constexpr status_t ZU_UP_TO_DATE = static_cast<status_t>(0x80010000u);
 
+// A library file whose last scan did not complete (its header still marks
+// the scan in progress).
+constexpr status_t ZU_INTERRUPTED = static_cast<status_t>(0x80010001u);
+
 class ZU_EXPORT ZuFile {
 public:
   // The stream is not owned; it must stay alive as long as this object.

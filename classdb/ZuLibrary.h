@@ -111,6 +111,7 @@ public:
 private:
   friend class ZuClass;
   friend class ZuContainer;
+  friend class ZuLibraryUpdate;
   friend class ZuMethod;
   friend class ZuVariable;
 

@@ -136,6 +136,27 @@ public:
   // Whether a chunk of id holds facts about the class records.
   static bool DescribesRecords(uint32 id);
 
+  // With on, the up-to-date test never stops the scan of a header: every
+  // class read is stored again. For hosts that decided themselves that a
+  // header changed (from its content), whatever its time says.
+  void SetStoreEveryClass(bool on) { fStoreEveryClass = on; }
+
+  // Removes the records of every class whose recorded header path is one
+  // of paths; their names stay in the name text and table as plain names.
+  // Sets *removed to the number of records removed. Returns B_OK, or the
+  // error of a failed read (the scan then ends, as after a failed write).
+  status_t RemoveClassesOfHeaders(const std::vector<std::string>& paths, uint32* removed);
+
+  // Counts for a scan's summary: the class records the library holds, and
+  // those that this parser wrote (each record once, however often it was
+  // replaced). Whether a record was written or removed at all.
+  uint32 CountClasses() const;
+  uint32 CountWrittenClasses() const;
+  // Class records stored by this parser so far, counting a record each
+  // time it is stored.
+  uint32 StoreCount() const { return fStoreCount; }
+  bool RecordsChanged() const { return fRecordsChanged; }
+
   // Scan state, for the library object and for tests.
   const ZuPNamesList& NameTable() const { return fNames; }
   const BMallocIO& NameText() const { return fNameText; }
@@ -210,6 +231,8 @@ private:
   };
   std::vector<ExtraChunkData> fExtraChunks;
   bool fRecordsChanged = false;  // a class record was written or removed
+  bool fStoreEveryClass = false;
+  uint32 fStoreCount = 0;
 };
 
 #endif

@@ -14,11 +14,51 @@
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
 // Pieces in which records are copied when the list is put in order.
 constexpr size_t kCopyPiece = size_t(1) << 20;
+
+// The header path recorded in a whole class record, read as the views
+// read it: false when the record has none or it cannot be read.
+bool RecordHeaderPath(const std::string& record, std::string* path)
+{
+  const uint8* bytes = reinterpret_cast<const uint8*>(record.data());
+  const size_t size = record.size();
+  size_t infoAt = 0, stringsAt = 0;
+  uint32 infoSize = 0, stringsSize = 0;
+  bool info = false, strings = false;
+  for (size_t pos = 8; pos + 8 <= size;) {
+    uint32 id = zu_le::Decode32(bytes + pos);
+    uint32 length = zu_le::Decode32(bytes + pos + 4);
+    if (length < ZU_CHUNK_HEADER_SIZE || length > size - pos)
+      break;
+    if (id == ZU_CHUNK_INFO && !info) {
+      info = true;
+      infoAt = pos + 8;
+      infoSize = length - 8;
+    } else if (id == ZU_CHUNK_STRINGS && !strings) {
+      strings = true;
+      stringsAt = pos + 8;
+      stringsSize = length - 8;
+    }
+    pos += length;
+  }
+  if (!info || !strings || infoSize < 20)
+    return false;
+  uint32 counts = uint32(bytes[infoAt + 10]) + bytes[infoAt + 11];
+  uint32 field;
+  if (!zu_le::Get32(bytes + infoAt, infoSize, 12 + 4 * size_t(counts), &field) || field >= stringsSize)
+    return false;
+  const char* start = record.data() + stringsAt + field;
+  size_t length = strnlen(start, stringsSize - field);
+  if (length == stringsSize - field)
+    return false;
+  path->assign(start, length);
+  return true;
+}
 
 }  // namespace
 
@@ -116,7 +156,7 @@ status_t ZuParser::TestStored(const char* className, const char* path, int32 tim
     uint32 stored;
     if (!zu_le::Read32At(fStream, field + 4, &stored))
       return B_IO_ERROR;
-    result->upToDate = static_cast<int32>(stored) >= time;
+    result->upToDate = !fStoreEveryClass && static_cast<int32>(stored) >= time;
     return B_OK;
   }
 
@@ -156,6 +196,7 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
   if (fStatus != B_OK || MarkInProgress() != B_OK)
     return ZU_NO_OFFSET;
   fRecordsChanged = true;
+  ++fStoreCount;
   // Every failure below leaves the list as it was and ends the scan: the
   // file is then not completed.
   if (size < ZU_CHUNK_HEADER_SIZE) {
@@ -283,4 +324,66 @@ bool ZuParser::PutClassListInOrder()
       fNames.SetValue(text + segment.nameOffset, text, segment.where - fClassListBase);
   }
   return true;
+}
+
+uint32 ZuParser::CountClasses() const
+{
+  uint32 count = 0;
+  for (const Segment& segment : fSegments)
+    count += segment.nameOffset != ZU_NO_OFFSET ? 1 : 0;
+  return count;
+}
+
+uint32 ZuParser::CountWrittenClasses() const
+{
+  uint32 count = 0;
+  for (const Segment& segment : fSegments)
+    count += segment.nameOffset != ZU_NO_OFFSET && segment.writtenHere ? 1 : 0;
+  return count;
+}
+
+status_t ZuParser::RemoveClassesOfHeaders(const std::vector<std::string>& paths, uint32* removed)
+{
+  *removed = 0;
+  if (fStatus != B_OK)
+    return fStatus;
+  if (paths.empty())
+    return B_OK;
+  std::unordered_set<std::string> wanted(paths.begin(), paths.end());
+  std::vector<Segment> kept;
+  kept.reserve(fSegments.size());
+  std::string record;
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  for (const Segment& segment : fSegments) {
+    bool remove = false;
+    if (segment.nameOffset != ZU_NO_OFFSET) {
+      record.resize(segment.size);
+      if (!zu_le::ReadAt(fStream, segment.where, &record[0], segment.size)) {
+        fStatus = B_IO_ERROR;
+        return fStatus;
+      }
+      std::string header;
+      remove = RecordHeaderPath(record, &header) && wanted.count(header) != 0;
+    }
+    if (!remove) {
+      kept.push_back(segment);
+      continue;
+    }
+    if (MarkInProgress() != B_OK)
+      return fStatus;
+    fNames.SetValue(text + segment.nameOffset, text, ZU_NO_OFFSET);
+    fClassListEnd -= segment.size;
+    fMoved = true;
+    fRecordsChanged = true;
+    ++*removed;
+  }
+  if (*removed == 0)
+    return B_OK;
+  fSegments.swap(kept);
+  fSegmentOf.clear();
+  for (size_t i = 0; i < fSegments.size(); ++i) {
+    if (fSegments[i].nameOffset != ZU_NO_OFFSET)
+      fSegmentOf[fSegments[i].nameOffset] = static_cast<uint32>(i);
+  }
+  return B_OK;
 }

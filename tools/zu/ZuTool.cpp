@@ -2,6 +2,7 @@
 
 #include <File.h>
 #include <ZuLibrary.h>
+#include <ZuLibraryLock.h>
 
 #include <errno.h>
 #include <stdarg.h>
@@ -9,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Arguments::Arguments(int argc, char** argv) : fRaw(argv, argv + argc) {}
 
@@ -124,7 +126,8 @@ const char* StatusText(status_t status)
     case B_IO_ERROR: return "input/output error";
     case B_IS_A_DIRECTORY: return "is a directory";
     case B_NOT_A_DIRECTORY: return "not a directory";
-    case B_DEVICE_FULL: return "no space left on the device";
+    case B_DEVICE_FULL: return "no space left on device";
+    case B_BUSY: return "busy";
     case B_READ_ONLY_DEVICE: return "read-only file system";
     case B_NAME_TOO_LONG: return "name too long";
     case B_LINK_LIMIT: return "too many levels of links";
@@ -150,7 +153,7 @@ bool ParseCount(const char* text, unsigned long long max, unsigned long long* va
 namespace {
 
 // What the first bytes of a file say it is.
-enum FileKind { kMissing, kNotRegular, kEmpty, kLibrary, kOther, kUnreadable };
+enum FileKind { kMissing, kNotRegular, kEmpty, kLibrary, kInterrupted, kOther, kUnreadable };
 
 FileKind Classify(const char* path, status_t* status)
 {
@@ -173,7 +176,15 @@ FileKind Classify(const char* path, status_t* status)
   if (n < 8)
     return kEmpty;
   // The identifier is stored little-endian: "ZuFL" reads backwards on disk.
-  return memcmp(head, "LFuZ", 4) == 0 ? kLibrary : kOther;
+  if (memcmp(head, "LFuZ", 4) != 0)
+    return kOther;
+  // A header length of 0, or of 8 in front of further bytes, marks a scan
+  // that wrote into the file in place and did not complete.
+  uint32 length = uint32(head[4]) | uint32(head[5]) << 8 | uint32(head[6]) << 16 |
+                  uint32(head[7]) << 24;
+  if (length < 8 || (length == 8 && st.st_size > 8))
+    return kInterrupted;
+  return kLibrary;
 }
 
 }  // namespace
@@ -205,8 +216,23 @@ bool OpenLibrary::OpenForQuery(const char* path)
     case kOther:
       Error("%s: not a library file", path);
       return false;
+    case kInterrupted:
+      Error("%s: a scan of this library was interrupted (scan again with 'zu scan --rebuild')", path);
+      return false;
     case kLibrary:
       break;
+  }
+  // A scan replaces the file whole, under the lock; the shared lock waits
+  // for a scan in progress, so that the file read is the one it leaves.
+  status = fLock.Lock(path, ZuLibraryLock::kShared, false);
+  if (status == B_BUSY) {
+    if (isatty(STDERR_FILENO))
+      fprintf(stderr, "zu: %s: waiting for a scan of the library to finish...\n", path);
+    status = fLock.Lock(path, ZuLibraryLock::kShared, true);
+  }
+  if (status != B_OK) {
+    Error("%s: cannot lock the library file: %s", path, StatusText(status));
+    return false;
   }
   // Read-only: a query never changes the file. A library that turns out to
   // be damaged stays unloaded and answers nothing.
@@ -223,12 +249,10 @@ bool OpenLibrary::OpenForQuery(const char* path)
   return true;
 }
 
-bool OpenLibrary::OpenForScan(const char* path, bool rebuild)
+bool CheckScanTarget(const char* path)
 {
-  fPath = path;
   status_t status = B_OK;
-  FileKind kind = Classify(path, &status);
-  switch (kind) {
+  switch (Classify(path, &status)) {
     case kNotRegular:
       Error("%s: not a library file (not a regular file)", path);
       return false;
@@ -241,26 +265,8 @@ bool OpenLibrary::OpenForScan(const char* path, bool rebuild)
     case kMissing:
     case kEmpty:
     case kLibrary:
+    case kInterrupted:
       break;
-  }
-  fFile.reset(new BFile(path, B_READ_WRITE | B_CREATE_FILE));
-  if ((status = fFile->InitCheck()) != B_OK) {
-    Error("%s: cannot open the library file for writing: %s", path, StatusText(status));
-    return false;
-  }
-  fLibrary.reset(new ZuLibrary(fFile.get(), nullptr));
-  if (fLibrary->InitCheck() != B_OK || fLibrary->BeginParse() != B_OK) {
-    if (!rebuild) {
-      Error("%s: damaged library file (use --rebuild to discard it and scan anew)", path);
-      return false;
-    }
-    if (!fLibrary->Empty()) {
-      Error("%s: cannot start a new library in the file", path);
-      return false;
-    }
-  } else if (rebuild && !fLibrary->Empty()) {
-    Error("%s: cannot start a new library in the file", path);
-    return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #define ZU_TOOL_H
 
 #include <SupportDefs.h>
+#include <ZuLibraryLock.h>
 
 #include <memory>
 #include <string>
@@ -70,22 +71,26 @@ class OpenLibrary {
 public:
   OpenLibrary();
   ~OpenLibrary();
+  OpenLibrary(const OpenLibrary&) = delete;
+  OpenLibrary& operator=(const OpenLibrary&) = delete;
 
   // Opens an existing library file read-only. Prints one error line and
   // returns false when the file is missing, not a library or damaged.
   bool OpenForQuery(const char* path);
-  // Opens or creates a library file for scanning. A file that is not a
-  // library is never overwritten; a damaged one only with rebuild.
-  bool OpenForScan(const char* path, bool rebuild);
 
   ZuLibrary* Library() const { return fLibrary.get(); }
   const std::string& Path() const { return fPath; }
 
 private:
   std::string fPath;
+  ZuLibraryLock fLock;  // shared, while the library is open
   std::unique_ptr<BFile> fFile;
   std::unique_ptr<ZuLibrary> fLibrary;
 };
+
+// Checks that the file at path may receive a library: a missing or empty
+// file, or a library. Prints one error line and returns false otherwise.
+bool CheckScanTarget(const char* path);
 
 // Opens each path as a library and chains them in order: the first is
 // returned head of the chain. Prints an error and returns false on failure.

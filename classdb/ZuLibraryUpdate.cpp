@@ -1,0 +1,999 @@
+// The update of a library file by path: lock, copy beside, scan, replace.
+#include "ZuLibraryUpdate.h"
+
+#include "ZuClass.h"
+#include "ZuLibrary.h"
+#include "ZuLibraryLock.h"
+#include "ZuParser.h"
+#include "ZuScanTables.h"
+
+#include <Entry.h>
+#include <Errors.h>
+#include <File.h>
+#include <Path.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/fs.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+using zu_scan_tables::FileRecord;
+using zu_scan_tables::Root;
+
+namespace {
+
+constexpr char kTypeAttribute[] = "user.mime_type";
+constexpr char kSourceType[] = "text/x-source-code";
+constexpr char kTemporarySuffix[] = ".zu-tmp";
+
+// A stream over a file descriptor that keeps the first error a transfer
+// met, so that a full disk is reported as such and not as a failed write.
+class DescriptorStream : public BPositionIO {
+public:
+  explicit DescriptorStream(int fd) : fFd(fd) {}
+
+  ssize_t ReadAt(off_t position, void* buffer, size_t size) override
+  {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = pread(fFd, static_cast<char*>(buffer) + done, size - done, position + off_t(done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return Failed(errno);
+      if (n == 0)
+        break;
+      done += size_t(n);
+    }
+    return ssize_t(done);
+  }
+
+  ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+  {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = pwrite(fFd, static_cast<const char*>(buffer) + done, size - done,
+                         position + off_t(done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return Failed(n < 0 ? errno : ENOSPC);
+      done += size_t(n);
+    }
+    return ssize_t(done);
+  }
+
+  off_t Seek(off_t position, uint32 mode) override
+  {
+    off_t base = 0;
+    if (mode == SEEK_CUR) {
+      base = fPosition;
+    } else if (mode == SEEK_END) {
+      off_t size;
+      if (GetSize(&size) != B_OK)
+        return B_ERROR;
+      base = size;
+    }
+    if (base + position < 0)
+      return B_BAD_VALUE;
+    fPosition = base + position;
+    return fPosition;
+  }
+
+  off_t Position() const override { return fPosition; }
+
+  status_t SetSize(off_t size) override
+  {
+    if (ftruncate(fFd, size) != 0)
+      return Failed(errno);
+    return B_OK;
+  }
+
+  status_t GetSize(off_t* size) const override
+  {
+    struct stat st;
+    if (fstat(fFd, &st) != 0)
+      return b_status_from_errno(errno);
+    *size = st.st_size;
+    return B_OK;
+  }
+
+  status_t FirstError() const { return fError; }
+  void NoteError(int error)
+  {
+    if (fError == B_OK)
+      fError = b_status_from_errno(error);
+  }
+
+private:
+  status_t Failed(int error)
+  {
+    NoteError(error);
+    return b_status_from_errno(error);
+  }
+
+  int fFd;
+  off_t fPosition = 0;
+  status_t fError = B_OK;
+};
+
+int64 Nanoseconds(const struct timespec& t)
+{
+  return int64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A file time in the signed 32-bit seconds the class records hold.
+int32 StoredTime(time_t time)
+{
+  if (time > INT32_MAX)
+    return INT32_MAX;
+  if (time < INT32_MIN)
+    return INT32_MIN;
+  return static_cast<int32>(time);
+}
+
+// The type rule of the platform: the file's type attribute, or else its
+// name. An attribute always wins.
+bool IsSourceByName(const std::string& path)
+{
+  static const char* const kEndings[] = {
+    ".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".cxx", ".c++",
+  };
+  size_t slash = path.rfind('/');
+  const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  size_t length = strlen(name);
+  for (const char* ending : kEndings) {
+    size_t endingLength = strlen(ending);
+    if (length > endingLength && strcasecmp(name + length - endingLength, ending) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Decides from the attribute value read (length < 0: none, with errno).
+bool IsSourceType(const std::string& path, const char* value, ssize_t length)
+{
+  if (length >= 0) {
+    size_t end = strnlen(value, size_t(length));
+    return end == sizeof kSourceType - 1 && memcmp(value, kSourceType, end) == 0;
+  }
+  if (errno != ENODATA && errno != ENOTSUP)
+    return false;
+  return IsSourceByName(path);
+}
+
+std::string ParentDirectory(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  if (slash == 0)
+    return "/";
+  return path.substr(0, slash);
+}
+
+// Copies the whole file open at from into the empty file open at to: a
+// clone where the file system shares blocks, else one sequential copy
+// inside the kernel, else through a buffer.
+status_t CopyFile(int from, int to, off_t size, DescriptorStream* recorder)
+{
+  if (size == 0)
+    return B_OK;
+  if (ioctl(to, FICLONE, from) == 0)
+    return B_OK;
+  off_t done = 0;
+  bool kernelCopy = true;
+  while (done < size) {
+    if (kernelCopy) {
+      loff_t in = done, out = done;
+      ssize_t n = copy_file_range(from, &in, to, &out, size_t(size - done), 0);
+      if (n > 0) {
+        done += n;
+        continue;
+      }
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernelCopy = false;
+        continue;
+      }
+      if (n == 0)
+        return B_IO_ERROR;  // the library became shorter under the lock
+      recorder->NoteError(errno);
+      return b_status_from_errno(errno);
+    }
+    char buffer[1 << 16];
+    ssize_t n = pread(from, buffer, sizeof buffer, done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return n < 0 ? b_status_from_errno(errno) : B_IO_ERROR;
+    if (recorder->WriteAt(done, buffer, size_t(n)) != n)
+      return recorder->FirstError();
+    done += n;
+  }
+  return B_OK;
+}
+
+// One file met by a walk, or named by the host.
+struct Candidate {
+  std::string path;
+  struct stat st;
+  bool named;
+};
+
+}  // namespace
+
+ZuLibraryUpdate::Reporter::~Reporter() = default;
+void ZuLibraryUpdate::Reporter::Report(const Problem&) {}
+void ZuLibraryUpdate::Reporter::Waiting(const char*) {}
+void ZuLibraryUpdate::Reporter::Progress(const char*, uint32) {}
+
+struct ZuLibraryUpdate::Impl {
+  std::string path;
+  std::string temporary;
+  uint32 flags = 0;
+  Reporter defaultReporter;
+  Reporter* reporter = &defaultReporter;
+  ZuLibraryLock lock;
+  bool begun = false;
+  bool replaced = false;
+  status_t failure = B_OK;  // a write failed: the update can only be abandoned
+
+  // The library as it was.
+  bool hasOld = false;
+  std::unique_ptr<BFile> oldFile;
+  std::unique_ptr<ZuLibrary> oldLibrary;
+  struct stat oldStat;
+
+  // The copy being written, made when first needed.
+  int tempFd = -1;
+  std::unique_ptr<DescriptorStream> tempStream;
+  std::unique_ptr<ZuLibrary> library;
+  struct stat tempStat;
+
+  // What the update keeps about itself.
+  bool haveTable = false;  // the library had a usable per-file table
+  zu_scan_tables::FileTable table;
+  std::unordered_map<std::string, size_t> recordOf;  // path -> index in table.files
+  std::vector<bool> seen;
+  bool tableChanged = false;
+  std::vector<Root> roots;
+  bool rootsChanged = false;
+  std::set<std::string> scannedRoots;
+
+  // Files of the plain rules' summary, which counts classes by header.
+  std::set<std::string> upToDateFiles;
+
+  Counts counts;
+  std::vector<char> text;
+
+  bool Plain() const { return (flags & kPlainRules) != 0; }
+  bool UseTable() const { return !Plain() && (flags & kRebuild) == 0; }
+  ZuParser* Parser() const { return library != nullptr ? library->fParser : nullptr; }
+
+  status_t Inspect();
+  status_t Start();
+  void Close();
+  status_t ScanRoot(const std::string& full, bool isDirectory, uint32 depth, uint32 options);
+  status_t Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out);
+  status_t Process(const Candidate& candidate, uint32 options);
+  status_t RemoveDeleted(const std::string& root);
+  bool IsOwnFile(const struct stat& st) const;
+  bool ReadText(int fd, off_t size);
+  uint32 CountOldClasses();
+};
+
+ZuLibraryUpdate::ZuLibraryUpdate() : fImpl(new Impl) {}
+
+ZuLibraryUpdate::~ZuLibraryUpdate()
+{
+  Abandon();
+  delete fImpl;
+}
+
+std::string ZuLibraryUpdate::TemporaryPath(const char* libraryPath)
+{
+  return std::string(libraryPath != nullptr ? libraryPath : "") + kTemporarySuffix;
+}
+
+status_t ZuLibraryUpdate::Begin(const char* path, uint32 flags, Reporter* reporter)
+{
+  Abandon();
+  Impl& m = *fImpl;
+  if (path == nullptr || *path == '\0')
+    return B_BAD_VALUE;
+  m.path = path;
+  m.temporary = TemporaryPath(path);
+  m.flags = flags;
+  m.reporter = reporter != nullptr ? reporter : &m.defaultReporter;
+  m.counts = Counts();
+  m.replaced = false;
+  m.failure = B_OK;
+
+  status_t status = m.lock.Lock(path, ZuLibraryLock::kExclusive, false);
+  if (status == B_BUSY && (flags & kNoWait) == 0) {
+    m.reporter->Waiting(path);
+    status = m.lock.Lock(path, ZuLibraryLock::kExclusive, true);
+  }
+  if (status != B_OK)
+    return status;
+  // Under the lock no other update runs: a temporary file is a leftover.
+  if (unlink(m.temporary.c_str()) != 0 && errno != ENOENT) {
+    status = b_status_from_errno(errno);
+    m.lock.Unlock();
+    return status;
+  }
+  status = m.Inspect();
+  if (status != B_OK) {
+    m.oldLibrary.reset();
+    m.oldFile.reset();
+    m.lock.Unlock();
+    return status;
+  }
+  m.begun = true;
+  if ((flags & kRebuild) != 0) {
+    status = m.Start();
+    if (status != B_OK) {
+      Abandon();
+      return status;
+    }
+  }
+  return B_OK;
+}
+
+status_t ZuLibraryUpdate::Impl::Inspect()
+{
+  hasOld = false;
+  haveTable = false;
+  table = zu_scan_tables::FileTable();
+  recordOf.clear();
+  seen.clear();
+  roots.clear();
+  tableChanged = rootsChanged = false;
+  scannedRoots.clear();
+  upToDateFiles.clear();
+
+  if (stat(path.c_str(), &oldStat) != 0) {
+    if (errno == ENOENT)
+      return B_OK;
+    return b_status_from_errno(errno);
+  }
+  if (!S_ISREG(oldStat.st_mode))
+    return B_BAD_TYPE;
+  oldFile.reset(new BFile(path.c_str(), B_READ_ONLY));
+  status_t status = oldFile->InitCheck();
+  if (status != B_OK)
+    return status;
+  uint8 header[8];
+  ssize_t got = oldFile->ReadAt(0, header, sizeof header);
+  if (got < 0)
+    return static_cast<status_t>(got);
+  if (got < 8)
+    return B_OK;  // empty: a new library starts in it
+  // "ZuFL", stored little-endian.
+  if (memcmp(header, "LFuZ", 4) != 0)
+    return B_BAD_TYPE;
+  hasOld = true;
+  uint32 length = uint32(header[4]) | uint32(header[5]) << 8 | uint32(header[6]) << 16 |
+                  uint32(header[7]) << 24;
+  bool interrupted = length < ZU_CHUNK_HEADER_SIZE ||
+                     (length == ZU_CHUNK_HEADER_SIZE && oldStat.st_size > 8);
+  oldLibrary.reset(new ZuLibrary(oldFile.get()));
+  bool sound = !interrupted && oldLibrary->InitCheck() == 0 && oldLibrary->EndParse() == 0;
+
+  // The remembered roots are read from whatever can be read of the file,
+  // so that a rebuild of a damaged library finds them.
+  std::string data;
+  ZuFile raw(oldFile.get());
+  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
+  unsigned int id;
+  unsigned int size;
+  while (raw.ChunkInfo(pos, &id, &size)) {
+    if (id == ZU_CHUNK_ROOTS) {
+      if (off_t(pos) + 8 + size <= oldStat.st_size) {
+        data.assign(size, '\0');
+        unsigned int at = pos;
+        if (raw.ChunkRead(&at, size > 0 ? &data[0] : nullptr))
+          zu_scan_tables::DecodeRoots(data, &roots);
+      }
+      break;
+    }
+    if (!raw.ChunkSkip(&pos))
+      break;
+  }
+
+  if ((flags & kRebuild) != 0)
+    return B_OK;
+  if (interrupted)
+    return ZU_INTERRUPTED;
+  if (!sound)
+    return B_BAD_DATA;
+  if (!Plain() && oldLibrary->GetExtraChunk(ZU_CHUNK_FILE_TABLE, &data) == B_OK &&
+      zu_scan_tables::DecodeFileTable(data, &table)) {
+    haveTable = true;
+    for (size_t i = 0; i < table.files.size(); ++i)
+      recordOf[table.files[i].path] = i;
+  } else {
+    table = zu_scan_tables::FileTable();
+  }
+  seen.assign(table.files.size(), false);
+  return B_OK;
+}
+
+status_t ZuLibraryUpdate::Impl::Start()
+{
+  if (library != nullptr)
+    return B_OK;
+  if (failure != B_OK)
+    return failure;
+  tempFd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (tempFd < 0)
+    return failure = b_status_from_errno(errno);
+  tempStream.reset(new DescriptorStream(tempFd));
+  bool copy = hasOld && (flags & kRebuild) == 0;
+  if (hasOld)
+    fchmod(tempFd, oldStat.st_mode & 07777);
+  if (copy) {
+    status_t status = CopyFile(oldFile->FileDescriptor(), tempFd, oldStat.st_size, tempStream.get());
+    if (status != B_OK)
+      return failure = status;
+  }
+  fstat(tempFd, &tempStat);
+  library.reset(new ZuLibrary(tempStream.get()));
+  library->SetExtendedRecognizer(!Plain());
+  if (library->BeginParse() != B_OK) {
+    // The copy holds what the old file held: a library that the scanner
+    // refuses to write into (a damaged table, a class list that disagrees
+    // with it), found before anything was written.
+    return failure = copy ? B_BAD_DATA : (tempStream->FirstError() != B_OK ? tempStream->FirstError()
+                                                                            : B_IO_ERROR);
+  }
+  return B_OK;
+}
+
+bool ZuLibraryUpdate::Impl::IsOwnFile(const struct stat& st) const
+{
+  if (hasOld && st.st_dev == oldStat.st_dev && st.st_ino == oldStat.st_ino)
+    return true;
+  return tempFd >= 0 && st.st_dev == tempStat.st_dev && st.st_ino == tempStat.st_ino;
+}
+
+bool ZuLibraryUpdate::Impl::ReadText(int fd, off_t size)
+{
+  size_t want = size_t(size);
+  if (text.size() < want + 1)
+    text.resize(want + 1);
+  size_t done = 0;
+  errno = 0;
+  while (done < want) {
+    ssize_t n = pread(fd, text.data() + done, want - done, off_t(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+status_t ZuLibraryUpdate::ScanPath(const char* path, uint32 depth, uint32 options)
+{
+  Impl& m = *fImpl;
+  if (!m.begun)
+    return B_NO_INIT;
+  if (m.failure != B_OK)
+    return m.failure;
+  BEntry entry(path, true);
+  BPath full;
+  if (path == nullptr || entry.InitCheck() != B_OK || !entry.Exists() || entry.GetPath(&full) != B_OK) {
+    m.reporter->Report({kNoSuchPath, path != nullptr ? path : "", B_ENTRY_NOT_FOUND, 0});
+    m.counts.failed++;
+    return B_OK;
+  }
+  bool isDirectory = entry.IsDirectory();
+  std::string resolved = full.Path();
+  Root root{resolved, depth, uint8(isDirectory ? zu_scan_tables::kRootDirectory : zu_scan_tables::kRootFile),
+            uint8((options & kNoHeaders) != 0 ? zu_scan_tables::kRootNoHeaders : 0)};
+  auto known = std::find_if(m.roots.begin(), m.roots.end(),
+                            [&](const Root& r) { return r.path == resolved; });
+  if (known == m.roots.end()) {
+    m.roots.push_back(root);
+    m.rootsChanged = true;
+  } else if (known->depth != root.depth || known->kind != root.kind || known->options != root.options) {
+    *known = root;
+    m.rootsChanged = true;
+  }
+  return m.ScanRoot(resolved, isDirectory, depth, options);
+}
+
+status_t ZuLibraryUpdate::ScanRememberedPaths()
+{
+  Impl& m = *fImpl;
+  if (!m.begun)
+    return B_NO_INIT;
+  if (m.roots.empty())
+    return B_ENTRY_NOT_FOUND;
+  const std::vector<Root> roots = m.roots;
+  for (const Root& root : roots) {
+    if (m.scannedRoots.count(root.path) != 0)
+      continue;
+    uint32 options = (root.options & zu_scan_tables::kRootNoHeaders) != 0 ? uint32(kNoHeaders) : 0u;
+    struct stat st;
+    if (stat(root.path.c_str(), &st) != 0) {
+      m.reporter->Report({kNoSuchPath, root.path.c_str(), b_status_from_errno(errno), 0});
+      m.counts.failed++;
+      continue;
+    }
+    status_t status = m.ScanRoot(root.path, S_ISDIR(st.st_mode), root.depth, options);
+    if (status != B_OK)
+      return status;
+  }
+  return B_OK;
+}
+
+status_t ZuLibraryUpdate::Impl::ScanRoot(const std::string& full, bool isDirectory, uint32 depth,
+                                         uint32 options)
+{
+  scannedRoots.insert(full);
+  std::vector<Candidate> candidates;
+  if (isDirectory) {
+    status_t status = Walk(full, depth, &candidates);
+    if (status != B_OK)
+      return status;
+  } else {
+    Candidate named{full, {}, true};
+    if (stat(full.c_str(), &named.st) != 0) {
+      reporter->Report({kNoSuchPath, full.c_str(), b_status_from_errno(errno), 0});
+      counts.failed++;
+      return B_OK;
+    }
+    candidates.push_back(std::move(named));
+  }
+  for (const Candidate& candidate : candidates) {
+    status_t status = Process(candidate, options);
+    if (status != B_OK)
+      return status;
+  }
+  return isDirectory ? RemoveDeleted(full) : B_OK;
+}
+
+// The walk follows links and visits the entries in the order each
+// directory lists them, depth first, as the library's own walk does. It
+// looks at each entry with one stat (two for a link); the type of a file
+// is decided later, only for files that are not taken as recorded.
+status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out)
+{
+  struct Level {
+    DIR* dir;
+    std::string path;
+    uint32 depth;
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Level> levels;
+  auto closeAll = [&]() {
+    for (Level& level : levels)
+      closedir(level.dir);
+    levels.clear();
+  };
+  auto enter = [&](const std::string& dirPath, uint32 below) {
+    int fd = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      reporter->Report({kCannotReadDirectory, dirPath.c_str(), b_status_from_errno(errno), 0});
+      counts.failed++;
+      if (fd >= 0)
+        close(fd);
+      return;
+    }
+    for (const Level& level : levels) {
+      if (level.device == st.st_dev && level.inode == st.st_ino) {
+        close(fd);
+        return;  // a link back into a directory being walked
+      }
+    }
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      reporter->Report({kCannotReadDirectory, dirPath.c_str(), b_status_from_errno(errno), 0});
+      counts.failed++;
+      close(fd);
+      return;
+    }
+    levels.push_back({dir, dirPath, below, st.st_dev, st.st_ino});
+    reporter->Progress(dirPath.c_str(), counts.files);
+  };
+
+  enter(root, depth);
+  std::string child;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    errno = 0;
+    struct dirent* item = readdir(level.dir);
+    if (item == nullptr) {
+      if (errno != 0) {
+        reporter->Report({kCannotReadDirectory, level.path.c_str(), b_status_from_errno(errno), 0});
+        counts.failed++;
+      }
+      closedir(level.dir);
+      levels.pop_back();
+      continue;
+    }
+    const char* name = item->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+      continue;
+    child.assign(level.path);
+    if (child.size() != 1)
+      child.push_back('/');
+    child.append(name);
+    if (child.size() >= PATH_MAX) {
+      reporter->Report({kPathTooLong, child.c_str(), B_NAME_TOO_LONG, 0});
+      counts.failed++;
+      continue;
+    }
+    int dirFd = dirfd(level.dir);
+    bool maybeLink = item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
+    if (maybeLink) {
+      struct stat linkStat;
+      if (fstatat(dirFd, name, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      if (S_ISLNK(linkStat.st_mode)) {
+        // A link is known by the path of what it leads to.
+        char resolved[PATH_MAX];
+        if (realpath(child.c_str(), resolved) == nullptr)
+          continue;  // dangling, or a loop of links
+        child.assign(resolved);
+      }
+    }
+    Candidate candidate{child, {}, false};
+    if (fstatat(dirFd, name, &candidate.st, 0) != 0)
+      continue;
+    if (S_ISDIR(candidate.st.st_mode)) {
+      if (level.depth > 0) {
+        uint32 below = level.depth - 1;
+        enter(child, below);
+      }
+      continue;
+    }
+    if (S_ISREG(candidate.st.st_mode))
+      out->push_back(std::move(candidate));
+  }
+  closeAll();
+  return B_OK;
+}
+
+status_t ZuLibraryUpdate::Impl::Process(const Candidate& c, uint32 options)
+{
+  if (IsOwnFile(c.st) || c.path == temporary)
+    return B_OK;  // the library is never scanned into itself
+  const uint8 recordFlags = (options & kNoHeaders) != 0 ? zu_scan_tables::kFileNoHeader : 0;
+  const int64 modified = Nanoseconds(c.st.st_mtim);
+  const int64 changed = Nanoseconds(c.st.st_ctim);
+  // The file's record; a rebuild keeps the records it makes, and uses
+  // only those.
+  FileRecord* record = nullptr;
+  if (!Plain()) {
+    auto found = recordOf.find(c.path);
+    if (found != recordOf.end()) {
+      record = &table.files[found->second];
+      seen[found->second] = true;
+    }
+  }
+  // One stat decides: same size and times as recorded (the status change
+  // time moves with the type attribute too) is the file as recorded.
+  if (record != nullptr && record->size == uint64(c.st.st_size) && record->modified == modified &&
+      record->changed == changed && record->flags == recordFlags) {
+    counts.files++;
+    counts.upToDate++;
+    counts.classesKept += record->classes;
+    return B_OK;
+  }
+
+  int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (c.named) {
+      counts.files++;
+      counts.failed++;
+      reporter->Report({kCannotRead, c.path.c_str(), b_status_from_errno(errno), 0});
+    }
+    return B_OK;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (!c.named) {
+    char value[256];
+    ssize_t length = fgetxattr(fd, kTypeAttribute, value, sizeof value);
+    if (!IsSourceType(c.path, value, length))
+      return B_OK;
+  }
+  counts.files++;
+  reporter->Progress(nullptr, counts.files);
+  if (uint64(c.st.st_size) > UINT32_MAX) {
+    reporter->Report({kTooLarge, c.path.c_str(), B_BAD_VALUE, int64(c.st.st_size)});
+    counts.failed++;
+    return B_OK;
+  }
+  if (!ReadText(fd, c.st.st_size)) {
+    reporter->Report({kCannotRead, c.path.c_str(), b_status_from_errno(errno != 0 ? errno : EIO), 0});
+    counts.failed++;
+    return B_OK;
+  }
+  const uint32 size = static_cast<uint32>(c.st.st_size);
+  const uint64 hash = Plain() ? 0 : zu_scan_tables::ContentHash(text.data(), size);
+  if (record != nullptr && record->hash == hash && record->size == size &&
+      record->flags == recordFlags) {
+    // Touched, not changed: nothing is stored; the record takes the times.
+    record->modified = modified;
+    record->changed = changed;
+    tableChanged = true;
+    counts.upToDate++;
+    counts.classesKept += record->classes;
+    return B_OK;
+  }
+
+  status_t status = Start();
+  if (status != B_OK)
+    return status;
+  ZuParser* parser = Parser();
+  // The table decided that the text changed: every class is stored again,
+  // whatever the recorded times say.
+  parser->SetStoreEveryClass(UseTable());
+  const uint32 before = parser->StoreCount();
+  const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
+  status_t result = parser->Parse(text.data(), size, headerPath, StoredTime(c.st.st_mtime));
+  if (result == B_OK) {
+    counts.read++;
+  } else if (result == ZU_UP_TO_DATE) {
+    counts.upToDate++;
+    upToDateFiles.insert(c.path);
+  } else if (result == B_ERROR) {
+    reporter->Report({kCutOff, c.path.c_str(), B_OK, 0});
+    counts.incomplete++;
+    counts.read++;
+  } else if (result == B_NO_MEMORY) {
+    reporter->Report({kOutOfMemory, c.path.c_str(), B_NO_MEMORY, 0});
+    counts.failed++;
+    return B_OK;
+  } else {
+    status_t reason = tempStream->FirstError();
+    failure = reason != B_OK ? reason : result;
+    return failure;
+  }
+  if (!Plain()) {
+    FileRecord updated{c.path, size, modified, changed, hash, parser->StoreCount() - before, recordFlags};
+    if (record != nullptr) {
+      *record = std::move(updated);
+    } else {
+      recordOf[c.path] = table.files.size();
+      table.files.push_back(std::move(updated));
+      seen.push_back(true);
+    }
+    tableChanged = true;
+  }
+  return B_OK;
+}
+
+status_t ZuLibraryUpdate::Impl::RemoveDeleted(const std::string& root)
+{
+  if (!UseTable() || !haveTable)
+    return B_OK;
+  const std::string prefix = root.size() == 1 ? root : root + "/";
+  std::vector<std::string> deleted;
+  for (size_t i = 0; i < table.files.size(); ++i) {
+    const FileRecord& file = table.files[i];
+    if (seen[i] || file.path.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    // Only a file that is gone is taken out: one beyond the depth of this
+    // walk, or not readable for a moment, keeps its classes.
+    struct stat st;
+    if (stat(file.path.c_str(), &st) == 0 || errno != ENOENT)
+      continue;
+    deleted.push_back(file.path);
+  }
+  if (deleted.empty())
+    return B_OK;
+  status_t status = Start();
+  if (status != B_OK)
+    return status;
+  uint32 removed = 0;
+  status = Parser()->RemoveClassesOfHeaders(deleted, &removed);
+  if (status != B_OK) {
+    status_t reason = tempStream->FirstError();
+    return failure = reason != B_OK ? reason : status;
+  }
+  counts.classesRemoved += removed;
+  counts.headersRemoved += static_cast<uint32>(deleted.size());
+  std::set<std::string> gone(deleted.begin(), deleted.end());
+  std::vector<FileRecord> files;
+  std::vector<bool> marks;
+  for (size_t i = 0; i < table.files.size(); ++i) {
+    if (gone.count(table.files[i].path) != 0)
+      continue;
+    files.push_back(std::move(table.files[i]));
+    marks.push_back(seen[i]);
+  }
+  table.files.swap(files);
+  seen.swap(marks);
+  recordOf.clear();
+  for (size_t i = 0; i < table.files.size(); ++i)
+    recordOf[table.files[i].path] = i;
+  tableChanged = true;
+  return B_OK;
+}
+
+uint32 ZuLibraryUpdate::Impl::CountOldClasses()
+{
+  if (oldLibrary == nullptr)
+    return 0;
+  uint32 count = 0;
+  for (std::unique_ptr<ZuClass> cls(oldLibrary->GetFirstClass()); cls;
+       cls.reset(oldLibrary->GetNextClass()))
+    count++;
+  return count;
+}
+
+status_t ZuLibraryUpdate::Commit()
+{
+  Impl& m = *fImpl;
+  if (!m.begun)
+    return B_NO_INIT;
+  if (m.failure != B_OK) {
+    status_t failure = m.failure;
+    Abandon();
+    return failure;
+  }
+  if (m.library == nullptr && m.hasOld && !m.tableChanged && !(m.rootsChanged && !m.Plain())) {
+    // Nothing to write: the library stays as it is.
+    m.counts.classesTotal = m.haveTable ? m.table.classCount : m.CountOldClasses();
+    Abandon();
+    return B_OK;
+  }
+  status_t status = m.Start();
+  if (status != B_OK) {
+    Abandon();
+    return status;
+  }
+  ZuParser* parser = m.Parser();
+  m.counts.classesStored = parser->CountWrittenClasses();
+  m.counts.classesTotal = parser->CountClasses();
+  if (!m.Plain()) {
+    std::sort(m.table.files.begin(), m.table.files.end(),
+              [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
+    m.table.classCount = m.counts.classesTotal;
+    std::string data;
+    zu_scan_tables::EncodeFileTable(m.table, &data);
+    parser->SetExtraChunk(ZU_CHUNK_FILE_TABLE, data.data(), data.size());
+    data.clear();
+    zu_scan_tables::EncodeRoots(m.roots, &data);
+    parser->SetExtraChunk(ZU_CHUNK_ROOTS, data.data(), data.size());
+  } else if (!parser->RecordsChanged() && m.hasOld && (m.flags & kRebuild) == 0) {
+    // The plain rules found every class unchanged: the file would be
+    // written again as it is.
+    m.counts.classesKept = 0;
+    for (std::unique_ptr<ZuClass> cls(m.oldLibrary->GetFirstClass()); cls;
+         cls.reset(m.oldLibrary->GetNextClass())) {
+      const char* header = cls->GetHeaderFile();
+      if (header != nullptr && m.upToDateFiles.count(header) != 0)
+        m.counts.classesKept++;
+    }
+    Abandon();
+    return B_OK;
+  }
+  if (m.library->EndParse() != B_OK) {
+    status_t reason = m.tempStream->FirstError();
+    Abandon();
+    return reason != B_OK ? reason : B_IO_ERROR;
+  }
+  if (m.Plain()) {
+    // The plain summary counts the classes of the files found unchanged.
+    m.counts.classesKept = 0;
+    for (std::unique_ptr<ZuClass> cls(m.library->GetFirstClass()); cls;
+         cls.reset(m.library->GetNextClass())) {
+      const char* header = cls->GetHeaderFile();
+      if (header != nullptr && m.upToDateFiles.count(header) != 0)
+        m.counts.classesKept++;
+    }
+  }
+  m.library.reset();
+  if (fsync(m.tempFd) != 0) {
+    status = b_status_from_errno(errno);
+    Abandon();
+    return status;
+  }
+  int fd = m.tempFd;
+  m.tempFd = -1;
+  if (close(fd) != 0) {
+    status = b_status_from_errno(errno);
+    unlink(m.temporary.c_str());
+    Abandon();
+    return status;
+  }
+  if (rename(m.temporary.c_str(), m.path.c_str()) != 0) {
+    status = b_status_from_errno(errno);
+    unlink(m.temporary.c_str());
+    Abandon();
+    return status;
+  }
+  // The rename is durable once the directory is on the disk.
+  int dir = open(ParentDirectory(m.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  Abandon();
+  m.replaced = true;
+  return B_OK;
+}
+
+void ZuLibraryUpdate::Impl::Close()
+{
+  // The copy's scan is ended before its descriptor goes; what it completes
+  // is thrown away with the file.
+  library.reset();
+  tempStream.reset();
+  if (tempFd >= 0) {
+    close(tempFd);
+    tempFd = -1;
+    unlink(temporary.c_str());
+  }
+  oldLibrary.reset();
+  oldFile.reset();
+  lock.Unlock();
+  begun = false;
+}
+
+void ZuLibraryUpdate::Abandon()
+{
+  fImpl->Close();
+}
+
+const ZuLibraryUpdate::Counts& ZuLibraryUpdate::GetCounts() const
+{
+  return fImpl->counts;
+}
+
+bool ZuLibraryUpdate::Replaced() const
+{
+  return fImpl->replaced;
+}
+
+uint32 ZuLibraryUpdate::CountRoots() const
+{
+  return static_cast<uint32>(fImpl->roots.size());
+}
+
+bool ZuLibraryUpdate::RootAt(uint32 index, std::string* path, uint32* depth, bool* isDirectory,
+                             uint32* options) const
+{
+  if (index >= fImpl->roots.size())
+    return false;
+  const Root& root = fImpl->roots[index];
+  if (path != nullptr)
+    *path = root.path;
+  if (depth != nullptr)
+    *depth = root.depth;
+  if (isDirectory != nullptr)
+    *isDirectory = root.kind == zu_scan_tables::kRootDirectory;
+  if (options != nullptr)
+    *options = (root.options & zu_scan_tables::kRootNoHeaders) != 0 ? uint32(kNoHeaders) : 0u;
+  return true;
+}
