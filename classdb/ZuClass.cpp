@@ -26,25 +26,14 @@ constexpr unsigned int kMemberSize = 12;
 constexpr unsigned int kMemberName = 4;
 constexpr unsigned int kMemberZone = 10;
 
-bool Read8At(BPositionIO* stream, uint64 pos, uint8* value)
-{
-  return zu_le::ReadAt(stream, pos, value, 1);
-}
-
-bool Read16At(BPositionIO* stream, uint64 pos, uint16* value)
-{
-  uint8 bytes[2];
-  if (!zu_le::ReadAt(stream, pos, bytes, sizeof bytes))
-    return false;
-  *value = zu_le::Decode16(bytes);
-  return true;
-}
-
 }  // namespace
 
 ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
   : fLibrary(library),
+    fBytes(nullptr),
     fPos(pos),
+    fLength(0),
+    fOwnsBytes(false),
     fIsClass(false),
     fInfo(0),
     fInfoSize(0),
@@ -81,11 +70,27 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
     return;
   if (end > streamSize)
     end = streamSize;
+  if (end < uint64(pos) + ZU_CHUNK_HEADER_SIZE)
+    return;
+  unsigned int length = static_cast<unsigned int>(end - pos);
+
+  // The chunk's bytes: where they lie in the mapping, or read in one call.
+  // A read that fails leaves a class of which no part can be read.
+  fBytes = library->ImageAt(pos, length);
+  if (fBytes == nullptr) {
+    uint8* copy = new uint8[length];
+    if (!library->ReadAt(pos, copy, length)) {
+      delete[] copy;
+      return;
+    }
+    fBytes = copy;
+    fOwnsBytes = true;
+  }
+  fLength = length;
 
   uint64 at = uint64(pos) + ZU_CHUNK_HEADER_SIZE;
   while (at < end) {
-    unsigned int sub = static_cast<unsigned int>(at);
-    if (!library->ChunkInfo(sub, &id, &size))
+    if (!ChunkAt(at, &id, &size))
       break;
     uint64 data = at + ZU_CHUNK_HEADER_SIZE;
     uint64 subEnd = data + size;
@@ -112,17 +117,8 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
         break;
       case ZU_CHUNK_STRINGS:
         if (fStrings == nullptr) {
-          // The chunk's length is known and lies inside the stream: read
-          // the data directly.
-          char* text = new char[size + 1];
-          if (zu_le::ReadAt(library->Stream(), data, text, size)) {
-            // The appended NUL ends every string, even in a damaged text.
-            text[size] = '\0';
-            fStrings = text;
-            fStringsLength = size;
-          } else {
-            delete[] text;
-          }
+          fStrings = reinterpret_cast<const char*>(fBytes + (data - pos));
+          fStringsLength = size;
         }
         break;
       case ZU_CHUNK_CLASS_EXTENSION:
@@ -140,7 +136,8 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
 
 ZuClass::~ZuClass()
 {
-  delete[] fStrings;
+  if (fOwnsBytes)
+    delete[] fBytes;
   delete fExtension;
 }
 
@@ -156,17 +153,14 @@ const zu_ext::ClassExtension* ZuClass::Extension()
 {
   if (!fExtensionLoaded) {
     fExtensionLoaded = true;
-    // The chunk lies inside the class chunk and the stream (checked when
-    // the view was made), so its length bounds the allocation.
+    // The chunk lies inside the class chunk's bytes (checked when the view
+    // was made).
     if (fExtensionData != 0 && fExtensionSize >= zu_ext::kHeaderSize) {
-      std::string data(fExtensionSize, '\0');
-      if (zu_le::ReadAt(fLibrary->Stream(), fExtensionData, &data[0], data.size())) {
-        zu_ext::ClassExtension* extension = new zu_ext::ClassExtension();
-        if (extension->Decode(data.data(), data.size()))
-          fExtension = extension;
-        else
-          delete extension;
-      }
+      zu_ext::ClassExtension* extension = new zu_ext::ClassExtension();
+      if (extension->Decode(fBytes + (fExtensionData - fPos), fExtensionSize))
+        fExtension = extension;
+      else
+        delete extension;
     }
   }
   return fExtension;
@@ -347,7 +341,7 @@ ZuMethod* ZuClass::GetNextMethod()
     fMethodCursor = data + size;
     unsigned int ordinal = fMethodOrdinal++;
     uint8 zone;
-    if (!Read8At(fLibrary->Stream(), data + kMethodZone, &zone))
+    if (!Get8(data + kMethodZone, &zone))
       return nullptr;
     if ((zone & fMethodZones) != 0)
       return new ZuMethod(this, data, ordinal);
@@ -369,7 +363,7 @@ ZuVariable* ZuClass::GetNextMember()
     unsigned int record = fMembers + kMembersFirst + kMemberSize * fMemberIndex;
     fMemberIndex++;
     uint8 zone;
-    if (!Read8At(fLibrary->Stream(), record + kMemberZone, &zone)) {
+    if (!Get8(record + kMemberZone, &zone)) {
       fMemberIndex = fMemberCount;
       break;
     }
@@ -386,7 +380,7 @@ ZuVariable* ZuClass::FindMember(const char* name)
   for (unsigned int i = 0; i < count; i++) {
     unsigned int record = fMembers + kMembersFirst + kMemberSize * i;
     uint32 offset;
-    if (!zu_le::Read32At(fLibrary->Stream(), record + kMemberName, &offset))
+    if (!Get32(record + kMemberName, &offset))
       return nullptr;
     const char* memberName = StringAt(offset);
     if (memberName != nullptr && wanted == memberName)
@@ -403,7 +397,7 @@ ZuMethod* ZuClass::FindMethod(const char* name, unsigned int index)
        fMethodCursor += ZU_CHUNK_HEADER_SIZE + size, fMethodOrdinal++) {
     unsigned int data = fMethodCursor + ZU_CHUNK_HEADER_SIZE;
     uint32 offset;
-    if (!zu_le::Read32At(fLibrary->Stream(), data + kMethodName, &offset))
+    if (!Get32(data + kMethodName, &offset))
       return nullptr;
     const char* methodName = StringAt(offset);
     if (methodName == nullptr || wanted != methodName)
@@ -426,18 +420,42 @@ const char* ZuClass::StringAt(unsigned int offset) const
   return fStrings + offset;
 }
 
+bool ZuClass::Get8(uint64 pos, uint8* value) const
+{
+  return pos >= fPos && zu_le::Get8(fBytes, fLength, pos - fPos, value);
+}
+
+bool ZuClass::Get16(uint64 pos, uint16* value) const
+{
+  return pos >= fPos && zu_le::Get16(fBytes, fLength, pos - fPos, value);
+}
+
+bool ZuClass::Get32(uint64 pos, uint32* value) const
+{
+  return pos >= fPos && zu_le::Get32(fBytes, fLength, pos - fPos, value);
+}
+
+bool ZuClass::ChunkAt(uint64 pos, unsigned int* id, unsigned int* size) const
+{
+  uint32 length;
+  if (!Get32(pos + 4, &length) || length < ZU_CHUNK_HEADER_SIZE || !Get32(pos, id))
+    return false;
+  *size = length - ZU_CHUNK_HEADER_SIZE;
+  return true;
+}
+
 bool ZuClass::ReadInfo8(unsigned int offset, uint8* value)
 {
   if (fInfo == 0 || !zu_le::Fits(fInfoSize, offset, 1))
     return false;
-  return Read8At(fLibrary->Stream(), uint64(fInfo) + offset, value);
+  return Get8(uint64(fInfo) + offset, value);
 }
 
 bool ZuClass::ReadInfo32(unsigned int offset, uint32* value)
 {
   if (fInfo == 0 || !zu_le::Fits(fInfoSize, offset, 4))
     return false;
-  return zu_le::Read32At(fLibrary->Stream(), uint64(fInfo) + offset, value);
+  return Get32(uint64(fInfo) + offset, value);
 }
 
 bool ZuClass::MethodAt(unsigned int pos, unsigned int* size)
@@ -446,8 +464,8 @@ bool ZuClass::MethodAt(unsigned int pos, unsigned int* size)
   // least the fixed part of the record. Anything else, a length below 8
   // among them (a declaration the scanner left open), ends the methods.
   unsigned int id;
-  if (fMethods == 0 || pos < fMethods || pos >= fMethodsEnd ||
-      !fLibrary->ChunkInfo(pos, &id, size) || id != ZU_CHUNK_METHOD)
+  if (fMethods == 0 || pos < fMethods || pos >= fMethodsEnd || !ChunkAt(pos, &id, size) ||
+      id != ZU_CHUNK_METHOD)
     return false;
   uint64 end = uint64(pos) + ZU_CHUNK_HEADER_SIZE + *size;
   return end <= fMethodsEnd && *size >= kMethodFixedSize;
@@ -456,8 +474,7 @@ bool ZuClass::MethodAt(unsigned int pos, unsigned int* size)
 unsigned int ZuClass::MemberCount()
 {
   uint16 count;
-  if (fMembers == 0 || fMembersSize < kMembersFirst ||
-      !Read16At(fLibrary->Stream(), fMembers + kMembersCount, &count))
+  if (fMembers == 0 || fMembersSize < kMembersFirst || !Get16(fMembers + kMembersCount, &count))
     return 0;
   // Records that do not lie wholly inside the table are not read.
   unsigned int fit = (fMembersSize - kMembersFirst) / kMemberSize;

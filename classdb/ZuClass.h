@@ -1,8 +1,9 @@
 // ZuClass: a view over one class record of a library file.
 //
-// A class view reads the chunk headers of its class when it is created and
-// loads the class's string text; every other answer is read from the file
-// when it is asked. Base classes, methods and members are enumerated with
+// A class view takes the bytes of its class chunk when it is created: where
+// they lie in the library's mapping of the file, or else read from the
+// stream in one call. Every answer is decoded from those bytes when it is
+// asked, checked against the chunk it lies in. Base classes, methods and members are enumerated with
 // GetFirst.../GetNext... pairs; every view returned is a new object that the
 // caller deletes.
 //
@@ -130,6 +131,12 @@ private:
   // The string at offset in the class string text, or null when it lies
   // outside or is the no-offset value.
   const char* StringAt(unsigned int offset) const;
+  // Values and chunk headers at file positions, read from the class
+  // chunk's bytes; false for anything that does not lie wholly inside them.
+  bool Get8(uint64 pos, uint8* value) const;
+  bool Get16(uint64 pos, uint16* value) const;
+  bool Get32(uint64 pos, uint32* value) const;
+  bool ChunkAt(uint64 pos, unsigned int* id, unsigned int* size) const;
   bool ReadInfo8(unsigned int offset, uint8* value);
   bool ReadInfo32(unsigned int offset, uint32* value);
   // The base and friend counts, cut to the names the header holds.
@@ -142,7 +149,12 @@ private:
   unsigned int MemberCount();
 
   ZuLibrary* fLibrary;
+  // The class chunk, cut at the end of the stream: fLength bytes from file
+  // position fPos, in the mapping or owned.
+  const uint8* fBytes;
   unsigned int fPos;
+  unsigned int fLength;
+  bool fOwnsBytes;
   bool fIsClass;  // the chunk viewed is a class chunk
   unsigned int fInfo;  // position of the INFO data; 0 when absent
   unsigned int fInfoSize;
@@ -150,7 +162,7 @@ private:
   unsigned int fMethodsEnd;
   unsigned int fMembers;  // position of the MVRS data; 0 when absent
   unsigned int fMembersSize;
-  char* fStrings;  // class string text with a NUL appended, or null
+  const char* fStrings;  // the class string text, inside fBytes, or null
   unsigned int fStringsLength;
   unsigned int fExtensionData;  // position of the ZuXC data; 0 when absent
   unsigned int fExtensionSize;

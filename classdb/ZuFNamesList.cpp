@@ -11,6 +11,20 @@ ZuFNamesList::ZuFNamesList() : fEntries(nullptr), fCount(0) {}
 ZuFNamesList::~ZuFNamesList()
 {
   free(fEntries);
+  if (fOwnsRaw)
+    free(const_cast<uint8*>(fRaw));
+}
+
+void ZuFNamesList::Attach(const void* data, unsigned int size, bool owned)
+{
+  fRaw = static_cast<const uint8*>(data);
+  fOwnsRaw = owned;
+  fCount = size / 8;
+}
+
+inline uint32 ZuFNamesList::OffsetOf(unsigned int index) const
+{
+  return fRaw != nullptr ? zu_le::Decode32(fRaw + size_t(index) * 8) : fEntries[index].offset;
 }
 
 bool ZuFNamesList::Init(ZuFile* file, unsigned int pos)
@@ -68,13 +82,20 @@ bool ZuFNamesList::CheckText(const void* text, unsigned int length) const
   if (bytes == nullptr || length == 0 || bytes[length - 1] != '\0')
     return false;
   for (unsigned int i = 0; i < fCount; ++i) {
-    if (fEntries[i].offset >= length)
+    if (OffsetOf(i) >= length)
       return false;
   }
   return true;
 }
 
 bool ZuFNamesList::SearchSorted(const char* name, const char* text, unsigned int* index) const
+{
+  bool damaged = false;
+  return SearchBounded(name, text, 0xFFFFFFFFu, index, &damaged);
+}
+
+bool ZuFNamesList::SearchBounded(const char* name, const char* text, unsigned int length,
+  unsigned int* index, bool* damaged) const
 {
   if (name == nullptr)
     name = "";
@@ -86,7 +107,12 @@ bool ZuFNamesList::SearchSorted(const char* name, const char* text, unsigned int
   while (lo != hi) {
     unsigned int mid = lo + (hi - lo) / 2;
     *index = mid;
-    int order = strcmp(name, text + fEntries[mid].offset);
+    uint32 offset = OffsetOf(mid);
+    if (offset >= length) {
+      *damaged = true;
+      return false;
+    }
+    int order = strcmp(name, text + offset);
     if (order == 0)
       return true;
     if (order > 0) {
@@ -99,6 +125,19 @@ bool ZuFNamesList::SearchSorted(const char* name, const char* text, unsigned int
   return false;
 }
 
+unsigned int ZuFNamesList::FindChecked(const char* name, const char* text, unsigned int length,
+  bool* damaged) const
+{
+  unsigned int index;
+  if (text == nullptr || length == 0 || text[length - 1] != '\0') {
+    *damaged = fCount > 0;
+    return ZU_NO_OFFSET;
+  }
+  if (!SearchBounded(name, text, length, &index, damaged))
+    return ZU_NO_OFFSET;
+  return ValueAt(index);
+}
+
 bool ZuFNamesList::Search(const char* name, const void* text, unsigned int* index)
 {
   return SearchSorted(name, static_cast<const char*>(text), index);
@@ -109,15 +148,17 @@ unsigned int ZuFNamesList::FindName(const char* name, const void* text)
   unsigned int index;
   if (!Search(name, text, &index))
     return ZU_NO_OFFSET;
-  return fEntries[index].value;
+  return ValueAt(index);
 }
 
 unsigned int ZuFNamesList::NameOffsetAt(unsigned int index) const
 {
-  return index < fCount ? fEntries[index].offset : ZU_NO_OFFSET;
+  return index < fCount ? OffsetOf(index) : ZU_NO_OFFSET;
 }
 
 unsigned int ZuFNamesList::ValueAt(unsigned int index) const
 {
-  return index < fCount ? fEntries[index].value : ZU_NO_OFFSET;
+  if (index >= fCount)
+    return ZU_NO_OFFSET;
+  return fRaw != nullptr ? zu_le::Decode32(fRaw + size_t(index) * 8 + 4) : fEntries[index].value;
 }

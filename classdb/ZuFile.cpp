@@ -2,23 +2,19 @@
 
 #include "ZuLittleEndian.h"
 
+#include <string.h>
+
 ZuFile::ZuFile(BPositionIO* stream) : fStream(stream) {}
 
 ZuFile::~ZuFile() = default;
 
 namespace {
 
-// Reads the length field of the chunk at pos and checks that it is a valid
-// chunk length whose end the file can address.
-bool ReadLength(BPositionIO* stream, unsigned int pos, unsigned int* length)
+// Checks that value, read as the length field of the chunk at pos, is a
+// valid chunk length whose end the file can address.
+bool ValidLength(unsigned int pos, uint32 value)
 {
-  uint32 value;
-  if (!zu_le::Read32At(stream, uint64(pos) + 4, &value))
-    return false;
-  if (value < ZU_CHUNK_HEADER_SIZE || !zu_le::InFile(pos, value))
-    return false;
-  *length = value;
-  return true;
+  return value >= ZU_CHUNK_HEADER_SIZE && zu_le::InFile(pos, value);
 }
 
 bool WriteHeader(BPositionIO* stream, unsigned int pos, unsigned int id, unsigned int size)
@@ -33,10 +29,27 @@ bool WriteHeader(BPositionIO* stream, unsigned int pos, unsigned int id, unsigne
 
 }  // namespace
 
+bool ZuFile::ReadAt(uint64 pos, void* buffer, size_t size)
+{
+  if (fImage == nullptr)
+    return zu_le::ReadAt(fStream, pos, buffer, size);
+  // The bounds of a stream read: the addressable file, then the bytes the
+  // stream holds (a read of nothing succeeds anywhere inside the file).
+  if (!zu_le::InFile(pos, size) || (buffer == nullptr && size > 0))
+    return false;
+  if (size == 0)
+    return true;
+  const uint8* bytes = ImageAt(pos, size);
+  if (bytes == nullptr)
+    return false;
+  memcpy(buffer, bytes, size);
+  return true;
+}
+
 bool ZuFile::ChunkInfo(unsigned int pos, unsigned int* id, unsigned int* size)
 {
   uint8 header[8];
-  if (!zu_le::ReadAt(fStream, pos, header, sizeof header))
+  if (!ReadAt(pos, header, sizeof header))
     return false;
   uint32 length = zu_le::Decode32(header + 4);
   if (length < ZU_CHUNK_HEADER_SIZE)
@@ -48,10 +61,12 @@ bool ZuFile::ChunkInfo(unsigned int pos, unsigned int* id, unsigned int* size)
 
 bool ZuFile::ChunkRead(unsigned int* pos, void* buffer)
 {
-  unsigned int length;
-  if (!ReadLength(fStream, *pos, &length))
+  uint8 field[4];
+  if (!ReadAt(uint64(*pos) + 4, field, sizeof field))
     return false;
-  if (!zu_le::ReadAt(fStream, uint64(*pos) + 8, buffer, length - ZU_CHUNK_HEADER_SIZE))
+  uint32 length = zu_le::Decode32(field);
+  if (!ValidLength(*pos, length) ||
+      !ReadAt(uint64(*pos) + 8, buffer, length - ZU_CHUNK_HEADER_SIZE))
     return false;
   *pos += length;
   return true;
@@ -59,8 +74,11 @@ bool ZuFile::ChunkRead(unsigned int* pos, void* buffer)
 
 bool ZuFile::ChunkSkip(unsigned int* pos)
 {
-  unsigned int length;
-  if (!ReadLength(fStream, *pos, &length))
+  uint8 field[4];
+  if (!ReadAt(uint64(*pos) + 4, field, sizeof field))
+    return false;
+  uint32 length = zu_le::Decode32(field);
+  if (!ValidLength(*pos, length))
     return false;
   *pos += length;
   return true;

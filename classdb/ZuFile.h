@@ -6,7 +6,10 @@
 //
 // A ZuFile reads and writes chunks at absolute positions of a stream that
 // the caller owns: the stream must outlive the ZuFile, which never deletes,
-// flushes or repositions it. One thread at a time.
+// flushes or repositions it. A subclass may give it an image of the
+// stream's bytes in memory (a read-only mapping of the file); reads are then
+// served from the image, with the same bounds as the stream's, and the
+// stream is only written. One thread at a time.
 #ifndef ZU_FILE_H
 #define ZU_FILE_H
 
@@ -14,6 +17,8 @@
 
 #include <DataIO.h>
 #include <SupportDefs.h>
+
+#include <stddef.h>
 
 // Chunk identifiers: four-character codes, first character in the most
 // significant byte (so on disk they read backwards).
@@ -92,10 +97,27 @@ public:
   // are. Opens a container with size 0, or closes it with its final size.
   bool ChunkUpdate(unsigned int* pos, unsigned int id, unsigned int size);
 
+  // Reads size bytes at pos into buffer: from the image when there is one,
+  // otherwise from the stream. True only when every byte was read.
+  bool ReadAt(uint64 pos, void* buffer, size_t size);
+
+  // The size bytes at pos inside the image, or null when there is no
+  // image or they do not lie wholly inside it.
+  const uint8* ImageAt(uint64 pos, uint64 size) const
+  {
+    if (fImage == nullptr || pos > fImageSize || size > fImageSize - pos)
+      return nullptr;
+    return fImage + pos;
+  }
+  bool HasImage() const { return fImage != nullptr; }
+
   BPositionIO* Stream() const { return fStream; }
 
 protected:
   BPositionIO* fStream;
+  // The stream's bytes, not owned; null while reads go to the stream.
+  const uint8* fImage = nullptr;
+  uint64 fImageSize = 0;
 };
 
 #endif

@@ -2,9 +2,11 @@
 
 #include "ZuClass.h"
 #include "ZuFNamesList.h"
+#include "ZuFileMap.h"
 #include "ZuLittleEndian.h"
 #include "ZuParser.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -120,9 +122,10 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
     fForeign = true;
     return;
   }
+  Map();
 
   uint8 header[ZU_CHUNK_HEADER_SIZE];
-  if (!zu_le::ReadAt(stream, 0, header, sizeof header)) {
+  if (!ReadAt(0, header, sizeof header)) {
     // Empty, or too short to hold a chunk header: a new library. A longer
     // stream whose header cannot be read is not taken for an empty one.
     off_t streamSize = 0;
@@ -165,6 +168,7 @@ ZuLibrary::~ZuLibrary()
 {
   EndScan();
   Unload();
+  Unmap();
 }
 
 status_t ZuLibrary::BeginParse()
@@ -176,6 +180,8 @@ status_t ZuLibrary::BeginParse()
   if (fForeign)
     return -1;
   Unload();
+  // The scan writes through the stream; reads follow it there.
+  Unmap();
   fParser = new ZuParser(fStream);
   fParser->SetExtendedRecognizer(fExtended);
   return fParser->InitCheck();
@@ -214,11 +220,12 @@ status_t ZuLibrary::EndParse()
   if (scanned && !IsCompleteFile(*this))
     return -1;
   if (IsLoaded())
-    return 0;
-  off_t streamSize;
-  if (fStream == nullptr || fStream->GetSize(&streamSize) != B_OK)
+    return fTableDamaged ? -1 : 0;
+  if (scanned)
+    Map();
+  fStreamSize = 0;
+  if (!StreamSize(&fStreamSize))
     return -1;
-  fStreamSize = static_cast<uint64>(streamSize);
 
   bool classList = false;
   unsigned int pos = ZU_CHUNK_HEADER_SIZE;
@@ -240,10 +247,12 @@ status_t ZuLibrary::EndParse()
     }
   }
 
-  // A table whose offsets leave the name text is damaged: no lookup may
-  // use it.
+  // A table whose names would not end inside the name text is damaged: no
+  // lookup may use it. Its entries are checked where they are read (see
+  // FindLocalClass), which costs a lookup what its search reads instead of
+  // a pass over the whole table when the library is opened.
   if (!classList || fNames == nullptr || fTable == nullptr ||
-      !fTable->CheckText(fNames, fNamesLength)) {
+      (fTable->CountNames() > 0 && (fNamesLength == 0 || fNames[fNamesLength - 1] != '\0'))) {
     Unload();
     return -1;
   }
@@ -254,6 +263,15 @@ ZuClass* ZuLibrary::GetFirstClass()
 {
   if (EndParse() != 0)
     return nullptr;
+  // The enumeration reads every record, so the whole table is checked
+  // first, as a lookup would find it damaged.
+  if (!fTableChecked) {
+    if (!fTable->CheckText(fNames, fNamesLength)) {
+      fTableDamaged = true;
+      return nullptr;
+    }
+    fTableChecked = true;
+  }
   fClassCursor = fClassList + ZU_CHUNK_HEADER_SIZE;
   return GetNextClass();
 }
@@ -283,6 +301,9 @@ ZuClass* ZuLibrary::GetClass(const char* name)
     ZuClass* result = library->FindLocalClass(name);
     if (result != nullptr)
       return result;
+    // A library whose table the search found damaged cannot be loaded.
+    if (library->fTableDamaged)
+      return nullptr;
     walk.Advance([](ZuLibrary* l) { return l->fNext; });
   }
   return nullptr;
@@ -319,6 +340,7 @@ bool ZuLibrary::Empty()
 {
   EndScan();
   Unload();
+  Unmap();
   if (fStream == nullptr || fStream->SetSize(0) != B_OK)
     return false;
   fForeign = false;
@@ -388,11 +410,33 @@ const char* ZuLibrary::NameAt(unsigned int offset) const
 
 void ZuLibrary::Unload()
 {
-  delete[] fNames;
+  if (fOwnsNames)
+    delete[] fNames;
   fNames = nullptr;
   fNamesLength = 0;
+  fOwnsNames = false;
   delete fTable;
   fTable = nullptr;
+  fTableChecked = false;
+  fTableDamaged = false;
+}
+
+void ZuLibrary::Map()
+{
+  Unmap();
+  fMap = ZuFileMap::Map(fStream);
+  if (fMap != nullptr) {
+    fImage = fMap->Data();
+    fImageSize = fMap->Size();
+  }
+}
+
+void ZuLibrary::Unmap()
+{
+  fImage = nullptr;
+  fImageSize = 0;
+  delete fMap;
+  fMap = nullptr;
 }
 
 void ZuLibrary::EndScan()
@@ -413,6 +457,10 @@ bool ZuLibrary::StreamSize(uint64* size)
     *size = fStreamSize;
     return true;
   }
+  if (HasImage()) {
+    *size = fImageSize;
+    return true;
+  }
   off_t streamSize;
   if (fStream == nullptr || fStream->GetSize(&streamSize) != B_OK)
     return false;
@@ -426,6 +474,12 @@ bool ZuLibrary::LoadNames(unsigned int pos, unsigned int size)
   // A damaged length must not make us allocate more than the stream holds.
   if (!InStream(pos, size))
     return false;
+  const uint8* mapped = ImageAt(uint64(pos) + ZU_CHUNK_HEADER_SIZE, size);
+  if (mapped != nullptr) {
+    fNames = reinterpret_cast<const char*>(mapped);
+    fNamesLength = size;
+    return true;
+  }
   char* text = new char[size + 1];
   unsigned int at = pos;
   if (!ChunkRead(&at, text)) {
@@ -436,6 +490,7 @@ bool ZuLibrary::LoadNames(unsigned int pos, unsigned int size)
   text[size] = '\0';
   fNames = text;
   fNamesLength = size;
+  fOwnsNames = true;
   return true;
 }
 
@@ -443,27 +498,47 @@ bool ZuLibrary::LoadTable(unsigned int pos, unsigned int size)
 {
   if (!InStream(pos, size))
     return false;
-  ZuFNamesList* table = new ZuFNamesList();
-  if (!table->Init(this, pos)) {
-    delete table;
-    return false;
+  // The entries are searched where they lie: in the mapping, or in a copy
+  // of the chunk's data read in one call.
+  const uint8* data = ImageAt(uint64(pos) + ZU_CHUNK_HEADER_SIZE, size);
+  bool owned = data == nullptr;
+  if (owned && size > 0) {
+    uint8* copy = static_cast<uint8*>(malloc(size));
+    unsigned int at = pos;
+    if (copy == nullptr || !ChunkRead(&at, copy)) {
+      free(copy);
+      return false;
+    }
+    data = copy;
   }
-  fTable = table;
+  fTable = new ZuFNamesList();
+  fTable->Attach(data, size, owned);
   return true;
+}
+
+unsigned int ZuLibrary::FindTableValue(const char* name)
+{
+  bool damaged = false;
+  unsigned int value = fTable->FindChecked(name, fNames, fNamesLength, &damaged);
+  if (damaged)
+    fTableDamaged = true;
+  return value;
 }
 
 ZuClass* ZuLibrary::FindLocalClass(const char* name)
 {
   if (name == nullptr)
     name = "";
-  unsigned int offset = fTable->FindName(name, fNames);
+  unsigned int offset = FindTableValue(name);
+  if (fTableDamaged)
+    return nullptr;
   if (offset == ZU_NO_OFFSET) {
     // The preferred class of a plain name is keyed by its plain name:
     // its qualified name leads there.
     std::string plain = PlainNameOf(name);
     if (plain.empty())
       return nullptr;
-    ZuClass* found = ClassAtTableValue(fTable->FindName(plain.c_str(), fNames), plain.c_str());
+    ZuClass* found = ClassAtTableValue(FindTableValue(plain.c_str()), plain.c_str());
     const char* realName = found != nullptr ? found->GetRealName() : nullptr;
     if (realName == nullptr || strcmp(realName, name) != 0) {
       delete found;

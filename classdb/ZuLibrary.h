@@ -18,6 +18,12 @@
 // - Loaded: the name text and name table are in memory (EndParse, and every
 //   query, which calls it).
 //
+// A stream that is a BFile opened read-only is mapped into memory when the
+// library is opened (see ZuFileMap): the name text, the table and the
+// records are then read where they lie in the mapping, with the same bounds
+// as the stream's. Any other stream is read through ReadAt, one call for the
+// name text, one for the table and one for each class record viewed.
+//
 // The stream must outlive the library; the chained libraries are not owned.
 // Every ZuClass returned is owned by the caller and must be deleted before
 // the library is destroyed or begins a new scan. One thread at a time.
@@ -36,6 +42,7 @@
 class ZuClass;
 class ZuContainer;
 class ZuFNamesList;
+class ZuFileMap;
 class ZuMethod;
 class ZuParser;
 class ZuVariable;
@@ -121,6 +128,9 @@ private:
   bool IsLoaded() const { return fNames != nullptr && fTable != nullptr; }
   void Unload();
   void EndScan();
+  // Maps the stream when it may be mapped, or drops the mapping.
+  void Map();
+  void Unmap();
   bool LoadNames(unsigned int pos, unsigned int size);
   bool LoadTable(unsigned int pos, unsigned int size);
   // Whether the chunk of size data bytes at pos lies inside the stream.
@@ -129,13 +139,23 @@ private:
   // scan can change it then.
   bool StreamSize(uint64* size);
   ZuClass* FindLocalClass(const char* name);
+  // The table value of name, or ZU_NO_OFFSET; marks the table damaged when
+  // the search meets an entry outside the name text.
+  unsigned int FindTableValue(const char* name);
   // The class record at a table value, if it is the class of that name.
   ZuClass* ClassAtTableValue(unsigned int offset, const char* name);
 
   status_t fStatus;
   ZuParser* fParser;
-  char* fNames;  // loaded name text with a NUL appended, or null
+  const char* fNames;  // the name text (in the mapping or owned), or null
   unsigned int fNamesLength;
+  bool fOwnsNames = false;
+  ZuFileMap* fMap = nullptr;
+  // The table's entries are checked against the name text as lookups read
+  // them; an enumeration checks them all first. Once one is found outside
+  // the text, the table is damaged and the library answers nothing.
+  bool fTableChecked = false;
+  bool fTableDamaged = false;
   ZuFNamesList* fTable;
   unsigned int fClassList;
   ZuLibrary* fNext;

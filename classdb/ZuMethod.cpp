@@ -27,8 +27,7 @@ ZuMethod::ZuMethod(ZuClass* owner, unsigned int pos, unsigned int index)
   unsigned int id;
   unsigned int size;
   if (owner != nullptr && pos >= ZU_CHUNK_HEADER_SIZE &&
-      owner->fLibrary->ChunkInfo(pos - ZU_CHUNK_HEADER_SIZE, &id, &size) &&
-      id == ZU_CHUNK_METHOD)
+      owner->ChunkAt(pos - ZU_CHUNK_HEADER_SIZE, &id, &size) && id == ZU_CHUNK_METHOD)
     fSize = size;
 }
 
@@ -130,12 +129,12 @@ bool ZuMethod::Read8(unsigned int offset, uint8* value)
 {
   if (!zu_le::Fits(fSize, offset, 1))
     return false;
-  return zu_le::ReadAt(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value, 1);
+  return fOwner->Get8(uint64(fPos) + offset, value);
 }
 
 bool ZuMethod::Read32(unsigned int offset, uint32* value)
 {
   if (!zu_le::Fits(fSize, offset, 4))
     return false;
-  return zu_le::Read32At(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value);
+  return fOwner->Get32(uint64(fPos) + offset, value);
 }

@@ -1,7 +1,7 @@
 // ZuMethod: a view over one method record of a class.
 //
-// Every field is read from the library file when it is asked. The class
-// view that produced the method must outlive it. One thread at a time.
+// Every field is decoded from the class view's bytes when it is asked. The
+// class view that produced the method must outlive it. One thread at a time.
 #ifndef ZU_METHOD_H
 #define ZU_METHOD_H
 

@@ -1,5 +1,6 @@
 #include "ZuParser.h"
 
+#include "ZuFileMap.h"
 #include "ZuLittleEndian.h"
 
 namespace {
@@ -36,6 +37,9 @@ ZuParser::ZuParser(BPositionIO* stream)
     fExisting(false),
     fMarked(false)
 {
+  // Libraries of this process that map the file go on reading it as it is
+  // now, whatever this scan writes into it.
+  ZuFileMap::DetachFile(stream);
   // Chunks are checked against the stream's size before anything is
   // allocated or placed from their lengths.
   off_t streamSize = 0;

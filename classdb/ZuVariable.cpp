@@ -121,14 +121,10 @@ const char* ZuVariable::GetDefaultValue()
 
 bool ZuVariable::Read8(unsigned int offset, uint8* value)
 {
-  if (fOwner == nullptr)
-    return false;
-  return zu_le::ReadAt(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value, 1);
+  return fOwner != nullptr && fOwner->Get8(uint64(fPos) + offset, value);
 }
 
 bool ZuVariable::Read32(unsigned int offset, uint32* value)
 {
-  if (fOwner == nullptr)
-    return false;
-  return zu_le::Read32At(fOwner->fLibrary->Stream(), uint64(fPos) + offset, value);
+  return fOwner != nullptr && fOwner->Get32(uint64(fPos) + offset, value);
 }

@@ -1,7 +1,7 @@
 // ZuVariable: a view over a member variable or a method argument.
 //
-// Every field is read from the library file when it is asked. The class
-// view that produced the variable must outlive it. One thread at a time.
+// Every field is decoded from the class view's bytes when it is asked. The
+// class view that produced the variable must outlive it. One thread at a time.
 #ifndef ZU_VARIABLE_H
 #define ZU_VARIABLE_H
 

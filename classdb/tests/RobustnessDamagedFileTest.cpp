@@ -6,6 +6,10 @@
 
 #include "ZuTestSupport.h"
 
+#include "../../platform/tests/TempDir.h"
+
+#include <File.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +110,23 @@ struct Layout {
   }
 };
 
+// Whether a file of that path is mapped into this process.
+bool IsMapped(const std::string& path)
+{
+  FILE* maps = fopen("/proc/self/maps", "r");
+  if (maps == nullptr)
+    return false;
+  char line[4096];
+  bool found = false;
+  while (!found && fgets(line, sizeof line, maps) != nullptr) {
+    std::string text(line);
+    found = text.size() > path.size() &&
+            text.compare(text.size() - path.size() - 1, path.size(), path) == 0;
+  }
+  fclose(maps);
+  return found;
+}
+
 class DamagedFileTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -139,8 +160,39 @@ protected:
     }
     delete library.GetClass("Shape");
     delete library.GetClass("Missing");
+    ExpectMappedAsStream(damaged);
   }
 
+  // The same bytes read through the three ways into a library: a memory
+  // stream, a file opened for writing (read with one call per part), and a
+  // file opened read-only (mapped), give the same answers in the same order.
+  void ExpectMappedAsStream(const Bytes& damaged)
+  {
+    const std::vector<const char*> names = {"Shape", "Canvas", "Missing", "Base", "int"};
+    BMallocIO stream;
+    Load(stream, damaged);
+    ZuLibrary fromMemory(&stream);
+    std::string expected = Transcript(fromMemory, names);
+
+    // Read-only first: the library over the writable file starts a new
+    // library in a file too short to hold one.
+    std::string path = fDir / "lib";
+    ASSERT_TRUE(fDir.Write("lib", std::string(damaged.begin(), damaged.end())));
+    // A file too short for a chunk header is not mapped: a new library is
+    // started in it, which a read-only file cannot take.
+    if (damaged.size() >= 8) {
+      BFile file(path.c_str(), B_READ_ONLY);
+      ZuLibrary library(&file);
+      EXPECT_TRUE(IsMapped(path));
+      EXPECT_EQ(Transcript(library, names), expected);
+    }
+    BFile file(path.c_str(), B_READ_WRITE);
+    ZuLibrary library(&file);
+    EXPECT_FALSE(IsMapped(path));
+    EXPECT_EQ(Transcript(library, names), expected);
+  }
+
+  TempDir fDir;
   Bytes fSound;
   std::vector<std::string> fAnswers;
   std::set<std::string> fKnown;

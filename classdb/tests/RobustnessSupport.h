@@ -79,6 +79,29 @@ inline std::vector<std::string> Answers(ZuLibrary& library)
   return out;
 }
 
+// Every answer of a library in the order a host might ask: the status,
+// lookups by name (before anything else is loaded), the enumeration, the
+// same lookups again, and the load result.
+inline std::string Transcript(ZuLibrary& library, const std::vector<const char*>& names)
+{
+  std::string out = "status " + std::to_string(library.InitCheck()) + "\n";
+  auto lookups = [&]() {
+    for (const char* name : names) {
+      ZuClass* found = library.GetClass(name);
+      out += std::string("lookup ") + name + " " +
+             (found != nullptr ? Text(found->GetName()) + " " + Text(found->GetHeaderFile())
+                               : std::string("none")) + "\n";
+      delete found;
+    }
+  };
+  lookups();
+  for (const std::string& line : Answers(library))
+    out += line + "\n";
+  lookups();
+  out += "load " + std::to_string(library.EndParse()) + "\n";
+  return out;
+}
+
 inline std::string Joined(const std::vector<std::string>& lines)
 {
   std::string out;

@@ -385,8 +385,10 @@ TEST(ZuClassDamage, MissingSubChunksAreEmptyParts)
   }
 }
 
-// Reads of the stream fail once the views are made: every answer is that
-// of an absent part.
+// Reads of the stream fail once the views are made. A view answers from the
+// record it read in one call when it was made; every answer that needs a new
+// read of the stream (another record, a lookup, an enumeration) is that of
+// an absent part.
 class FailingReads : public BMallocIO {
 public:
   ssize_t ReadAt(off_t position, void* buffer, size_t size) override
@@ -403,29 +405,33 @@ TEST(ZuClassDamage, FailingReadsAnswerAsAbsentParts)
   ZuLibrary library(&io, nullptr);
   std::unique_ptr<ZuClass> shape(library.GetClass("Shape"));
   ASSERT_NE(shape, nullptr);
-  std::unique_ptr<ZuMethod> move(shape->FindMethod("Move", 0));
-  ASSERT_NE(move, nullptr);
-  std::unique_ptr<ZuVariable> id(shape->FindMember("id"));
-  ASSERT_NE(id, nullptr);
 
   io.failing = true;
-  EXPECT_EQ(shape->GetName(), nullptr);
-  EXPECT_EQ(shape->GetHeaderFile(), nullptr);
-  EXPECT_FALSE(shape->IsFriend("Foo"));
+  EXPECT_STREQ(shape->GetName(), "Shape");
+  EXPECT_STREQ(shape->GetHeaderFile(), "/src/Shape.h");
+  std::unique_ptr<ZuMethod> move(shape->FindMethod("Move", 0));
+  ASSERT_NE(move, nullptr);
+  EXPECT_STREQ(move->GetReturnTypeName(), "Point");
+  std::unique_ptr<ZuVariable> label(move->GetFirstArgument());
+  ASSERT_NE(label, nullptr);
+  EXPECT_STREQ(label->GetName(), "dx");
+  std::unique_ptr<ZuVariable> id(shape->FindMember("id"));
+  ASSERT_NE(id, nullptr);
+  EXPECT_STREQ(id->GetTypeName(), "int");
+
+  // Point is stored: as a base it needs its own record.
   EXPECT_EQ(shape->GetFirstFather(), nullptr);
-  EXPECT_EQ(shape->GetFirstMethod(7), nullptr);
-  EXPECT_EQ(shape->GetFirstMember(7), nullptr);
-  EXPECT_EQ(shape->FindMethod("Move", 0), nullptr);
-  EXPECT_EQ(shape->FindMember("id"), nullptr);
-  EXPECT_EQ(move->GetName(), nullptr);
-  EXPECT_EQ(move->GetReturnTypeName(), nullptr);
-  EXPECT_EQ(move->GetReturnPointerLevel(), 0u);
-  EXPECT_EQ(move->GetZone(), 0u);
-  EXPECT_EQ(move->GetFirstArgument(), nullptr);
-  EXPECT_EQ(id->GetName(), nullptr);
-  EXPECT_EQ(id->GetTypeName(), nullptr);
-  EXPECT_FALSE(id->IsConst());
-  EXPECT_EQ(id->GetZone(), 0u);
+  EXPECT_EQ(move->GetReturnClass(), nullptr);
+  EXPECT_EQ(library.GetClass("Shape"), nullptr);
+  EXPECT_EQ(library.GetFirstClass(), nullptr);
+
+  // A view made while the stream fails has no parts.
+  FailingReads broken;
+  SetContents(broken, ProjectLibrary());
+  ZuLibrary other(&broken, nullptr);
+  ASSERT_EQ(other.EndParse(), 0);
+  broken.failing = true;
+  EXPECT_EQ(other.GetClass("Shape"), nullptr);
 }
 
 // Queries everything a host may ask of a library. A damaged file may give

@@ -323,14 +323,41 @@ TEST(ZuLibraryChain, ChainNeverLoops)
 TEST(ZuLibraryLoad, DamagedNameTableIsNotUsed)
 {
   // The table's entry for "Shape" points past the end of the name text.
-  Bytes bytes = LibraryWith({"Shape"});
-  const size_t table = bytes.size() - 8;  // the one entry of LIST
+  // The entries are checked as they are read: by the lookup whose search
+  // meets it, or by an enumeration, which checks them all. From then on the
+  // library answers nothing, whichever query found the damage.
+  Bytes bytes = LibraryWith({"Shape", "Zebra"});
+  const size_t table = bytes.size() - 16;  // the first entry of LIST
   bytes[table] = 0x40;
-  MemoryLibrary m(bytes);
-  EXPECT_EQ(m.lib->InitCheck(), 0);
+  {
+    MemoryLibrary m(bytes);
+    EXPECT_EQ(m.lib->InitCheck(), 0);
+    EXPECT_EQ(m.lib->GetClass("Shape"), nullptr);
+    EXPECT_EQ(m.lib->EndParse(), -1);
+    EXPECT_EQ(m.lib->GetClass("Zebra"), nullptr);
+    EXPECT_EQ(m.lib->GetFirstClass(), nullptr);
+  }
+  {
+    MemoryLibrary m(bytes);
+    EXPECT_EQ(m.lib->GetFirstClass(), nullptr);
+    EXPECT_EQ(m.lib->EndParse(), -1);
+    EXPECT_EQ(m.lib->GetClass("Zebra"), nullptr);
+  }
+  {
+    // A lookup whose search never reads the damaged entry answers.
+    MemoryLibrary m(bytes);
+    EXPECT_EQ(NameOf(m.lib->GetClass("Zebra")), "Zebra");
+    EXPECT_EQ(m.lib->GetClass("Shape"), nullptr);
+    EXPECT_EQ(m.lib->GetClass("Zebra"), nullptr);
+  }
+  // A name text that does not end with a NUL is refused as it is loaded.
+  Bytes unended = LibraryWith({"Shape"});
+  const size_t lastName = unended.size() - 16 - 1;  // the NUL of "Shape"
+  ASSERT_EQ(unended[lastName], 0);
+  unended[lastName] = 'x';
+  MemoryLibrary m(unended);
   EXPECT_EQ(m.lib->EndParse(), -1);
   EXPECT_EQ(m.lib->GetClass("Shape"), nullptr);
-  EXPECT_EQ(m.lib->GetFirstClass(), nullptr);
 }
 
 TEST(ZuLibraryLoad, TableEntryThatLeadsToNoClassFindsNothing)
