@@ -2,13 +2,18 @@
 // mixed with other files.
 #include <gtest/gtest.h>
 
+#include <elf.h>
+#include <link.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +60,23 @@ bool Copy(const std::string& from, const std::string& to)
   std::ofstream out(to, std::ios::binary);
   out << in.rdbuf();
   return in.good() && out.good();
+}
+
+// Writes the first `length` bytes of a file (all of it when longer) to
+// another, after `change` has seen them.
+bool CopyChanged(const std::string& from, const std::string& to, size_t length,
+                 void (*change)(std::string&) = nullptr)
+{
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < sizeof(ElfW(Ehdr)))
+    return false;
+  bytes.resize(std::min(length, bytes.size()));
+  if (change != nullptr)
+    change(bytes);
+  std::ofstream out(to, std::ios::binary);
+  out << bytes;
+  return out.good();
 }
 
 std::vector<std::string> Names(const VPropertieLoader& loader)
@@ -136,6 +158,38 @@ TEST(AddOnLoader, DirectoryPassesOverFilesThatAreNoAddOns)
   EXPECT_EQ(Names(loader), std::vector<std::string>(std::begin(kNames), std::end(kNames)));
   EXPECT_EQ(loader.FindAddOn("LONG")->Path(), kept);
   EXPECT_EQ(loader.LoadAddOn(AddOnPath("LONG").c_str()), B_NAME_IN_USE);
+}
+
+TEST(AddOnLoader, AddOnsCutShortOrBuiltForAnotherMachineArePassedOver)
+{
+  TempDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  ASSERT_TRUE(Copy(AddOnPath("LONG"), dir.File("LONG.so")));
+  // Copies stopped part way, as an install that was interrupted leaves
+  // them: inside the code, after the first page, inside the header. (The
+  // debugging sections at the end of a file are never loaded, so a copy
+  // cut among them still loads.)
+  ASSERT_TRUE(CopyChanged(AddOnPath("BOOL"), dir.File("BOOL.so"), 8448));
+  ASSERT_TRUE(CopyChanged(AddOnPath("RECT"), dir.File("RECT.so"), 4096));
+  ASSERT_TRUE(CopyChanged(AddOnPath("QDOT"), dir.File("QDOT.so"), 64));
+  // A whole add-on whose header names another machine.
+  ASSERT_TRUE(CopyChanged(AddOnPath("_tivra"), dir.File("_tivra.so"), std::string::npos, [](std::string& b) {
+    ElfW(Ehdr) header;
+    memcpy(&header, b.data(), sizeof(header));
+    header.e_machine = header.e_machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+    memcpy(&b[0], &header, sizeof(header));
+  }));
+
+  VPropertieLoader loader;
+  int32 loaded = -1;
+  ASSERT_EQ(loader.LoadDirectory(dir.Path().c_str(), &loaded), B_OK);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(Names(loader), std::vector<std::string>{"LONG"});
+  for (const char* name : {"BOOL.so", "RECT.so", "QDOT.so", "_tivra.so"}) {
+    VPropertieAddOn addOn;
+    EXPECT_EQ(addOn.Load(dir.File(name).c_str()), B_NOT_AN_EXECUTABLE) << name;
+    EXPECT_EQ(addOn.Instantiate(), nullptr) << name;
+  }
 }
 
 TEST(AddOnLoader, DirectoryErrors)

@@ -4,11 +4,16 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <link.h>
-#include <mutex>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -16,12 +21,112 @@ std::mutex sImagesLock;
 std::map<image_id, void*> sImages;
 image_id sNextImage = 1;
 
+// The identification of this process's own objects: an add-on must carry
+// the same to be loaded into it.
+constexpr unsigned char kElfClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char kElfData = ELFDATA2LSB;
+#else
+constexpr unsigned char kElfData = ELFDATA2MSB;
+#endif
+#if defined(__x86_64__)
+constexpr ElfW(Half) kElfMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr ElfW(Half) kElfMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr ElfW(Half) kElfMachine = EM_386;
+#elif defined(__arm__)
+constexpr ElfW(Half) kElfMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr ElfW(Half) kElfMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr ElfW(Half) kElfMachine = EM_PPC64;
+#elif defined(__s390x__)
+constexpr ElfW(Half) kElfMachine = EM_S390;
+#else
+constexpr ElfW(Half) kElfMachine = EM_NONE;  // not known here: the loader decides
+#endif
+
+bool ReadFully(int fd, void* buffer, size_t size, off_t offset)
+{
+  char* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    ssize_t got = pread(fd, p, size, offset);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    p += got;
+    size -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+// Whether [offset, offset + length) lies inside a file of `size` bytes.
+bool InsideFile(uint64_t offset, uint64_t length, uint64_t size)
+{
+  return offset <= size && length <= size - offset;
+}
+
+// Checks that the open file is a whole shared object for this machine
+// before the dynamic loader maps it: the loader trusts the header and maps
+// the segments as they are described, so a file cut short (an add-on
+// still being copied) would fault when a page beyond its end is touched.
+status_t CheckSharedObject(int fd, uint64_t size)
+{
+  ElfW(Ehdr) header;
+  if (size < sizeof(header) || !ReadFully(fd, &header, sizeof(header), 0))
+    return B_NOT_AN_EXECUTABLE;
+  if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != kElfClass
+      || header.e_ident[EI_DATA] != kElfData || header.e_ident[EI_VERSION] != EV_CURRENT
+      || header.e_type != ET_DYN || header.e_version != EV_CURRENT
+      || (kElfMachine != EM_NONE && header.e_machine != kElfMachine))
+    return B_NOT_AN_EXECUTABLE;
+  // PN_XNUM (a count kept elsewhere) is not followed by the loader.
+  if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum == PN_XNUM
+      || !InsideFile(header.e_phoff, uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), size))
+    return B_NOT_AN_EXECUTABLE;
+
+  std::vector<ElfW(Phdr)> segments(header.e_phnum);
+  if (!ReadFully(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)),
+                 static_cast<off_t>(header.e_phoff)))
+    return B_NOT_AN_EXECUTABLE;
+  bool loadable = false;
+  bool dynamic = false;
+  for (const ElfW(Phdr)& segment : segments) {
+    if (segment.p_type == PT_NULL)
+      continue;
+    if (!InsideFile(segment.p_offset, segment.p_filesz, size))
+      return B_NOT_AN_EXECUTABLE;
+    if (segment.p_type == PT_LOAD) {
+      if (segment.p_filesz > segment.p_memsz)
+        return B_NOT_AN_EXECUTABLE;
+      loadable = true;
+    }
+    dynamic = dynamic || segment.p_type == PT_DYNAMIC;
+  }
+  return loadable && dynamic ? B_OK : B_NOT_AN_EXECUTABLE;
+}
+
+// The status for a failed open of an add-on file.
+status_t StatusFromOpenError(int error)
+{
+  if (error == ENOENT || error == ENOTDIR)
+    return B_ENTRY_NOT_FOUND;
+  if (error == EACCES || error == EPERM)
+    return B_PERMISSION_DENIED;
+  return b_status_from_errno(error);
+}
+
 // The status for a failed dlopen of an existing file, from the loader's
 // message.
 status_t StatusFromLoaderMessage(const char* message)
 {
   if (message == nullptr)
     return B_ERROR;
+  if (strstr(message, "Permission denied") != nullptr || strstr(message, "Operation not permitted") != nullptr)
+    return B_PERMISSION_DENIED;
   if (strstr(message, "undefined symbol") != nullptr)
     return B_MISSING_SYMBOL;
   if (strstr(message, "cannot open shared object file") != nullptr)
@@ -39,11 +144,20 @@ image_id load_add_on(const char* path)
 {
   if (path == nullptr || path[0] == '\0')
     return B_BAD_VALUE;
+  // Opening never waits (a FIFO under an add-on's name opens at once and is
+  // refused as no regular file).
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return StatusFromOpenError(errno);
   struct stat st;
-  if (stat(path, &st) != 0)
-    return B_ENTRY_NOT_FOUND;
-  if (!S_ISREG(st.st_mode))
-    return B_NOT_AN_EXECUTABLE;
+  status_t checked = B_NOT_AN_EXECUTABLE;
+  if (fstat(fd, &st) != 0)
+    checked = b_status_from_errno(errno);
+  else if (S_ISREG(st.st_mode))
+    checked = CheckSharedObject(fd, static_cast<uint64_t>(st.st_size));
+  close(fd);
+  if (checked != B_OK)
+    return checked;
 
   // dlopen only takes a name without a slash as a library to search for;
   // an add-on is always this file.

@@ -18,8 +18,11 @@ extern "C" {
 
 // Opens the add-on file at path. Returns a positive image id, or:
 // B_BAD_VALUE (null or empty path), B_ENTRY_NOT_FOUND (no such file),
-// B_NOT_AN_EXECUTABLE (not a loadable object), B_MISSING_LIBRARY (a library
-// it needs is missing), B_MISSING_SYMBOL (a symbol it needs is missing),
+// B_PERMISSION_DENIED (the file may not be read or mapped),
+// B_NOT_AN_EXECUTABLE (not a regular file holding a whole shared object
+// for this machine: the file is checked before the loader maps it, so a
+// file cut short is refused, not loaded), B_MISSING_LIBRARY (a library it
+// needs is missing), B_MISSING_SYMBOL (a symbol it needs is missing),
 // B_ERROR (any other failure).
 BE_EXPORT image_id load_add_on(const char* path);
 

@@ -12,13 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <link.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include "TempDir.h"
 
 namespace {
 
@@ -243,6 +250,138 @@ TEST(AddOn, LoadingFailuresHaveThePlatformsCodes)
   unlink(text.c_str());
   rmdir(dir);
 }
+
+// The bytes of the test add-on, with views of its ELF header and program
+// headers for the damaged copies below.
+struct AddOnImage {
+  std::string bytes;
+
+  AddOnImage()
+  {
+    std::ifstream in(ZU_TEST_ADDON, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ElfW(Ehdr)* Header() { return reinterpret_cast<ElfW(Ehdr)*>(&bytes[0]); }
+  ElfW(Phdr)* Segment(int i) { return reinterpret_cast<ElfW(Phdr)*>(&bytes[Header()->e_phoff]) + i; }
+  ElfW(Phdr)* FirstLoad()
+  {
+    for (int i = 0; i < Header()->e_phnum; i++) {
+      if (Segment(i)->p_type == PT_LOAD)
+        return Segment(i);
+    }
+    return nullptr;
+  }
+  // Where the last segment's bytes end: the file is whole for the loader up
+  // to here (what follows, the section headers, it never reads).
+  size_t SegmentsEnd()
+  {
+    size_t end = 0;
+    for (int i = 0; i < Header()->e_phnum; i++)
+      end = std::max(end, static_cast<size_t>(Segment(i)->p_offset + Segment(i)->p_filesz));
+    return end;
+  }
+};
+
+TEST(AddOn, FilesThatAreNoWholeSharedObjectOfThisMachineAreRefusedBeforeLoading)
+{
+  TempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  AddOnImage image;
+  ASSERT_GT(image.bytes.size(), sizeof(ElfW(Ehdr)));
+  ASSERT_NE(image.FirstLoad(), nullptr);
+  const ElfW(Half) foreignMachine = image.Header()->e_machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
+  const size_t headersEnd = image.Header()->e_phoff + image.Header()->e_phnum * sizeof(ElfW(Phdr));
+
+  struct Case {
+    const char* name;
+    std::function<void(AddOnImage&)> damage;
+  };
+  const Case cases[] = {
+    {"empty", [](AddOnImage& a) { a.bytes.clear(); }},
+    {"cut inside the header", [](AddOnImage& a) { a.bytes.resize(10); }},
+    {"header only", [](AddOnImage& a) { a.bytes.resize(sizeof(ElfW(Ehdr))); }},
+    {"cut inside the program headers", [&](AddOnImage& a) { a.bytes.resize(headersEnd - 1); }},
+    {"header and program headers only", [&](AddOnImage& a) { a.bytes.resize(headersEnd); }},
+    {"half copied", [](AddOnImage& a) { a.bytes.resize(a.bytes.size() / 2); }},
+    {"last segment one byte short", [](AddOnImage& a) { a.bytes.resize(a.SegmentsEnd() - 1); }},
+    {"text named .so", [](AddOnImage& a) { a.bytes = "#!/bin/sh\necho not an add-on\n"; }},
+    {"other machine", [&](AddOnImage& a) { a.Header()->e_machine = foreignMachine; }},
+    {"other word size", [](AddOnImage& a) {
+       a.Header()->e_ident[EI_CLASS] = sizeof(void*) == 8 ? ELFCLASS32 : ELFCLASS64; }},
+    {"other byte order", [](AddOnImage& a) {
+       a.Header()->e_ident[EI_DATA] = a.Header()->e_ident[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB
+                                                                                 : ELFDATA2LSB; }},
+    {"program, not a shared object", [](AddOnImage& a) { a.Header()->e_type = ET_EXEC; }},
+    {"relocatable object", [](AddOnImage& a) { a.Header()->e_type = ET_REL; }},
+    {"odd program header size", [](AddOnImage& a) { a.Header()->e_phentsize += 8; }},
+    {"program headers past the end", [](AddOnImage& a) { a.Header()->e_phoff = a.bytes.size(); }},
+    {"program header count kept elsewhere", [](AddOnImage& a) { a.Header()->e_phnum = PN_XNUM; }},
+    {"no program headers", [](AddOnImage& a) { a.Header()->e_phnum = 0; }},
+    {"segment starts past the end", [](AddOnImage& a) { a.FirstLoad()->p_offset = a.bytes.size(); }},
+    {"segment runs past the end", [](AddOnImage& a) { a.FirstLoad()->p_filesz = a.bytes.size() + 4096; }},
+    {"segment offset wraps around", [](AddOnImage& a) { a.FirstLoad()->p_offset = ~ElfW(Off){0}; }},
+  };
+  for (const Case& c : cases) {
+    AddOnImage damaged;
+    c.damage(damaged);
+    ASSERT_TRUE(dir.Write("addon.so", damaged.bytes)) << c.name;
+    EXPECT_EQ(load_add_on((dir / "addon.so").c_str()), B_NOT_AN_EXECUTABLE) << c.name;
+    unlink((dir / "addon.so").c_str());
+  }
+
+  // The copy cut after its last segment has all the loader reads: it loads.
+  AddOnImage whole;
+  ASSERT_TRUE(dir.Write("whole.so", whole.bytes.substr(0, whole.SegmentsEnd())));
+  image_id loaded = load_add_on((dir / "whole.so").c_str());
+  ASSERT_GT(loaded, 0);
+  EXPECT_EQ(unload_add_on(loaded), B_OK);
+}
+
+TEST(AddOn, NodesThatAreNoRegularFilesAreRefusedWithoutWaiting)
+{
+  TempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  // Opening a FIFO for reading would wait for a writer; a device would be
+  // read without end.
+  ASSERT_EQ(mkfifo((dir / "fifo.so").c_str(), 0600), 0);
+  EXPECT_EQ(load_add_on((dir / "fifo.so").c_str()), B_NOT_AN_EXECUTABLE);
+  EXPECT_EQ(load_add_on("/dev/zero"), B_NOT_AN_EXECUTABLE);
+  ASSERT_TRUE(dir.Link(dir / "fifo.so", "link.so"));
+  EXPECT_EQ(load_add_on((dir / "link.so").c_str()), B_NOT_AN_EXECUTABLE);
+  // A link to a real add-on is followed.
+  ASSERT_TRUE(dir.Link(ZU_TEST_ADDON, "good.so"));
+  image_id loaded = load_add_on((dir / "good.so").c_str());
+  ASSERT_GT(loaded, 0);
+  EXPECT_EQ(unload_add_on(loaded), B_OK);
+}
+
+// Permissions do not stop the superuser: these loads run as nobody.
+int LoadAsNobody(const std::string& unreadable, const std::string& behindClosedDirectory)
+{
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    return 2;
+  if (load_add_on(unreadable.c_str()) != B_PERMISSION_DENIED)
+    return 3;
+  return load_add_on(behindClosedDirectory.c_str()) == B_PERMISSION_DENIED ? 0 : 4;
+}
+
+TEST(AddOn, PermissionProblemsAreReportedAsSuch)
+{
+  TempDir dir;
+  ASSERT_TRUE(dir.Ok());
+  AddOnImage image;
+  ASSERT_TRUE(dir.Write("locked.so", image.bytes));
+  ASSERT_EQ(chmod((dir / "locked.so").c_str(), 0), 0);
+  ASSERT_TRUE(dir.MakeDir("closed"));
+  ASSERT_TRUE(dir.Write("closed/inside.so", image.bytes));
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
+  // The scratch directory must be passable for nobody.
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  EXPECT_EXIT(_exit(LoadAsNobody(dir / "locked.so", dir / "closed/inside.so")),
+              ::testing::ExitedWithCode(0), "");
+  chmod((dir / "closed").c_str(), 0700);
+}
+
 
 TEST(Clock, SnoozeAdvancesTheScriptedClockInsteadOfSleeping)
 {
