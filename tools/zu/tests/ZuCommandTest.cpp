@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -326,6 +327,60 @@ TEST_F(ZuCommand, ErrorsAreOneLineWithAnExitCode)
   Result rebuild = RunZu({"scan", damaged, std::string(ZU_EXAMPLES) + "/system", "--rebuild"});
   EXPECT_EQ(rebuild.exitCode, 0) << rebuild.err;
   EXPECT_EQ(RunZu({"classes", damaged}).exitCode, 0);
+}
+
+TEST_F(ZuCommand, ScanAgainFromTheRememberedPathsAndRemoveDeletedHeaders)
+{
+  const std::string tree = fDir + "/tree";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  WriteFile(tree + "/One.h", "class One {};\nclass Two {};\n");
+  WriteFile(tree + "/Three.h", "class Three {};\n");
+  const std::string library = fDir + "/lib.zul";
+  ASSERT_EQ(RunZu({"scan", library, tree}).exitCode, 0);
+  ASSERT_EQ(RunZu({"scan", library, std::string(ZU_EXAMPLES) + "/system"}).exitCode, 0);
+
+  ASSERT_EQ(unlink((tree + "/One.h").c_str()), 0);
+  Result again = RunZu({"scan", library});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, library + ": 3 files seen, 0 read, 3 up to date, 0 errors\n"
+                       "classes: 0 stored, 4 up to date, 2 removed with 1 deleted headers, 4 in the library\n");
+  Result classes = RunZu({"classes", library});
+  EXPECT_EQ(classes.out.find("One"), std::string::npos) << classes.out;
+  EXPECT_NE(classes.out.find("Three"), std::string::npos) << classes.out;
+
+  // A rebuild scans every remembered path anew.
+  Result rebuild = RunZu({"scan", library, "--rebuild"});
+  ASSERT_EQ(rebuild.exitCode, 0) << rebuild.err;
+  EXPECT_NE(rebuild.out.find("classes: 4 stored, 0 up to date, 4 in the library"), std::string::npos)
+      << rebuild.out;
+
+  Result none = RunZu({"scan", fDir + "/new.zul"});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.err, "zu: " + fDir + "/new.zul: the library remembers no paths; name the paths to scan\n");
+}
+
+TEST_F(ZuCommand, ScanOfABusyOrInterruptedLibrary)
+{
+  ScanExamples();
+  // Another scan holds the lock: --no-wait gives up at once.
+  int lock = open((fSystem + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  Result busy = RunZu({"scan", fSystem, std::string(ZU_EXAMPLES) + "/system", "--no-wait"});
+  EXPECT_EQ(busy.exitCode, 1);
+  EXPECT_EQ(busy.err, "zu: " + fSystem + ": library is busy (another scan of it is running)\n");
+  close(lock);
+
+  // A file that an in-place scan left unfinished.
+  std::string bytes = ReadFile(fSystem);
+  bytes.replace(4, 4, std::string(4, '\0'));
+  WriteFile(fSystem, bytes);
+  const std::string message =
+      "zu: " + fSystem + ": a scan of this library was interrupted (scan again with 'zu scan --rebuild')\n";
+  EXPECT_EQ(RunZu({"classes", fSystem}).err, message);
+  EXPECT_EQ(RunZu({"scan", fSystem}).err, message);
+  EXPECT_EQ(RunZu({"scan", fSystem, "--rebuild"}).exitCode, 0);
+  EXPECT_EQ(RunZu({"classes", fSystem}).exitCode, 0);
 }
 
 TEST_F(ZuCommand, HelpForEveryCommand)

@@ -1,0 +1,494 @@
+// Updates of a library file by path: replaced whole or not at all, under a
+// lock, with the per-file table and the remembered roots.
+#include "ZuClass.h"
+#include "ZuLibrary.h"
+#include "ZuLibraryLock.h"
+#include "ZuLibraryUpdate.h"
+#include "ZuMethod.h"
+#include "ZuVariable.h"
+#include "ZuScanTables.h"
+
+#include "ZuTestSupport.h"
+
+#include <File.h>
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace zu_test;
+
+namespace {
+
+std::string ReadWhole(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& text)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+bool Exists(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// What a query answers of a library: every class with its header, its
+// methods and members, or "unreadable" when the file does not open.
+using Content = std::map<std::string, std::string>;
+
+int CountMethods(ZuClass& cls)
+{
+  int count = 0;
+  for (std::unique_ptr<ZuMethod> m(cls.GetFirstMethod(ZU_ZONE_ALL)); m; m.reset(cls.GetNextMethod()))
+    ++count;
+  return count;
+}
+
+int CountMembers(ZuClass& cls)
+{
+  int count = 0;
+  for (std::unique_ptr<ZuVariable> v(cls.GetFirstMember(ZU_ZONE_ALL)); v; v.reset(cls.GetNextMember()))
+    ++count;
+  return count;
+}
+
+Content Query(const std::string& path)
+{
+  Content content;
+  BFile file(path.c_str(), B_READ_ONLY);
+  if (file.InitCheck() != B_OK)
+    return {{"", "unreadable"}};
+  ZuLibrary library(&file);
+  if (library.InitCheck() != B_OK || library.EndParse() != B_OK)
+    return {{"", "unreadable"}};
+  for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass())) {
+    std::unique_ptr<ZuClass> found(library.GetClass(cls->GetName()));
+    const char* header = cls->GetHeaderFile();
+    std::string line = std::string(header != nullptr ? header : "-") + " " +
+                       std::to_string(CountMethods(*cls)) + " " + std::to_string(CountMembers(*cls)) +
+                       (found != nullptr ? "" : " not found by name");
+    content[cls->GetName()] = line;
+  }
+  return content;
+}
+
+class LibraryUpdate : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/zu-update-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fDir = pattern;
+    fLibrary = fDir + "/lib.zul";
+    fTreeA = fDir + "/a";
+    fTreeB = fDir + "/b";
+    mkdir(fTreeA.c_str(), 0755);
+    mkdir(fTreeB.c_str(), 0755);
+    WriteWhole(fTreeA + "/Shape.h", "class Shape { public: virtual void Draw(); int fColor; };\n");
+    WriteWhole(fTreeA + "/Point.h", "struct Point { int x; int y; };\nclass Line { Point a, b; };\n");
+    WriteWhole(fTreeB + "/Window.h", "class Window { public: void Show(); void Hide(); };\n");
+    WriteWhole(fTreeB + "/notes.txt", "class NotAHeader {};\n");
+  }
+
+  void TearDown() override
+  {
+    std::string command = "rm -rf '" + fDir + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+
+  // One whole update of the library with the given trees.
+  status_t Update(const std::vector<std::string>& paths, uint32 flags = 0,
+                  ZuLibraryUpdate::Counts* counts = nullptr)
+  {
+    ZuLibraryUpdate update;
+    status_t status = update.Begin(fLibrary.c_str(), flags);
+    if (status != B_OK)
+      return status;
+    for (const std::string& path : paths) {
+      status = update.ScanPath(path.c_str(), 64);
+      if (status != B_OK)
+        return status;
+    }
+    if (paths.empty() && (status = update.ScanRememberedPaths()) != B_OK)
+      return status;
+    status = update.Commit();
+    if (counts != nullptr)
+      *counts = update.GetCounts();
+    return status;
+  }
+
+  std::string fDir, fLibrary, fTreeA, fTreeB;
+};
+
+TEST_F(LibraryUpdate, ScansReplaceTheFileAndRememberTheirRoots)
+{
+  ZuLibraryUpdate::Counts counts;
+  ASSERT_EQ(Update({fTreeA, fTreeB}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.files, 3u);
+  EXPECT_EQ(counts.read, 3u);
+  EXPECT_EQ(counts.classesStored, 4u);
+  EXPECT_EQ(counts.classesTotal, 4u);
+  Content first = Query(fLibrary);
+  EXPECT_EQ(first.size(), 4u);
+  EXPECT_EQ(first["Window"], fTreeB + "/Window.h 2 0");
+  EXPECT_FALSE(Exists(ZuLibraryUpdate::TemporaryPath(fLibrary.c_str())));
+
+  // A reader that opened the file before an update keeps reading the old
+  // one, whole.
+  BFile before(fLibrary.c_str(), B_READ_ONLY);
+  ZuLibrary old(&before);
+  WriteWhole(fTreeB + "/Window.h", "class Window { public: void Show(); };\nclass Dialog {};\n");
+
+  // No paths: the remembered roots, each scanned again.
+  ASSERT_EQ(Update({}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.files, 3u);
+  EXPECT_EQ(counts.read, 1u);
+  EXPECT_EQ(counts.upToDate, 2u);
+  EXPECT_EQ(counts.classesStored, 2u);
+  EXPECT_EQ(counts.classesKept, 3u);
+  EXPECT_EQ(counts.classesTotal, 5u);
+  EXPECT_EQ(Query(fLibrary)["Window"], fTreeB + "/Window.h 1 0");
+
+  std::unique_ptr<ZuClass> window(old.GetClass("Window"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CountMethods(*window), 2);
+  std::unique_ptr<ZuClass> dialog(old.GetClass("Dialog"));
+  EXPECT_EQ(dialog, nullptr);
+
+  ZuLibraryUpdate update;
+  ASSERT_EQ(update.Begin(fLibrary.c_str()), B_OK);
+  ASSERT_EQ(update.CountRoots(), 2u);
+  std::string path;
+  uint32 depth;
+  bool isDirectory;
+  uint32 options;
+  ASSERT_TRUE(update.RootAt(1, &path, &depth, &isDirectory, &options));
+  EXPECT_EQ(path, fTreeB);
+  EXPECT_EQ(depth, 64u);
+  EXPECT_TRUE(isDirectory);
+  EXPECT_EQ(options, 0u);
+}
+
+TEST_F(LibraryUpdate, UnchangedAndTouchedFilesStoreNothing)
+{
+  ASSERT_EQ(Update({fTreeA, fTreeB}), B_OK);
+  const std::string stored = ReadWhole(fLibrary);
+
+  // Unchanged: decided from the stat alone; the file is not replaced.
+  struct stat st;
+  ASSERT_EQ(stat(fLibrary.c_str(), &st), 0);
+  ZuLibraryUpdate::Counts counts;
+  ASSERT_EQ(Update({fTreeA, fTreeB}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.upToDate, 3u);
+  EXPECT_EQ(counts.classesStored, 0u);
+  EXPECT_EQ(counts.classesKept, 4u);
+  EXPECT_EQ(counts.classesTotal, 4u);
+  struct stat after;
+  ASSERT_EQ(stat(fLibrary.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, st.st_ino);
+
+  // Touched: read and hashed, nothing stored; only the file table's times
+  // change.
+  struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (fTreeA + "/Shape.h").c_str(), times, 0), 0);
+  ASSERT_EQ(Update({fTreeA, fTreeB}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.read, 0u);
+  EXPECT_EQ(counts.upToDate, 3u);
+  EXPECT_EQ(counts.classesStored, 0u);
+  const std::string touched = ReadWhole(fLibrary);
+  ASSERT_EQ(touched.size(), stored.size());
+  size_t tableAt = stored.find("FXuZ");
+  ASSERT_NE(tableAt, std::string::npos);
+  EXPECT_EQ(touched.substr(0, tableAt), stored.substr(0, tableAt));
+
+  // Changed with the old size and modification time: the status change
+  // time tells, and the hash finds it changed.
+  ASSERT_EQ(stat((fTreeA + "/Shape.h").c_str(), &st), 0);
+  WriteWhole(fTreeA + "/Shape.h", "class Shape { public: virtual void Fill(); int fColor; };\n");
+  struct timespec old[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, (fTreeA + "/Shape.h").c_str(), old, 0), 0);
+  ASSERT_EQ(Update({fTreeA, fTreeB}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.read, 1u);
+  EXPECT_EQ(counts.classesStored, 1u);
+}
+
+TEST_F(LibraryUpdate, DeletedHeadersLoseTheirClasses)
+{
+  ASSERT_EQ(Update({fTreeA, fTreeB}), B_OK);
+  ASSERT_EQ(unlink((fTreeA + "/Point.h").c_str()), 0);
+
+  ZuLibraryUpdate::Counts counts;
+  ASSERT_EQ(Update({fTreeA}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.classesRemoved, 2u);
+  EXPECT_EQ(counts.headersRemoved, 1u);
+  EXPECT_EQ(counts.classesTotal, 2u);
+  Content content = Query(fLibrary);
+  EXPECT_EQ(content.count("Point"), 0u);
+  EXPECT_EQ(content.count("Line"), 0u);
+  EXPECT_EQ(content["Shape"], fTreeA + "/Shape.h 1 1");
+  EXPECT_EQ(content["Window"], fTreeB + "/Window.h 2 0");
+
+  // A header beyond the depth of a later walk is still there: kept.
+  ASSERT_EQ(mkdir((fTreeA + "/sub").c_str(), 0755), 0);
+  WriteWhole(fTreeA + "/sub/Deep.h", "class Deep {};\n");
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  ZuLibraryUpdate update;
+  ASSERT_EQ(update.Begin(fLibrary.c_str()), B_OK);
+  ASSERT_EQ(update.ScanPath(fTreeA.c_str(), 0), B_OK);
+  ASSERT_EQ(update.Commit(), B_OK);
+  EXPECT_EQ(update.GetCounts().classesRemoved, 0u);
+  EXPECT_EQ(Query(fLibrary).count("Deep"), 1u);
+}
+
+TEST_F(LibraryUpdate, RefusedLibrariesAreLeftAsTheyAre)
+{
+  struct Case {
+    const char* what;
+    std::string bytes;
+    status_t expected;
+  };
+  const Case cases[] = {
+    {"another program's file", "these are notes, not a library\n", B_BAD_TYPE},
+    {"a scan in place that did not end", std::string("LFuZ\0\0\0\0", 8) + std::string(24, 'x'),
+     ZU_INTERRUPTED},
+    {"a header length that disagrees", std::string("LFuZ\x40\0\0\0", 8) + std::string(8, 'x'),
+     B_BAD_DATA},
+  };
+  for (const Case& c : cases) {
+    WriteWhole(fLibrary, c.bytes);
+    ZuLibraryUpdate update;
+    EXPECT_EQ(update.Begin(fLibrary.c_str()), c.expected) << c.what;
+    EXPECT_EQ(ReadWhole(fLibrary), c.bytes) << c.what;
+  }
+
+  // A damaged library is rebuilt only when asked, from every root it
+  // remembers.
+  ASSERT_EQ(unlink(fLibrary.c_str()), 0);
+  ASSERT_EQ(Update({fTreeA, fTreeB}), B_OK);
+  std::string bytes = ReadWhole(fLibrary);
+  bytes.replace(4, 4, std::string(4, '\0'));  // marked as a scan in progress
+  WriteWhole(fLibrary, bytes);
+  EXPECT_EQ(Update({}), ZU_INTERRUPTED);
+  ASSERT_EQ(Update({}, ZuLibraryUpdate::kRebuild), B_OK);
+  EXPECT_EQ(Query(fLibrary).size(), 4u);
+}
+
+TEST_F(LibraryUpdate, ASecondUpdateWaitsOrIsBusy)
+{
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Holds an update open until told to finish it.
+    ZuLibraryUpdate update;
+    char c = update.Begin(fLibrary.c_str()) == B_OK && update.ScanPath(fTreeB.c_str(), 64) == B_OK ? 'y' : 'n';
+    if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1)
+      _exit(2);
+    _exit(update.Commit() == B_OK ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(toParent[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+
+  ZuLibraryUpdate second;
+  EXPECT_EQ(second.Begin(fLibrary.c_str(), ZuLibraryUpdate::kNoWait), B_BUSY);
+  ZuLibraryLock reader;
+  EXPECT_EQ(reader.Lock(fLibrary.c_str(), ZuLibraryLock::kShared, false), B_BUSY);
+
+  ASSERT_EQ(write(toChild[1], "g", 1), 1);
+  // Waits for the first update and then sees its classes.
+  ASSERT_EQ(second.Begin(fLibrary.c_str()), B_OK);
+  ASSERT_EQ(second.ScanPath(fTreeA.c_str(), 64), B_OK);
+  ASSERT_EQ(second.Commit(), B_OK);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Query(fLibrary).size(), 4u);
+  EXPECT_EQ(reader.Lock(fLibrary.c_str(), ZuLibraryLock::kShared, false), B_OK);
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+    close(fd);
+}
+
+// An update killed when its files reach N bytes, for many N: the library
+// answers every query with the old content or the new, in full, and the
+// next update removes what the killed one left.
+TEST_F(LibraryUpdate, KilledAtAnyWrittenByteLeavesTheOldLibraryOrTheNew)
+{
+  ASSERT_EQ(Update({fTreeA, fTreeB}), B_OK);
+  const std::string oldBytes = ReadWhole(fLibrary);
+  const Content oldContent = Query(fLibrary);
+
+  // The update: one header changed, one added, one deleted in tree A.
+  WriteWhole(fTreeA + "/Shape.h", "class Shape { public: virtual void Draw(); virtual void Fill(); };\n");
+  WriteWhole(fTreeA + "/Circle.h", "class Circle : public Shape { int fRadius; };\n");
+  ASSERT_EQ(unlink((fTreeA + "/Point.h").c_str()), 0);
+  const std::string temporary = ZuLibraryUpdate::TemporaryPath(fLibrary.c_str());
+
+  // The new content, from a run that is not killed.
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  const Content newContent = Query(fLibrary);
+  const size_t newSize = ReadWhole(fLibrary).size();
+  ASSERT_NE(newContent, oldContent);
+  ASSERT_EQ(newContent.count("Point"), 0u);
+
+  unsigned sawOld = 0, sawNew = 0, leftovers = 0;
+  // While the copy is written, records may stand behind the class list
+  // for a moment: the file grows beyond its final size.
+  const size_t limit = 3 * std::max(oldBytes.size(), newSize);
+  for (size_t n = 0; n <= limit; n += 13) {
+    WriteWhole(fLibrary, oldBytes);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit size = {n, n};
+      setrlimit(RLIMIT_FSIZE, &size);
+      signal(SIGXFSZ, SIG_DFL);  // the write that crosses n kills the child
+      _exit(Update({fTreeA}) == B_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    Content now = Query(fLibrary);
+    bool isOld = now == oldContent;
+    bool isNew = now == newContent;
+    EXPECT_TRUE(isOld || isNew) << "killed at " << n << " bytes";
+    if (isOld) {
+      EXPECT_EQ(ReadWhole(fLibrary), oldBytes) << "killed at " << n << " bytes";
+    }
+    sawOld += isOld;
+    sawNew += isNew;
+    if (Exists(temporary)) {
+      ++leftovers;
+      ZuLibraryUpdate next;
+      ASSERT_EQ(next.Begin(fLibrary.c_str()), B_OK);
+      EXPECT_FALSE(Exists(temporary));
+    }
+  }
+  // The runs were cut at every stage: some before the rename, some after,
+  // and some left a temporary file behind.
+  EXPECT_GT(sawOld, 0u);
+  EXPECT_GT(sawNew, 0u);
+  EXPECT_GT(leftovers, 0u);
+}
+
+// A file system that fills up: the update fails with B_DEVICE_FULL and
+// the library stays as it was. Needs a small tmpfs, which only root can
+// mount; elsewhere the test is skipped.
+TEST_F(LibraryUpdate, FullDiskKeepsTheOldLibrary)
+{
+  const std::string mountPoint = fDir + "/small";
+  ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+  if (mount("zu-test", mountPoint.c_str(), "tmpfs", 0, "size=12k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+
+  fLibrary = mountPoint + "/lib.zul";
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  const std::string oldBytes = ReadWhole(fLibrary);
+  // Fill the file system up to a few bytes beyond one more copy.
+  std::string filler(12 * 1024, 'x');
+  int fd = open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ssize_t put = write(fd, filler.data(), filler.size() - oldBytes.size() - 4096);
+  (void)put;
+  close(fd);
+
+  std::string big = "class Big {\n";
+  for (int i = 0; i < 400; ++i)
+    big += "  int member" + std::to_string(i) + ";\n";
+  big += "};\n";
+  WriteWhole(fTreeB + "/Big.h", big);
+  EXPECT_EQ(Update({fTreeB}), B_DEVICE_FULL);
+  EXPECT_EQ(ReadWhole(fLibrary), oldBytes);
+  EXPECT_FALSE(Exists(ZuLibraryUpdate::TemporaryPath(fLibrary.c_str())));
+}
+
+// The two extra chunks, byte for byte, laid out by hand.
+TEST(ScanTables, ByteLayout)
+{
+  zu_scan_tables::FileTable table;
+  table.classCount = 3;
+  table.files.push_back({"/a.h", 0x0102, 0x0A0B, 0x0C0D, 0x1122334455667788ull, 2,
+                         zu_scan_tables::kFileNoHeader});
+  std::string data;
+  zu_scan_tables::EncodeFileTable(table, &data);
+  Bytes expected;
+  Add32(expected, 1);  // version
+  Add32(expected, 1);  // files
+  Add32(expected, 3);  // classes in the library
+  Add32(expected, 0);
+  for (uint64_t v : {0x0102ull, 0x0A0Bull, 0x0C0Dull, 0x1122334455667788ull}) {
+    Add32(expected, uint32_t(v));
+    Add32(expected, uint32_t(v >> 32));
+  }
+  Add32(expected, 2);   // classes of the file
+  Add16(expected, 4);   // path length
+  Add8(expected, 1);    // flags
+  Add8(expected, 0);
+  AddText(expected, "/a.h");
+  EXPECT_EQ(Bytes(data.begin(), data.end()), expected);
+  zu_scan_tables::FileTable back;
+  ASSERT_TRUE(zu_scan_tables::DecodeFileTable(data, &back));
+  EXPECT_EQ(back.files.size(), 1u);
+  EXPECT_EQ(back.files[0].hash, 0x1122334455667788ull);
+  // Every cut of the data is refused, as is a count it cannot hold.
+  for (size_t cut = 0; cut < data.size(); ++cut)
+    EXPECT_FALSE(zu_scan_tables::DecodeFileTable(data.substr(0, cut), &back)) << cut;
+  std::string huge = data;
+  huge[4] = '\xFF';
+  EXPECT_FALSE(zu_scan_tables::DecodeFileTable(huge, &back));
+
+  std::vector<zu_scan_tables::Root> roots = {{"/src", 64, zu_scan_tables::kRootDirectory, 0},
+                                             {"/x.h", 0, zu_scan_tables::kRootFile,
+                                              zu_scan_tables::kRootNoHeaders}};
+  data.clear();
+  zu_scan_tables::EncodeRoots(roots, &data);
+  Bytes rootBytes;
+  Add32(rootBytes, 2);
+  Add32(rootBytes, 64);
+  Add8(rootBytes, 1);
+  Add8(rootBytes, 0);
+  Add16(rootBytes, 4);
+  AddText(rootBytes, "/src");
+  Add32(rootBytes, 0);
+  Add8(rootBytes, 0);
+  Add8(rootBytes, 1);
+  Add16(rootBytes, 4);
+  AddText(rootBytes, "/x.h");
+  EXPECT_EQ(Bytes(data.begin(), data.end()), rootBytes);
+  std::vector<zu_scan_tables::Root> rootsBack;
+  ASSERT_TRUE(zu_scan_tables::DecodeRoots(data, &rootsBack));
+  EXPECT_EQ(rootsBack.size(), 2u);
+  for (size_t cut = 0; cut < data.size(); ++cut)
+    EXPECT_FALSE(zu_scan_tables::DecodeRoots(data.substr(0, cut), &rootsBack)) << cut;
+}
+
+}  // namespace
