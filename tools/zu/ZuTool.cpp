@@ -223,7 +223,7 @@ bool OpenLibrary::OpenForQuery(const char* path)
       break;
   }
   // A scan replaces the file whole, under the lock; the shared lock waits
-  // for a scan in progress, so that the file read is the one it leaves.
+  // for a scan in progress, so that the file opened is the one it leaves.
   status = fLock.Lock(path, ZuLibraryLock::kShared, false);
   if (status == B_BUSY) {
     if (isatty(STDERR_FILENO))
@@ -246,6 +246,11 @@ bool OpenLibrary::OpenForQuery(const char* path)
     Error("%s: damaged library file (scan again with 'zu scan --rebuild')", path);
     return false;
   }
+  // The file open now is complete and no scan writes into it: scans put a
+  // new file in its place. The lock is not needed to go on reading it, and
+  // a process that keeps libraries open (the language server) must not
+  // hold off its own scans.
+  fLock.Unlock();
   return true;
 }
 

@@ -83,7 +83,7 @@ public:
 
 private:
   std::string fPath;
-  ZuLibraryLock fLock;  // shared, while the library is open
+  ZuLibraryLock fLock;  // shared, while the library is opened
   std::unique_ptr<BFile> fFile;
   std::unique_ptr<ZuLibrary> fLibrary;
 };
