@@ -23,7 +23,10 @@
 
 #include <vector>
 
-namespace be_testing BE_EXPORT {
+// Every function of the testing interface is exported; the attribute is
+// given by a pragma because not every compiler takes it on a namespace.
+#pragma GCC visibility push(default)
+namespace be_testing {
 
 // Mouse events. MouseDown and MouseUp go to the view under the point and
 // move the pointer there first (with the transits that gives). MouseMoved
@@ -133,5 +136,6 @@ status_t WaitForLaunch(team_id team, int* exitStatus = nullptr);
 void WaitForAllLaunches();
 
 }  // namespace be_testing
+#pragma GCC visibility pop
 
 #endif
