@@ -45,12 +45,23 @@ constexpr char kTemporarySuffix[] = ".zu-tmp";
 
 // A stream over a file descriptor that keeps the first error a transfer
 // met, so that a full disk is reported as such and not as a failed write.
+// Writes that follow each other are gathered into large ones; a write that
+// fails late is kept as the stream's error, which the update checks before
+// it puts the file in place. The file belongs to the stream alone: its
+// size is kept here rather than asked of the system at each write.
 class DescriptorStream : public BPositionIO {
 public:
-  explicit DescriptorStream(int fd) : fFd(fd) {}
+  explicit DescriptorStream(int fd) : fFd(fd)
+  {
+    struct stat st;
+    fSize = fstat(fd, &st) == 0 ? st.st_size : 0;
+    fBuffer.reserve(kGather);
+  }
 
   ssize_t ReadAt(off_t position, void* buffer, size_t size) override
   {
+    if (Flush() != B_OK)
+      return fError;
     size_t done = 0;
     while (done < size) {
       ssize_t n = pread(fFd, static_cast<char*>(buffer) + done, size - done, position + off_t(done));
@@ -67,30 +78,32 @@ public:
 
   ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
   {
-    size_t done = 0;
-    while (done < size) {
-      ssize_t n = pwrite(fFd, static_cast<const char*>(buffer) + done, size - done,
-                         position + off_t(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return Failed(n < 0 ? errno : ENOSPC);
-      done += size_t(n);
+    if (fError != B_OK)
+      return fError;
+    if (position < 0)
+      return B_BAD_VALUE;
+    const char* bytes = static_cast<const char*>(buffer);
+    bool follows = !fBuffer.empty() && position == fBufferStart + off_t(fBuffer.size());
+    if (!follows || fBuffer.size() + size > kGather) {
+      if (Flush() != B_OK)
+        return fError;
     }
-    return ssize_t(done);
+    if (size >= kGather) {
+      status_t status = WriteThrough(position, bytes, size);
+      if (status != B_OK)
+        return status;
+    } else {
+      if (fBuffer.empty())
+        fBufferStart = position;
+      fBuffer.append(bytes, size);
+    }
+    fSize = std::max<off_t>(fSize, position + off_t(size));
+    return ssize_t(size);
   }
 
   off_t Seek(off_t position, uint32 mode) override
   {
-    off_t base = 0;
-    if (mode == SEEK_CUR) {
-      base = fPosition;
-    } else if (mode == SEEK_END) {
-      off_t size;
-      if (GetSize(&size) != B_OK)
-        return B_ERROR;
-      base = size;
-    }
+    off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? fSize : 0;
     if (base + position < 0)
       return B_BAD_VALUE;
     fPosition = base + position;
@@ -101,18 +114,28 @@ public:
 
   status_t SetSize(off_t size) override
   {
+    if (Flush() != B_OK)
+      return fError;
     if (ftruncate(fFd, size) != 0)
       return Failed(errno);
+    fSize = size;
     return B_OK;
   }
 
   status_t GetSize(off_t* size) const override
   {
-    struct stat st;
-    if (fstat(fFd, &st) != 0)
-      return b_status_from_errno(errno);
-    *size = st.st_size;
+    *size = fSize;
     return B_OK;
+  }
+
+  // Writes what is gathered; the stream's error when that fails.
+  status_t Flush()
+  {
+    if (fBuffer.empty())
+      return fError;
+    status_t status = WriteThrough(fBufferStart, fBuffer.data(), fBuffer.size());
+    fBuffer.clear();
+    return status;
   }
 
   status_t FirstError() const { return fError; }
@@ -123,15 +146,34 @@ public:
   }
 
 private:
+  static constexpr size_t kGather = size_t(1) << 20;
+
+  status_t WriteThrough(off_t position, const char* bytes, size_t size)
+  {
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = pwrite(fFd, bytes + done, size - done, position + off_t(done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return Failed(n < 0 ? errno : ENOSPC);
+      done += size_t(n);
+    }
+    return B_OK;
+  }
+
   status_t Failed(int error)
   {
     NoteError(error);
-    return b_status_from_errno(error);
+    return fError;
   }
 
   int fFd;
   off_t fPosition = 0;
+  off_t fSize = 0;
   status_t fError = B_OK;
+  std::string fBuffer;
+  off_t fBufferStart = 0;
 };
 
 int64 Nanoseconds(const struct timespec& t)
@@ -192,7 +234,7 @@ std::string ParentDirectory(const std::string& path)
 // Copies the whole file open at from into the empty file open at to: a
 // clone where the file system shares blocks, else one sequential copy
 // inside the kernel, else through a buffer.
-status_t CopyFile(int from, int to, off_t size, DescriptorStream* recorder)
+status_t CopyFile(int from, int to, off_t size)
 {
   if (size == 0)
     return B_OK;
@@ -216,7 +258,6 @@ status_t CopyFile(int from, int to, off_t size, DescriptorStream* recorder)
       }
       if (n == 0)
         return B_IO_ERROR;  // the library became shorter under the lock
-      recorder->NoteError(errno);
       return b_status_from_errno(errno);
     }
     char buffer[1 << 16];
@@ -225,8 +266,14 @@ status_t CopyFile(int from, int to, off_t size, DescriptorStream* recorder)
       continue;
     if (n <= 0)
       return n < 0 ? b_status_from_errno(errno) : B_IO_ERROR;
-    if (recorder->WriteAt(done, buffer, size_t(n)) != n)
-      return recorder->FirstError();
+    for (ssize_t put = 0; put < n;) {
+      ssize_t m = pwrite(to, buffer + put, size_t(n - put), done + put);
+      if (m < 0 && errno == EINTR)
+        continue;
+      if (m <= 0)
+        return b_status_from_errno(m < 0 ? errno : ENOSPC);
+      put += m;
+    }
     done += n;
   }
   return B_OK;
@@ -447,15 +494,15 @@ status_t ZuLibraryUpdate::Impl::Start()
   tempFd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (tempFd < 0)
     return failure = b_status_from_errno(errno);
-  tempStream.reset(new DescriptorStream(tempFd));
   bool copy = hasOld && (flags & kRebuild) == 0;
   if (hasOld)
     fchmod(tempFd, oldStat.st_mode & 07777);
   if (copy) {
-    status_t status = CopyFile(oldFile->FileDescriptor(), tempFd, oldStat.st_size, tempStream.get());
+    status_t status = CopyFile(oldFile->FileDescriptor(), tempFd, oldStat.st_size);
     if (status != B_OK)
       return failure = status;
   }
+  tempStream.reset(new DescriptorStream(tempFd));
   fstat(tempFd, &tempStat);
   library.reset(new ZuLibrary(tempStream.get()));
   library->SetExtendedRecognizer(!Plain());
@@ -914,6 +961,11 @@ status_t ZuLibraryUpdate::Commit()
     }
   }
   m.library.reset();
+  status = m.tempStream->Flush();
+  if (status != B_OK) {
+    Abandon();
+    return status;
+  }
   if (fsync(m.tempFd) != 0) {
     status = b_status_from_errno(errno);
     Abandon();
