@@ -4,14 +4,15 @@
 #include <String.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -19,6 +20,12 @@ extern char** environ;
 namespace {
 
 const char kDefaultHandler[] = "xdg-open";
+
+// Bounds of the handler table: a table longer than kMaxTableSize bytes is
+// not read at all, and a line longer than kMaxLineLength bytes (without its
+// line end) is passed over.
+const size_t kMaxTableSize = 64 * 1024;
+const size_t kMaxLineLength = 4096;
 
 std::mutex sChildrenLock;
 std::vector<pid_t> sChildren;
@@ -58,17 +65,51 @@ BString TablePath()
   return path;
 }
 
-std::vector<BString> SplitWords(const char* line)
+// The table's text: empty when it is missing, is no regular file (a FIFO
+// or a device is never read, and opening one does not wait), cannot be
+// read, or is longer than kMaxTableSize.
+std::string ReadTable(const BString& path)
+{
+  if (path.Length() == 0)
+    return std::string();
+  int fd = open(path.String(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return std::string();
+  std::string text;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxTableSize) {
+    // One byte more than the bound is asked for, so that a file that grew
+    // since fstat is still found too long.
+    text.resize(kMaxTableSize + 1);
+    size_t filled = 0;
+    while (filled < text.size()) {
+      ssize_t got = read(fd, &text[filled], text.size() - filled);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0) {
+        if (got < 0)
+          filled = text.size();
+        break;
+      }
+      filled += static_cast<size_t>(got);
+    }
+    text.resize(filled <= kMaxTableSize ? filled : 0);
+  }
+  close(fd);
+  return text;
+}
+
+std::vector<BString> SplitWords(const char* line, const char* end)
 {
   std::vector<BString> words;
   const char* p = line;
-  while (*p != '\0') {
-    while (*p == ' ' || *p == '\t')
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == '\t'))
       p++;
-    if (*p == '\0')
+    if (p == end)
       break;
     const char* start = p;
-    while (*p != '\0' && *p != ' ' && *p != '\t')
+    while (p < end && *p != ' ' && *p != '\t')
       p++;
     words.push_back(BString(start, static_cast<int32>(p - start)));
   }
@@ -80,33 +121,37 @@ std::vector<BString> SplitWords(const char* line)
 std::vector<BString> HandlerFor(const char* mimeType)
 {
   std::vector<BString> exact, super, any;
-  BString path = TablePath();
-  FILE* file = path.Length() > 0 ? fopen(path.String(), "r") : nullptr;
-  if (file != nullptr) {
-    BString superPattern(mimeType);
-    int32 slash = superPattern.FindFirst('/');
-    if (slash >= 0)
-      superPattern.Truncate(slash + 1).Append("*");
-    char* line = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    while ((length = getline(&line, &capacity, file)) >= 0) {
-      while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
-        line[--length] = '\0';
-      std::vector<BString> words = SplitWords(line);
-      if (words.size() < 2 || words[0].ByteAt(0) == '#')
-        continue;
-      BString type = words[0];
-      words.erase(words.begin());
-      if (exact.empty() && type.ICompare(mimeType) == 0)
-        exact = words;
-      else if (super.empty() && slash >= 0 && type.ICompare(superPattern) == 0)
-        super = words;
-      else if (any.empty() && type == "*")
-        any = words;
+  const std::string table = ReadTable(TablePath());
+  BString superPattern(mimeType);
+  int32 slash = superPattern.FindFirst('/');
+  if (slash >= 0)
+    superPattern.Truncate(slash + 1).Append("*");
+  const char* line = table.data();
+  const char* tableEnd = table.data() + table.size();
+  while (line < tableEnd) {
+    const char* lineEnd = static_cast<const char*>(memchr(line, '\n', static_cast<size_t>(tableEnd - line)));
+    if (lineEnd == nullptr)
+      lineEnd = tableEnd;
+    const char* next = lineEnd < tableEnd ? lineEnd + 1 : tableEnd;
+    while (lineEnd > line && lineEnd[-1] == '\r')
+      lineEnd--;
+    std::vector<BString> words;
+    if (static_cast<size_t>(lineEnd - line) <= kMaxLineLength) {
+      // A NUL byte ends the line's text.
+      const char* nul = static_cast<const char*>(memchr(line, '\0', static_cast<size_t>(lineEnd - line)));
+      words = SplitWords(line, nul != nullptr ? nul : lineEnd);
     }
-    free(line);
-    fclose(file);
+    line = next;
+    if (words.size() < 2 || words[0].ByteAt(0) == '#')
+      continue;
+    BString type = words[0];
+    words.erase(words.begin());
+    if (exact.empty() && type.ICompare(mimeType) == 0)
+      exact = words;
+    else if (super.empty() && slash >= 0 && type.ICompare(superPattern) == 0)
+      super = words;
+    else if (any.empty() && type == "*")
+      any = words;
   }
   if (!exact.empty())
     return exact;

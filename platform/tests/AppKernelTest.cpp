@@ -210,6 +210,55 @@ TEST_F(LaunchFixture, FailuresAreReported)
   EXPECT_EQ(be_roster->Launch("application/x-nothing", 1, address), B_LAUNCH_FAILED_APP_NOT_FOUND);
 }
 
+TEST_F(LaunchFixture, TablesThatAreNoRegularFilesOrTooLongAreNotRead)
+{
+  TempDir extra;
+  ASSERT_TRUE(extra.Ok());
+  // The default handler, found first in PATH, records that it ran.
+  ASSERT_TRUE(extra.MakeDir("bin"));
+  ASSERT_TRUE(extra.Write("bin/xdg-open", "#!/bin/sh\necho default > \"" + dir + "/args\"\n"));
+  ASSERT_EQ(chmod((extra / "bin/xdg-open").c_str(), 0755), 0);
+  const std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (extra / "bin:" + oldPath).c_str(), 1);
+
+  ASSERT_EQ(mkfifo((extra / "fifo").c_str(), 0600), 0);
+  const std::string exact = "text/html " + script;
+  auto padded = [](std::string text, size_t size) {
+    text.resize(size, ' ');
+    return text;
+  };
+  ASSERT_TRUE(extra.Write("at-bound", padded(exact + "\n#", 64 * 1024)));
+  ASSERT_TRUE(extra.Write("too-large", padded(exact + "\n#", 64 * 1024 + 1)));
+  ASSERT_TRUE(extra.Write("line-at-bound", padded(exact, 4096) + "\n"));
+  ASSERT_TRUE(extra.Write("line-too-long", padded(exact, 4097) + "\ntext/* " + script + " fixed-argument\n"));
+
+  const std::string kDefault = "default\n";
+  const std::string kExact = "1\nx\n";
+  const std::string kSuper = "2\nfixed-argument\nx\n";
+  const struct {
+    std::string table;
+    std::string recorded;
+  } cases[] = {
+    {extra / "fifo", kDefault},          // opening it for reading would wait
+    {"/dev/zero", kDefault},             // reading it would never end
+    {extra.Path(), kDefault},
+    {extra / "at-bound", kExact},
+    {extra / "too-large", kDefault},
+    {extra / "line-at-bound", kExact},
+    {extra / "line-too-long", kSuper},   // the long line is passed over
+  };
+  // A table that blocks or reads without end fails the test instead of
+  // hanging it.
+  alarm(30);
+  const char* address[] = {"x"};
+  for (const auto& c : cases) {
+    setenv("ZU_HANDLERS", c.table.c_str(), 1);
+    EXPECT_EQ(LaunchAndRecord("text/html", 1, address), c.recorded) << c.table;
+  }
+  alarm(0);
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(AddOn, SymbolsAreFoundByNameAndType)
 {
   image_id image = load_add_on(ZU_TEST_ADDON);
