@@ -9,9 +9,11 @@
 # (/usr/include/wx-3.2), RUNS (default 300) is the number of timed runs of
 # each command for each name. Five class names spread over the library are
 # looked up. hyperfine runs every command without a shell, after warm-up
-# runs; the script prints each tool's median over the names, the ratios
-# against readtags, and what the dynamic linker does for each program
-# (libraries loaded, relocations processed).
+# runs; the script prints, for each tool, the mean over the names of the
+# median wall time and of the mean processor time (user and system, which
+# stays fair when other work shares the machine), the ratios against
+# readtags, and what the dynamic linker does for each program (libraries
+# loaded, relocations processed).
 set -eu
 build=${1:?usage: compare_startup.sh BUILD_DIR [TREE] [RUNS]}
 tree=${2:-/usr/include/wx-3.2}
@@ -38,16 +40,17 @@ hyperfine -N --warmup 20 --runs "$runs" --style none --export-json "$work/times.
 python3 - "$work/times.json" <<'EOF'
 import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
-by_tool = {}
+wall, cpu = {}, {}
 for r in results:
     words = r["command"].split()
     tool = "readtags" if words[0] == "readtags" else "zu " + words[1]
-    by_tool.setdefault(tool, []).append(r["median"] * 1e6)
-medians = {tool: statistics.mean(values) for tool, values in by_tool.items()}
-base = medians["readtags"]
+    wall.setdefault(tool, []).append(r["median"] * 1e6)
+    cpu.setdefault(tool, []).append((r["user"] + r["system"]) * 1e6)
+wall = {tool: statistics.mean(v) for tool, v in wall.items()}
+cpu = {tool: statistics.mean(v) for tool, v in cpu.items()}
 for tool in ("zu find", "zu show", "readtags"):
-    print("%-9s median %7.0f us per process   ratio to readtags %.2f"
-          % (tool, medians[tool], medians[tool] / base))
+    print("%-9s wall median %6.0f us (ratio %.2f), processor %6.0f us (ratio %.2f)"
+          % (tool, wall[tool], wall[tool] / wall["readtags"], cpu[tool], cpu[tool] / cpu["readtags"]))
 EOF
 
 first=$(echo "$names" | cut -d, -f1)
