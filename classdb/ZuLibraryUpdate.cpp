@@ -27,7 +27,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -330,7 +334,7 @@ struct ZuLibraryUpdate::Impl {
   std::set<std::string> upToDateFiles;
 
   Counts counts;
-  std::vector<char> text;
+  unsigned threads = 0;  // 0: one for each core
 
   bool Plain() const { return (flags & kPlainRules) != 0; }
   bool UseTable() const { return !Plain() && (flags & kRebuild) == 0; }
@@ -341,10 +345,25 @@ struct ZuLibraryUpdate::Impl {
   void Close();
   status_t ScanRoot(const std::string& full, bool isDirectory, uint32 depth, uint32 options);
   status_t Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out);
-  status_t Process(const Candidate& candidate, uint32 options);
+  struct Prepared {
+    enum Kind { kSkip, kUnchanged, kTouched, kProblem, kParse } kind = kSkip;
+    const Candidate* candidate = nullptr;
+    ProblemKind problem = kCannotRead;
+    status_t status = B_OK;
+    uint8 flags = 0;
+    int64 modified = 0;
+    int64 changed = 0;
+    uint32 size = 0;
+    uint64 hash = 0;
+    std::vector<char> text;
+  };
+  void Prepare(const Candidate& candidate, const FileRecord* known, uint32 options,
+               Prepared* out) const;
+  status_t Apply(Prepared& prepared, uint32 options);
+  status_t ProcessAll(const std::vector<Candidate>& candidates, uint32 options);
   status_t RemoveDeleted(const std::string& root);
   bool IsOwnFile(const struct stat& st) const;
-  bool ReadText(int fd, off_t size);
+  static bool ReadText(int fd, off_t size, std::vector<char>* text);
   uint32 CountOldClasses();
 };
 
@@ -523,8 +542,9 @@ bool ZuLibraryUpdate::Impl::IsOwnFile(const struct stat& st) const
   return tempFd >= 0 && st.st_dev == tempStat.st_dev && st.st_ino == tempStat.st_ino;
 }
 
-bool ZuLibraryUpdate::Impl::ReadText(int fd, off_t size)
+bool ZuLibraryUpdate::Impl::ReadText(int fd, off_t size, std::vector<char>* buffer)
 {
+  std::vector<char>& text = *buffer;
   size_t want = size_t(size);
   if (text.size() < want + 1)
     text.resize(want + 1);
@@ -614,11 +634,9 @@ status_t ZuLibraryUpdate::Impl::ScanRoot(const std::string& full, bool isDirecto
     }
     candidates.push_back(std::move(named));
   }
-  for (const Candidate& candidate : candidates) {
-    status_t status = Process(candidate, options);
-    if (status != B_OK)
-      return status;
-  }
+  status_t status = ProcessAll(candidates, options);
+  if (status != B_OK)
+    return status;
   return isDirectory ? RemoveDeleted(full) : B_OK;
 }
 
@@ -726,41 +744,35 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
   return B_OK;
 }
 
-status_t ZuLibraryUpdate::Impl::Process(const Candidate& c, uint32 options)
+// What a file needs, found out without touching the library: on any
+// thread. known is the file's record as the table held it when the root's
+// scan began, if any.
+void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known, uint32 options,
+                                    Prepared* out) const
 {
+  out->candidate = &c;
+  out->kind = Prepared::kSkip;
   if (IsOwnFile(c.st) || c.path == temporary)
-    return B_OK;  // the library is never scanned into itself
-  const uint8 recordFlags = (options & kNoHeaders) != 0 ? zu_scan_tables::kFileNoHeader : 0;
-  const int64 modified = Nanoseconds(c.st.st_mtim);
-  const int64 changed = Nanoseconds(c.st.st_ctim);
-  // The file's record; a rebuild keeps the records it makes, and uses
-  // only those.
-  FileRecord* record = nullptr;
-  if (!Plain()) {
-    auto found = recordOf.find(c.path);
-    if (found != recordOf.end()) {
-      record = &table.files[found->second];
-      seen[found->second] = true;
-    }
-  }
+    return;  // the library is never scanned into itself
+  out->flags = (options & kNoHeaders) != 0 ? zu_scan_tables::kFileNoHeader : 0;
+  out->modified = Nanoseconds(c.st.st_mtim);
+  out->changed = Nanoseconds(c.st.st_ctim);
   // One stat decides: same size and times as recorded (the status change
   // time moves with the type attribute too) is the file as recorded.
-  if (record != nullptr && record->size == uint64(c.st.st_size) && record->modified == modified &&
-      record->changed == changed && record->flags == recordFlags) {
-    counts.files++;
-    counts.upToDate++;
-    counts.classesKept += record->classes;
-    return B_OK;
+  if (known != nullptr && known->size == uint64(c.st.st_size) && known->modified == out->modified &&
+      known->changed == out->changed && known->flags == out->flags) {
+    out->kind = Prepared::kUnchanged;
+    return;
   }
 
   int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (c.named) {
-      counts.files++;
-      counts.failed++;
-      reporter->Report({kCannotRead, c.path.c_str(), b_status_from_errno(errno), 0});
+      out->kind = Prepared::kProblem;
+      out->problem = kCannotRead;
+      out->status = b_status_from_errno(errno);
     }
-    return B_OK;
+    return;
   }
   struct Closer {
     int fd;
@@ -770,31 +782,69 @@ status_t ZuLibraryUpdate::Impl::Process(const Candidate& c, uint32 options)
     char value[256];
     ssize_t length = fgetxattr(fd, kTypeAttribute, value, sizeof value);
     if (!IsSourceType(c.path, value, length))
-      return B_OK;
+      return;
+  }
+  out->kind = Prepared::kProblem;
+  if (uint64(c.st.st_size) > UINT32_MAX) {
+    out->problem = kTooLarge;
+    out->status = B_BAD_VALUE;
+    return;
+  }
+  if (!ReadText(fd, c.st.st_size, &out->text)) {
+    out->problem = kCannotRead;
+    out->status = b_status_from_errno(errno != 0 ? errno : EIO);
+    return;
+  }
+  out->size = static_cast<uint32>(c.st.st_size);
+  out->hash = Plain() ? 0 : zu_scan_tables::ContentHash(out->text.data(), out->size);
+  if (known != nullptr && known->hash == out->hash && known->size == out->size &&
+      known->flags == out->flags) {
+    out->kind = Prepared::kTouched;
+    out->text = std::vector<char>();
+    return;
+  }
+  out->kind = Prepared::kParse;
+}
+
+// Stores what Prepare found, in the order of the walk: on one thread.
+status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
+{
+  const Candidate& c = *p.candidate;
+  if (p.kind == Prepared::kSkip)
+    return B_OK;
+  FileRecord* record = nullptr;
+  if (!Plain()) {
+    auto found = recordOf.find(c.path);
+    if (found != recordOf.end()) {
+      record = &table.files[found->second];
+      seen[found->second] = true;
+    }
   }
   counts.files++;
   reporter->Progress(nullptr, counts.files);
-  if (uint64(c.st.st_size) > UINT32_MAX) {
-    reporter->Report({kTooLarge, c.path.c_str(), B_BAD_VALUE, int64(c.st.st_size)});
-    counts.failed++;
-    return B_OK;
-  }
-  if (!ReadText(fd, c.st.st_size)) {
-    reporter->Report({kCannotRead, c.path.c_str(), b_status_from_errno(errno != 0 ? errno : EIO), 0});
-    counts.failed++;
-    return B_OK;
-  }
-  const uint32 size = static_cast<uint32>(c.st.st_size);
-  const uint64 hash = Plain() ? 0 : zu_scan_tables::ContentHash(text.data(), size);
-  if (record != nullptr && record->hash == hash && record->size == size &&
-      record->flags == recordFlags) {
-    // Touched, not changed: nothing is stored; the record takes the times.
-    record->modified = modified;
-    record->changed = changed;
-    tableChanged = true;
-    counts.upToDate++;
-    counts.classesKept += record->classes;
-    return B_OK;
+  switch (p.kind) {
+    case Prepared::kSkip:
+      return B_OK;
+    case Prepared::kUnchanged:
+      counts.upToDate++;
+      counts.classesKept += record != nullptr ? record->classes : 0;
+      return B_OK;
+    case Prepared::kTouched:
+      // Touched, not changed: nothing is stored; the record takes the times.
+      if (record != nullptr) {
+        record->modified = p.modified;
+        record->changed = p.changed;
+        counts.classesKept += record->classes;
+      }
+      tableChanged = true;
+      counts.upToDate++;
+      return B_OK;
+    case Prepared::kProblem:
+      reporter->Report({p.problem, c.path.c_str(), p.status, int64(c.st.st_size)});
+      counts.failed++;
+      return B_OK;
+    case Prepared::kParse:
+      break;
   }
 
   status_t status = Start();
@@ -806,7 +856,8 @@ status_t ZuLibraryUpdate::Impl::Process(const Candidate& c, uint32 options)
   parser->SetStoreEveryClass(UseTable());
   const uint32 before = parser->StoreCount();
   const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
-  status_t result = parser->Parse(text.data(), size, headerPath, StoredTime(c.st.st_mtime));
+  status_t result = parser->Parse(p.text.data(), p.size, headerPath, StoredTime(c.st.st_mtime));
+  p.text = std::vector<char>();
   if (result == B_OK) {
     counts.read++;
   } else if (result == ZU_UP_TO_DATE) {
@@ -826,7 +877,8 @@ status_t ZuLibraryUpdate::Impl::Process(const Candidate& c, uint32 options)
     return failure;
   }
   if (!Plain()) {
-    FileRecord updated{c.path, size, modified, changed, hash, parser->StoreCount() - before, recordFlags};
+    FileRecord updated{c.path, p.size, p.modified, p.changed, p.hash, parser->StoreCount() - before,
+                       p.flags};
     if (record != nullptr) {
       *record = std::move(updated);
     } else {
@@ -837,6 +889,116 @@ status_t ZuLibraryUpdate::Impl::Process(const Candidate& c, uint32 options)
     tableChanged = true;
   }
   return B_OK;
+}
+
+status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candidates, uint32 options)
+{
+  const size_t n = candidates.size();
+  // Each file's record as the table holds it now: the threads read these
+  // copies while the table changes under the thread that stores.
+  std::vector<FileRecord> known(n);
+  std::vector<bool> hasKnown(n, false);
+  if (UseTable()) {
+    for (size_t i = 0; i < n; ++i) {
+      auto found = recordOf.find(candidates[i].path);
+      if (found != recordOf.end()) {
+        known[i] = table.files[found->second];
+        hasKnown[i] = true;
+      }
+    }
+  }
+  std::vector<Prepared> results(n);
+  unsigned workers = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+  workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(n, 64)));
+
+  if (workers <= 1) {
+    for (size_t i = 0; i < n; ++i) {
+      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
+      status_t status = Apply(results[i], options);
+      results[i] = Prepared();
+      if (status != B_OK)
+        return status;
+    }
+    return B_OK;
+  }
+
+  // Readers prepare files ahead of the one thread that stores them in the
+  // walk's order, at most a window of files ahead, so that the texts held
+  // at once stay few. Files are handed out by a counter; a thread sleeps
+  // only when it has to wait, and is woken only when someone sleeps.
+  const size_t window = size_t(workers) * 8;
+  std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[n]);
+  for (size_t i = 0; i < n; ++i)
+    ready[i].store(false);
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> applied{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> storerWaits{false};
+  std::atomic<unsigned> readersWait{0};
+  std::mutex lock;
+  std::condition_variable readyChanged;
+  std::condition_variable roomChanged;
+  auto work = [&]() {
+    for (;;) {
+      size_t i = next.fetch_add(1);
+      if (i >= n)
+        return;
+      if (i >= applied.load() + window) {
+        std::unique_lock<std::mutex> hold(lock);
+        readersWait.fetch_add(1);
+        roomChanged.wait(hold, [&] { return stop.load() || i + window / 2 < applied.load() + window; });
+        readersWait.fetch_sub(1);
+      }
+      if (stop.load())
+        return;
+      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
+      ready[i].store(true);
+      if (storerWaits.load()) {
+        std::lock_guard<std::mutex> hold(lock);
+        readyChanged.notify_one();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned k = 0; k < workers; ++k) {
+    try {
+      pool.emplace_back(work);
+    } catch (...) {
+      break;  // fewer threads than asked for; the ones there do the work
+    }
+  }
+  status_t status = B_OK;
+  for (size_t i = 0; i < n; ++i) {
+    if (pool.empty()) {
+      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
+    } else if (!ready[i].load()) {
+      std::unique_lock<std::mutex> hold(lock);
+      storerWaits.store(true);
+      readyChanged.wait(hold, [&] { return ready[i].load(); });
+      storerWaits.store(false);
+    }
+    status = Apply(results[i], options);
+    results[i] = Prepared();
+    applied.store(i + 1);
+    if (status != B_OK)
+      stop.store(true);
+    // Waiting readers are woken when half the window has opened, not at
+    // every file.
+    if ((readersWait.load() > 0 && (i + 1) % (window / 2) == 0) || status != B_OK) {
+      std::lock_guard<std::mutex> hold(lock);
+      roomChanged.notify_all();
+    }
+    if (status != B_OK)
+      break;
+  }
+  if (!stop.load()) {
+    stop.store(true);
+    std::lock_guard<std::mutex> hold(lock);
+    roomChanged.notify_all();
+  }
+  for (std::thread& thread : pool)
+    thread.join();
+  return status;
 }
 
 status_t ZuLibraryUpdate::Impl::RemoveDeleted(const std::string& root)
@@ -1016,6 +1178,11 @@ void ZuLibraryUpdate::Impl::Close()
 void ZuLibraryUpdate::Abandon()
 {
   fImpl->Close();
+}
+
+void ZuLibraryUpdate::SetThreads(unsigned threads)
+{
+  fImpl->threads = threads;
 }
 
 const ZuLibraryUpdate::Counts& ZuLibraryUpdate::GetCounts() const

@@ -123,6 +123,11 @@ public:
   // Ends the update without changing the library file.
   void Abandon();
 
+  // Threads that read and recognise files while one stores them in the
+  // order of the walk; 0 (the default) for one per core, 1 for none. The
+  // library written is the same, byte for byte, whatever the number.
+  void SetThreads(unsigned threads);
+
   const Counts& GetCounts() const;
   // Whether Commit replaced the library file.
   bool Replaced() const;

@@ -431,6 +431,53 @@ TEST_F(LibraryUpdate, FullDiskKeepsTheOldLibrary)
   EXPECT_FALSE(Exists(ZuLibraryUpdate::TemporaryPath(fLibrary.c_str())));
 }
 
+// Files are read and recognised on several threads and stored on one in
+// the walk's order: the library is the same, byte for byte, as the one a
+// single thread writes, also where later files replace the classes of
+// earlier ones, a file is cut off, or one is no source.
+TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
+{
+  const std::string tree = fDir + "/many";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  for (int d = 0; d < 4; ++d) {
+    std::string dir = tree + "/d" + std::to_string(d);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (int f = 0; f < 60; ++f) {
+      int k = d * 60 + f;
+      // Top is replaced again and again, by records of other lengths.
+      std::string text = "class Top { int v" + std::string(size_t(k % 5), 'x') + "; };\n";
+      if (k % 17 == 0) {
+        text += "class Cut { void f(";  // ends inside a declaration
+      } else {
+        text += "namespace ns" + std::to_string(k % 3) + " {\nclass Shared { int v" +
+                std::to_string(k) + "; };\nstruct S" + std::to_string(k) +
+                " : Shared { void Run(int a = " + std::to_string(k) + "); };\n}\n";
+      }
+      WriteWhole(dir + "/h" + std::to_string(f) + (k % 23 == 0 ? ".txt" : ".h"), text);
+    }
+  }
+  for (uint32 flags : {0u, uint32(ZuLibraryUpdate::kPlainRules)}) {
+    std::string bytes[2];
+    for (unsigned threads : {1u, 8u}) {
+      fLibrary = fDir + "/threads" + std::to_string(threads) + ".zul";
+      unlink(fLibrary.c_str());
+      ZuLibraryUpdate update;
+      update.SetThreads(threads);
+      ASSERT_EQ(update.Begin(fLibrary.c_str(), flags), B_OK);
+      ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
+      ASSERT_EQ(update.Commit(), B_OK);
+      // (The plain rules stop reading a file at a class stored already with
+      // its time, as Top is.)
+      if (flags == 0) {
+        EXPECT_EQ(update.GetCounts().incomplete, 14u);  // one of the 15 is no source
+      }
+      bytes[threads == 1 ? 0 : 1] = ReadWhole(fLibrary);
+    }
+    EXPECT_GT(bytes[0].size(), flags == 0 ? 10000u : 100u);
+    EXPECT_TRUE(bytes[0] == bytes[1]) << "flags " << flags;
+  }
+}
+
 // The two extra chunks, byte for byte, laid out by hand.
 TEST(ScanTables, ByteLayout)
 {

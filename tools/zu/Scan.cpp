@@ -21,6 +21,7 @@ namespace {
 
 const char kScanHelp[] =
     "usage: zu scan LIBRARY [PATH...] [--depth N] [--no-headers] [--strict] [--rebuild] [--no-wait]\n"
+    "               [--threads N]\n"
     "\n"
     "Scans each PATH into the library file LIBRARY, creating the file when it\n"
     "does not exist. A PATH that is a file is scanned whatever its type; a\n"
@@ -38,7 +39,9 @@ const char kScanHelp[] =
     "                 heads with export macros are recorded too\n"
     "  --rebuild      discard the classes LIBRARY holds (also a damaged library) and\n"
     "                 scan every remembered path and every PATH anew\n"
-    "  --no-wait      fail at once when another scan of LIBRARY is running\n";
+    "  --no-wait      fail at once when another scan of LIBRARY is running\n"
+    "  --threads N    read and recognise files on N threads (default: one per core;\n"
+    "                 the library written is the same whatever N)\n";
 
 class ScanReporter : public ZuLibraryUpdate::Reporter {
 public:
@@ -161,6 +164,7 @@ int CommandScan(Arguments& args)
   args.Flag("--strict");
   args.Flag("--rebuild");
   args.Flag("--no-wait");
+  args.Option("--threads");
   if (!args.Parse("scan"))
     return kExitUsage;
   if (args.Has("--help")) {
@@ -175,6 +179,11 @@ int CommandScan(Arguments& args)
   unsigned long long depth = 64;
   if (args.Has("--depth") && !ParseCount(args.Value("--depth"), 1000000, &depth)) {
     Error("scan: --depth takes a whole number, not '%s'", args.Value("--depth"));
+    return kExitUsage;
+  }
+  unsigned long long threads = 0;
+  if (args.Has("--threads") && !ParseCount(args.Value("--threads"), 1024, &threads)) {
+    Error("scan: --threads takes a whole number, not '%s'", args.Value("--threads"));
     return kExitUsage;
   }
   const char* libraryPath = positional[0].c_str();
@@ -192,6 +201,7 @@ int CommandScan(Arguments& args)
 
   ScanReporter reporter;
   ZuLibraryUpdate update;
+  update.SetThreads(static_cast<unsigned>(threads));
   status_t status = update.Begin(libraryPath, flags, &reporter);
   if (status != B_OK) {
     LibraryError(libraryPath, status);
