@@ -139,6 +139,73 @@ private:
   Bytes fStrings;
 };
 
+// The class extension sub-chunk (ZuXC), laid out field by field: entries
+// are added in record order, and Chunk gives the whole sub-chunk.
+class ExtensionImage {
+public:
+  uint32_t line = 0;
+  uint32_t templateParameters = kNone;
+
+  // An offset into the extension's text.
+  uint32_t Str(const std::string& s)
+  {
+    uint32_t offset = static_cast<uint32_t>(fText.size());
+    AddText(fText, s);
+    Add8(fText, 0);
+    return offset;
+  }
+
+  void Method(uint32_t methodLine, uint16_t qualifiers, uint8_t returnReference,
+    const std::vector<uint8_t>& argumentReferences = {})
+  {
+    Add32(fMethods, methodLine);
+    Add16(fMethods, qualifiers);
+    Add8(fMethods, returnReference);
+    Add8(fMethods, static_cast<uint8_t>(argumentReferences.size()));
+    fArguments.insert(fArguments.end(), argumentReferences.begin(), argumentReferences.end());
+    ++fMethodCount;
+  }
+
+  void Member(uint32_t memberLine, uint16_t qualifiers, uint8_t reference, uint8_t bitWidth)
+  {
+    Add32(fMembers, memberLine);
+    Add16(fMembers, qualifiers);
+    Add8(fMembers, reference);
+    Add8(fMembers, bitWidth);
+    ++fMemberCount;
+  }
+
+  void Nested(uint32_t name, uint8_t kind, uint8_t zone, uint32_t nestedLine)
+  {
+    Add32(fNested, name);
+    Add8(fNested, kind);
+    Add8(fNested, zone);
+    Add16(fNested, 0);
+    Add32(fNested, nestedLine);
+    ++fNestedCount;
+  }
+
+  Bytes Chunk() const
+  {
+    Bytes data;
+    Add32(data, line);
+    Add32(data, templateParameters);
+    Add32(data, fMethodCount);
+    Add32(data, static_cast<uint32_t>(fArguments.size()));
+    Add32(data, fMemberCount);
+    Add32(data, fNestedCount);
+    for (const Bytes* part : {&fMethods, &fArguments, &fMembers, &fNested, &fText})
+      data.insert(data.end(), part->begin(), part->end());
+    Bytes chunk;
+    AddChunk(chunk, "ZuXC", data);
+    return chunk;
+  }
+
+private:
+  Bytes fMethods, fArguments, fMembers, fNested, fText;
+  uint32_t fMethodCount = 0, fMemberCount = 0, fNestedCount = 0;
+};
+
 // A whole library file: class list, name text and sorted name table, in
 // the order the writer leaves them.
 class LibraryImage {

@@ -2,6 +2,8 @@
 #ifndef ZU_TOOL_JSON_H
 #define ZU_TOOL_JSON_H
 
+#include "Escape.h"
+
 #include <stdint.h>
 #include <stdio.h>
 
@@ -64,50 +66,33 @@ private:
     Separate();
   }
 
-  // Length of the valid UTF-8 sequence at p, or 0 when the bytes there are
-  // not one.
-  static int Utf8Length(const unsigned char* p)
-  {
-    int length;
-    if (p[0] >= 0xC2 && p[0] <= 0xDF)
-      length = 2;
-    else if (p[0] >= 0xE0 && p[0] <= 0xEF)
-      length = 3;
-    else if (p[0] >= 0xF0 && p[0] <= 0xF4)
-      length = 4;
-    else
-      return 0;
-    for (int i = 1; i < length; ++i) {
-      if ((p[i] & 0xC0) != 0x80)
-        return 0;
-    }
-    return length;
-  }
-
+  // Strings are always valid UTF-8: a byte that does not begin a
+  // well-formed sequence (see zu_escape::DecodeUtf8) is written as U+FFFD,
+  // and the decoding goes on at the next byte.
   void WriteString(const char* value)
   {
     fputc('"', fOut);
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(value); *p; ++p) {
-      switch (*p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(value); *p;) {
+      uint32_t codePoint;
+      int length;
+      if (!zu_escape::DecodeUtf8(p, &codePoint, &length)) {
+        fputs("\xEF\xBF\xBD", fOut);
+        ++p;
+        continue;
+      }
+      switch (codePoint) {
         case '"': fputs("\\\"", fOut); break;
         case '\\': fputs("\\\\", fOut); break;
         case '\n': fputs("\\n", fOut); break;
         case '\r': fputs("\\r", fOut); break;
         case '\t': fputs("\\t", fOut); break;
         default:
-          if (*p < 0x20) {
-            fprintf(fOut, "\\u%04x", *p);
-          } else if (*p < 0x80) {
-            fputc(*p, fOut);
-          } else if (int length = Utf8Length(p)) {
+          if (codePoint < 0x20)
+            fprintf(fOut, "\\u%04x", static_cast<unsigned>(codePoint));
+          else
             fwrite(p, 1, static_cast<size_t>(length), fOut);
-            p += length - 1;
-          } else {
-            // A byte that is not part of valid UTF-8 stands for the code
-            // point of the same value, so the output stays valid JSON.
-            fprintf(fOut, "\\u%04x", *p);
-          }
       }
+      p += length;
     }
     fputc('"', fOut);
   }

@@ -1,8 +1,10 @@
 // zu classes, zu show and zu find: queries of library files.
+#include "Escape.h"
 #include "Json.h"
 #include "ZuTool.h"
 
 #include <ZuClass.h>
+#include <ZuInheritance.h>
 #include <ZuLibrary.h>
 #include <ZuMethod.h>
 #include <ZuVariable.h>
@@ -20,24 +22,31 @@ namespace {
 const char kClassesHelp[] =
     "usage: zu classes LIBRARY [PATTERN] [--json]\n"
     "\n"
-    "Lists the classes of LIBRARY in the order they were first stored, with\n"
-    "the header that declares each. PATTERN is a shell pattern (Shape*, *View).\n";
+    "Lists the classes of LIBRARY in the order they were first stored, by\n"
+    "qualified name where the library records one, with the header and line\n"
+    "that declare each. PATTERN is a shell pattern (Shape*, *View, ui::*),\n"
+    "matched against the qualified name and the plain name.\n";
 
 const char kShowHelp[] =
-    "usage: zu show LIBRARY CLASS [--chain LIB]... [--zones LIST] [--json]\n"
+    "usage: zu show LIBRARY CLASS [--chain LIB]... [--zones LIST] [--inherited] [--json]\n"
     "\n"
-    "Shows a class of LIBRARY: its header, base classes, friends, methods with\n"
-    "return types, qualifiers and arguments with defaults, and members.\n"
+    "Shows a class: its header and line, base classes, friends, methods as\n"
+    "declared and members, each with its line. CLASS is a plain name (the\n"
+    "preferred class of that name) or a qualified name (ui::Button). The class\n"
+    "is looked up in LIBRARY, then in each --chain library.\n"
     "\n"
-    "  --chain LIB    a library searched after LIBRARY for base classes and types\n"
-    "                 (repeat for several, in order)\n"
-    "  --zones LIST   the access zones to show: public,protected,private (default all)\n";
+    "  --chain LIB    a library searched after LIBRARY for the class, its base\n"
+    "                 classes and types (repeat for several, in order)\n"
+    "  --zones LIST   the access zones to show: public,protected,private (default all)\n"
+    "  --inherited    also the methods and members of every base class, grouped by\n"
+    "                 the class that declares them; an overridden method is shown once\n";
 
 const char kFindHelp[] =
     "usage: zu find LIBRARY... CLASS [--json]\n"
     "\n"
-    "Looks CLASS up along the chain of libraries in the order given (the\n"
-    "project's first, then the system's) and tells which library holds it.\n";
+    "Looks CLASS (a plain or qualified name) up along the chain of libraries in\n"
+    "the order given (the project's first, then the system's) and prints the\n"
+    "library that holds it and the header and line that declare it.\n";
 
 const unsigned kPublic = 1, kPrivate = 2, kProtected = 4;
 
@@ -76,17 +85,39 @@ bool ParseZones(const char* text, unsigned* mask)
   return *mask != 0;
 }
 
-std::string TypeText(const char* type, unsigned pointerLevel, bool isConst)
+std::string Str(const char* text) { return text != nullptr ? text : ""; }
+
+const char* ReferenceText(uint8 reference)
+{
+  switch (reference) {
+    case ZU_REF_LVALUE: return "&";
+    case ZU_REF_RVALUE: return "&&";
+    default: return "";
+  }
+}
+
+// A type as a declaration spells it: "const Pen&", "char**".
+std::string TypeText(const std::string& type, unsigned pointerLevel, bool isConst, uint8 reference)
 {
   std::string text;
   if (isConst)
     text += "const ";
-  text += type != nullptr ? type : "";
-  if (pointerLevel > 0) {
-    text += ' ';
-    text.append(pointerLevel, '*');
-  }
+  text += type;
+  text.append(pointerLevel, '*');
+  text += ReferenceText(reference);
   return text;
+}
+
+// "/abs/Shape.h:12", the header alone, "line 12", or nothing.
+std::string Location(const char* header, uint32 line)
+{
+  if (header != nullptr && line != 0)
+    return std::string(header) + ":" + std::to_string(line);
+  if (header != nullptr)
+    return header;
+  if (line != 0)
+    return "line " + std::to_string(line);
+  return std::string();
 }
 
 // The name of the library file a class view came from.
@@ -99,6 +130,25 @@ const char* LibraryPathOf(ZuClass* cls, const std::vector<std::unique_ptr<OpenLi
   return "";
 }
 
+// The qualified name where the library records one, else the plain name.
+const char* DisplayName(ZuClass* cls)
+{
+  const char* qualified = cls->GetQualifiedName();
+  return qualified != nullptr ? qualified : cls->GetName();
+}
+
+struct ArgumentInfo {
+  std::string name;
+  bool hasName;
+  std::string type;
+  unsigned pointerLevel;
+  bool isConst;
+  std::string defaultValue;
+  bool hasDefault;
+  bool known;  // the extension describes it
+  uint8 reference;
+};
+
 struct MethodInfo {
   std::string name;
   std::string returnType;
@@ -106,16 +156,13 @@ struct MethodInfo {
   bool returnConst;
   bool isVirtual;
   unsigned zone;
-  struct Argument {
-    std::string name;
-    bool hasName;
-    std::string type;
-    unsigned pointerLevel;
-    bool isConst;
-    std::string defaultValue;
-    bool hasDefault;
-  };
-  std::vector<Argument> arguments;
+  bool known;
+  uint32 line;
+  uint16 qualifiers;
+  uint8 returnReference;
+  std::vector<ArgumentInfo> arguments;
+
+  bool Has(uint16 bit) const { return (qualifiers & bit) != 0; }
 };
 
 struct MemberInfo {
@@ -125,54 +172,149 @@ struct MemberInfo {
   unsigned pointerLevel;
   bool isConst;
   unsigned zone;
+  bool known;
+  uint32 line;
+  uint16 qualifiers;
+  uint8 reference;
+  unsigned bitWidth;
+
+  bool Has(uint16 bit) const { return (qualifiers & bit) != 0; }
 };
 
-std::string Str(const char* text) { return text != nullptr ? text : ""; }
-
-std::vector<MethodInfo> CollectMethods(ZuClass* cls, unsigned zones)
+MethodInfo Describe(ZuMethod* method)
 {
-  std::vector<MethodInfo> methods;
-  for (std::unique_ptr<ZuMethod> method(cls->GetFirstMethod(zones)); method;
-       method.reset(cls->GetNextMethod())) {
-    MethodInfo info;
-    info.name = Str(method->GetName());
-    info.returnType = Str(method->GetReturnTypeName());
-    info.returnPointerLevel = method->GetReturnPointerLevel();
-    info.returnConst = method->IsReturnTypeConst();
-    info.isVirtual = method->IsVirtual();
-    info.zone = method->GetZone();
-    for (std::unique_ptr<ZuVariable> argument(method->GetFirstArgument()); argument;
-         argument.reset(method->GetNextArgument())) {
-      MethodInfo::Argument a;
-      a.hasName = argument->GetName() != nullptr && *argument->GetName() != '\0';
-      a.name = Str(argument->GetName());
-      a.type = Str(argument->GetTypeName());
-      a.pointerLevel = argument->GetPointerLevel();
-      a.isConst = argument->IsConst();
-      a.hasDefault = argument->GetDefaultValue() != nullptr;
-      a.defaultValue = Str(argument->GetDefaultValue());
-      info.arguments.push_back(a);
-    }
-    methods.push_back(info);
+  MethodInfo info;
+  info.name = Str(method->GetName());
+  info.returnType = Str(method->GetReturnTypeName());
+  info.returnPointerLevel = method->GetReturnPointerLevel();
+  info.returnConst = method->IsReturnTypeConst();
+  info.isVirtual = method->IsVirtual();
+  info.zone = method->GetZone();
+  info.known = method->HasExtension();
+  info.line = method->GetLine();
+  info.qualifiers = method->GetQualifiers();
+  info.returnReference = method->GetReturnReference();
+  for (std::unique_ptr<ZuVariable> argument(method->GetFirstArgument()); argument;
+       argument.reset(method->GetNextArgument())) {
+    ArgumentInfo a;
+    a.hasName = argument->GetName() != nullptr && *argument->GetName() != '\0';
+    a.name = Str(argument->GetName());
+    a.type = Str(argument->GetTypeName());
+    a.pointerLevel = argument->GetPointerLevel();
+    a.isConst = argument->IsConst();
+    a.hasDefault = argument->GetDefaultValue() != nullptr;
+    a.defaultValue = Str(argument->GetDefaultValue());
+    a.known = argument->HasExtension();
+    a.reference = argument->GetReference();
+    info.arguments.push_back(a);
   }
-  return methods;
+  return info;
 }
 
-std::vector<MemberInfo> CollectMembers(ZuClass* cls, unsigned zones)
+MemberInfo Describe(ZuVariable* member)
 {
-  std::vector<MemberInfo> members;
-  for (std::unique_ptr<ZuVariable> member(cls->GetFirstMember(zones)); member;
-       member.reset(cls->GetNextMember())) {
-    MemberInfo info;
-    info.hasName = member->GetName() != nullptr;
-    info.name = Str(member->GetName());
-    info.type = Str(member->GetTypeName());
-    info.pointerLevel = member->GetPointerLevel();
-    info.isConst = member->IsConst();
-    info.zone = member->GetZone();
-    members.push_back(info);
+  MemberInfo info;
+  info.hasName = member->GetName() != nullptr;
+  info.name = Str(member->GetName());
+  info.type = Str(member->GetTypeName());
+  info.pointerLevel = member->GetPointerLevel();
+  info.isConst = member->IsConst();
+  info.zone = member->GetZone();
+  info.known = member->HasExtension();
+  info.line = member->GetLine();
+  info.qualifiers = member->GetQualifiers();
+  info.reference = member->GetReference();
+  info.bitWidth = member->GetBitWidth();
+  return info;
+}
+
+// A method as the header declares it:
+// "virtual void Draw(Canvas* canvas) const = 0", "static Canvas& Current()".
+std::string Declaration(const MethodInfo& method)
+{
+  std::string text;
+  if (method.Has(ZU_METHOD_STATIC))
+    text += "static ";
+  if (method.isVirtual)
+    text += "virtual ";
+  if (method.Has(ZU_METHOD_EXPLICIT))
+    text += "explicit ";
+  if (method.Has(ZU_METHOD_CONSTEXPR))
+    text += "constexpr ";
+  std::string returns = TypeText(method.returnType, method.returnPointerLevel, method.returnConst,
+                                 method.returnReference);
+  if (!returns.empty())
+    text += returns + " ";
+  text += method.name + "(";
+  for (size_t i = 0; i < method.arguments.size(); ++i) {
+    const ArgumentInfo& argument = method.arguments[i];
+    if (i > 0)
+      text += ", ";
+    text += TypeText(argument.type, argument.pointerLevel, argument.isConst, argument.reference);
+    if (argument.hasName)
+      text += " " + argument.name;
+    if (argument.hasDefault)
+      text += " = " + argument.defaultValue;
   }
-  return members;
+  if (method.Has(ZU_METHOD_VARIADIC))
+    text += method.arguments.empty() ? "..." : ", ...";
+  text += ")";
+  if (method.Has(ZU_METHOD_CONST))
+    text += " const";
+  if (method.Has(ZU_METHOD_VOLATILE))
+    text += " volatile";
+  if (method.Has(ZU_METHOD_NOEXCEPT))
+    text += " noexcept";
+  if (method.Has(ZU_METHOD_OVERRIDE))
+    text += " override";
+  if (method.Has(ZU_METHOD_FINAL))
+    text += " final";
+  if (method.Has(ZU_METHOD_PURE))
+    text += " = 0";
+  else if (method.Has(ZU_METHOD_DELETED))
+    text += " = delete";
+  else if (method.Has(ZU_METHOD_DEFAULTED))
+    text += " = default";
+  return text;
+}
+
+// A member as the header declares it: "static int fCount", "unsigned fFlags : 3".
+std::string Declaration(const MemberInfo& member)
+{
+  std::string text;
+  if (member.Has(ZU_MEMBER_STATIC))
+    text += "static ";
+  if (member.Has(ZU_MEMBER_MUTABLE))
+    text += "mutable ";
+  if (member.Has(ZU_MEMBER_CONSTEXPR))
+    text += "constexpr ";
+  if (member.Has(ZU_MEMBER_VOLATILE))
+    text += "volatile ";
+  text += TypeText(member.type, member.pointerLevel, member.isConst, member.reference);
+  text += " ";
+  text += member.hasName ? member.name : "(unnamed)";
+  if (member.Has(ZU_MEMBER_BITFIELD))
+    text += " : " + std::to_string(member.bitWidth);
+  return text;
+}
+
+const char* KindWord(ZuClass* cls)
+{
+  if (cls->IsUnion())
+    return "union";
+  return cls->IsStruct() ? "struct" : "class";
+}
+
+const char* NestedKindWord(uint8 kind)
+{
+  switch (kind) {
+    case ZU_NESTED_ENUM: return "enum";
+    case ZU_NESTED_ENUM_CLASS: return "enum class";
+    case ZU_NESTED_TYPEDEF: return "typedef";
+    case ZU_NESTED_USING: return "using";
+    case ZU_NESTED_CLASS: return "class";
+    default: return "type";
+  }
 }
 
 std::vector<std::string> BaseNames(ZuClass* cls)
@@ -191,13 +333,174 @@ std::vector<std::string> FriendNames(ZuClass* cls)
   return names;
 }
 
-void PrintClassJson(ZuClass* cls, const char* libraryPath, unsigned zones)
+// The methods and members of one class of the walk.
+struct ClassGroup {
+  ZuClass* cls;
+  std::vector<MethodInfo> methods;
+  std::vector<MemberInfo> members;
+};
+
+std::vector<ClassGroup> Groups(const ZuInheritance& walk, bool inherited)
 {
+  std::vector<ClassGroup> groups;
+  int32 count = inherited ? walk.CountClasses() : (walk.CountClasses() > 0 ? 1 : 0);
+  for (int32 i = 0; i < count; ++i)
+    groups.push_back({walk.ClassAt(i), {}, {}});
+  int32 owner;
+  for (int32 i = 0; i < walk.CountMethods(); ++i) {
+    ZuMethod* method = walk.MethodAt(i, &owner);
+    if (owner < count)
+      groups[size_t(owner)].methods.push_back(Describe(method));
+  }
+  for (int32 i = 0; i < walk.CountMembers(); ++i) {
+    ZuVariable* member = walk.MemberAt(i, &owner);
+    if (owner < count)
+      groups[size_t(owner)].members.push_back(Describe(member));
+  }
+  return groups;
+}
+
+// JSON: a flag that the extension knows, or null.
+void Flag(JsonWriter& json, const char* key, bool known, bool value)
+{
+  json.Key(key);
+  if (known)
+    json.Bool(value);
+  else
+    json.Null();
+}
+
+void Line(JsonWriter& json, uint32 line)
+{
+  json.Key("line");
+  if (line != 0)
+    json.Number(line);
+  else
+    json.Null();
+}
+
+void Reference(JsonWriter& json, bool known, uint8 reference)
+{
+  json.Key("reference");
+  if (!known)
+    json.Null();
+  else if (reference == ZU_REF_NONE)
+    json.String("none");
+  else
+    json.String(ReferenceText(reference));
+}
+
+// A path as a string (valid UTF-8 always), with its original bytes beside
+// it when they are not UTF-8.
+void PathFields(JsonWriter& json, const char* key, const char* path)
+{
+  json.Field(key, path);
+  json.Key((std::string(key) + "Bytes").c_str());
+  if (path != nullptr && !zu_escape::IsUtf8(path))
+    json.String(zu_escape::PercentEncoded(path).c_str());
+  else
+    json.Null();
+}
+
+void MethodJson(JsonWriter& json, const MethodInfo& method)
+{
+  json.BeginObject();
+  json.Field("name", method.name.c_str());
+  json.Field("zone", ZoneName(method.zone));
+  json.Key("returns");
+  json.BeginObject();
+  json.Field("type", method.returnType.c_str());
+  json.Field("pointerLevel", static_cast<int64_t>(method.returnPointerLevel));
+  json.Field("const", method.returnConst);
+  Reference(json, method.known, method.returnReference);
+  json.EndObject();
+  json.Field("virtual", method.isVirtual);
+  json.Key("arguments");
+  json.BeginArray();
+  for (const ArgumentInfo& argument : method.arguments) {
+    json.BeginObject();
+    json.Field("name", argument.hasName ? argument.name.c_str() : nullptr);
+    json.Field("type", argument.type.c_str());
+    json.Field("pointerLevel", static_cast<int64_t>(argument.pointerLevel));
+    json.Field("const", argument.isConst);
+    json.Field("default", argument.hasDefault ? argument.defaultValue.c_str() : nullptr);
+    Reference(json, argument.known, argument.reference);
+    json.EndObject();
+  }
+  json.EndArray();
+  Line(json, method.line);
+  const struct {
+    const char* key;
+    uint16 bit;
+  } flags[] = {
+    {"const", ZU_METHOD_CONST}, {"static", ZU_METHOD_STATIC}, {"pure", ZU_METHOD_PURE},
+    {"deleted", ZU_METHOD_DELETED}, {"defaulted", ZU_METHOD_DEFAULTED},
+    {"override", ZU_METHOD_OVERRIDE}, {"final", ZU_METHOD_FINAL},
+    {"noexcept", ZU_METHOD_NOEXCEPT}, {"explicit", ZU_METHOD_EXPLICIT},
+    {"variadic", ZU_METHOD_VARIADIC},
+  };
+  for (const auto& flag : flags)
+    Flag(json, flag.key, method.known, method.Has(flag.bit));
+  json.Field("declaration", Declaration(method).c_str());
+  json.EndObject();
+}
+
+void MemberJson(JsonWriter& json, const MemberInfo& member)
+{
+  json.BeginObject();
+  json.Field("name", member.hasName ? member.name.c_str() : nullptr);
+  json.Field("type", member.type.c_str());
+  json.Field("pointerLevel", static_cast<int64_t>(member.pointerLevel));
+  json.Field("const", member.isConst);
+  json.Field("zone", ZoneName(member.zone));
+  Line(json, member.line);
+  Flag(json, "static", member.known, member.Has(ZU_MEMBER_STATIC));
+  Reference(json, member.known, member.reference);
+  json.Key("bitWidth");
+  if (member.known && member.Has(ZU_MEMBER_BITFIELD))
+    json.Number(member.bitWidth);
+  else
+    json.Null();
+  json.Field("declaration", Declaration(member).c_str());
+  json.EndObject();
+}
+
+// The fields that say which class a group is and where it is declared.
+void ClassIdentityJson(JsonWriter& json, ZuClass* cls, const char* libraryPath)
+{
+  json.Field("name", cls->GetName());
+  json.Field("qualifiedName", cls->GetQualifiedName());
+  json.Field("library", libraryPath);
+  PathFields(json, "header", cls->GetHeaderFile());
+  Line(json, cls->GetLine());
+}
+
+void GroupMembersJson(JsonWriter& json, const ClassGroup& group)
+{
+  json.Key("methods");
+  json.BeginArray();
+  for (const MethodInfo& method : group.methods)
+    MethodJson(json, method);
+  json.EndArray();
+  json.Key("members");
+  json.BeginArray();
+  for (const MemberInfo& member : group.members)
+    MemberJson(json, member);
+  json.EndArray();
+}
+
+void PrintClassJson(ZuClass* cls, const std::vector<ClassGroup>& groups, bool inherited,
+                    const std::vector<std::unique_ptr<OpenLibrary>>& chain)
+{
+  bool known = cls->HasExtension();
   JsonWriter json(stdout);
   json.BeginObject();
-  json.Field("name", cls->GetName());
-  json.Field("library", libraryPath);
-  json.Field("header", cls->GetHeaderFile());
+  ClassIdentityJson(json, cls, LibraryPathOf(cls, chain));
+  json.Field("kind", known ? KindWord(cls) : nullptr);
+  Flag(json, "nested", known, cls->IsNested());
+  Flag(json, "template", known, cls->IsTemplate());
+  Flag(json, "specialization", known, cls->IsSpecialization());
+  json.Field("templateParameters", cls->GetTemplateParameters());
   json.Key("bases");
   json.BeginArray();
   for (const std::string& base : BaseNames(cls)) {
@@ -213,58 +516,34 @@ void PrintClassJson(ZuClass* cls, const char* libraryPath, unsigned zones)
   for (const std::string& name : FriendNames(cls))
     json.String(name.c_str());
   json.EndArray();
-  json.Key("methods");
-  json.BeginArray();
-  for (const MethodInfo& method : CollectMethods(cls, zones)) {
-    json.BeginObject();
-    json.Field("name", method.name.c_str());
-    json.Field("zone", ZoneName(method.zone));
-    json.Key("returns");
-    json.BeginObject();
-    json.Field("type", method.returnType.c_str());
-    json.Field("pointerLevel", static_cast<int64_t>(method.returnPointerLevel));
-    json.Field("const", method.returnConst);
-    json.EndObject();
-    json.Field("virtual", method.isVirtual);
-    json.Key("arguments");
+  GroupMembersJson(json, groups.front());
+  json.Key("nestedTypes");
+  if (!known) {
+    json.Null();
+  } else {
     json.BeginArray();
-    for (const MethodInfo::Argument& argument : method.arguments) {
+    ZuNestedType nested;
+    for (unsigned i = 0; cls->GetNestedType(i, &nested); ++i) {
       json.BeginObject();
-      json.Key("name");
-      if (argument.hasName)
-        json.String(argument.name.c_str());
-      else
-        json.Null();
-      json.Field("type", argument.type.c_str());
-      json.Field("pointerLevel", static_cast<int64_t>(argument.pointerLevel));
-      json.Field("const", argument.isConst);
-      json.Key("default");
-      if (argument.hasDefault)
-        json.String(argument.defaultValue.c_str());
-      else
-        json.Null();
+      json.Field("name", nested.name);
+      json.Field("kind", NestedKindWord(nested.kind));
+      json.Field("zone", ZoneName(nested.zone));
+      Line(json, nested.line);
       json.EndObject();
     }
     json.EndArray();
-    json.EndObject();
   }
-  json.EndArray();
-  json.Key("members");
-  json.BeginArray();
-  for (const MemberInfo& member : CollectMembers(cls, zones)) {
-    json.BeginObject();
-    json.Key("name");
-    if (member.hasName)
-      json.String(member.name.c_str());
-    else
-      json.Null();
-    json.Field("type", member.type.c_str());
-    json.Field("pointerLevel", static_cast<int64_t>(member.pointerLevel));
-    json.Field("const", member.isConst);
-    json.Field("zone", ZoneName(member.zone));
-    json.EndObject();
+  if (inherited) {
+    json.Key("inherited");
+    json.BeginArray();
+    for (size_t i = 1; i < groups.size(); ++i) {
+      json.BeginObject();
+      ClassIdentityJson(json, groups[i].cls, LibraryPathOf(groups[i].cls, chain));
+      GroupMembersJson(json, groups[i]);
+      json.EndObject();
+    }
+    json.EndArray();
   }
-  json.EndArray();
   json.EndObject();
   json.Finish();
 }
@@ -280,48 +559,68 @@ std::string Joined(const std::vector<std::string>& words)
   return text.empty() ? "-" : text;
 }
 
-void PrintClassText(ZuClass* cls, const char* libraryPath, unsigned zones)
+// One line of a declaration list: zone, declaration, place. Every piece is
+// escaped for the terminal.
+void PrintDeclaration(const char* indent, unsigned zone, const std::string& declaration,
+                      const std::string& location)
 {
-  printf("class %s\n", cls->GetName());
-  printf("  library:  %s\n", libraryPath);
-  printf("  header:   %s\n", cls->GetHeaderFile() != nullptr ? cls->GetHeaderFile() : "-");
+  std::string line = zu_escape::ForText(declaration);
+  if (!location.empty())
+    line += "  " + zu_escape::ForText(location);
+  printf("%s%-10s %s\n", indent, ZoneName(zone), line.c_str());
+}
+
+void PrintGroup(const ClassGroup& group, const char* indent)
+{
+  const char* header = group.cls->GetHeaderFile();
+  printf("%smethods:%s\n", indent, group.methods.empty() ? "  -" : "");
+  std::string inner = std::string(indent) + "  ";
+  for (const MethodInfo& method : group.methods)
+    PrintDeclaration(inner.c_str(), method.zone, Declaration(method), Location(header, method.line));
+  printf("%smembers:%s\n", indent, group.members.empty() ? "  -" : "");
+  for (const MemberInfo& member : group.members)
+    PrintDeclaration(inner.c_str(), member.zone, Declaration(member), Location(header, member.line));
+}
+
+void PrintClassText(ZuClass* cls, const std::vector<ClassGroup>& groups, bool inherited,
+                    const std::vector<std::unique_ptr<OpenLibrary>>& chain)
+{
+  std::string head = KindWord(cls);
+  if (cls->GetTemplateParameters() != nullptr)
+    head = "template <" + std::string(cls->GetTemplateParameters()) + "> " + head;
+  printf("%s %s\n", zu_escape::ForText(head).c_str(), zu_escape::ForText(DisplayName(cls)).c_str());
+  printf("  library:  %s\n", zu_escape::ForText(LibraryPathOf(cls, chain)).c_str());
+  std::string place = Location(cls->GetHeaderFile(), cls->GetLine());
+  printf("  header:   %s\n", place.empty() ? "-" : zu_escape::ForText(place).c_str());
   std::vector<std::string> bases;
   for (const std::string& base : BaseNames(cls)) {
     std::unique_ptr<ZuClass> resolved(cls->GetLibrary()->GetClass(base.c_str()));
     bases.push_back(resolved ? base : base + " (not in the libraries)");
   }
-  printf("  bases:    %s\n", Joined(bases).c_str());
-  printf("  friends:  %s\n", Joined(FriendNames(cls)).c_str());
+  printf("  bases:    %s\n", zu_escape::ForText(Joined(bases)).c_str());
+  printf("  friends:  %s\n", zu_escape::ForText(Joined(FriendNames(cls))).c_str());
+  PrintGroup(groups.front(), "  ");
 
-  std::vector<MethodInfo> methods = CollectMethods(cls, zones);
-  printf("  methods:%s\n", methods.empty() ? "  -" : "");
-  for (const MethodInfo& method : methods) {
-    std::string line = method.isVirtual ? "virtual " : "";
-    std::string returns = TypeText(method.returnType.c_str(), method.returnPointerLevel, method.returnConst);
-    if (!returns.empty())
-      line += returns + " ";
-    line += method.name + "(";
-    for (size_t i = 0; i < method.arguments.size(); ++i) {
-      const MethodInfo::Argument& argument = method.arguments[i];
-      if (i > 0)
-        line += ", ";
-      line += TypeText(argument.type.c_str(), argument.pointerLevel, argument.isConst);
-      if (argument.hasName)
-        line += " " + argument.name;
-      if (argument.hasDefault)
-        line += " = " + argument.defaultValue;
-    }
-    line += ")";
-    printf("    %-10s %s\n", ZoneName(method.zone), line.c_str());
+  if (cls->CountNestedTypes() > 0) {
+    printf("  nested types:\n");
+    ZuNestedType nested;
+    for (unsigned i = 0; cls->GetNestedType(i, &nested); ++i)
+      PrintDeclaration("    ", nested.zone,
+                       std::string(NestedKindWord(nested.kind)) + " " + Str(nested.name),
+                       Location(cls->GetHeaderFile(), nested.line));
   }
 
-  std::vector<MemberInfo> members = CollectMembers(cls, zones);
-  printf("  members:%s\n", members.empty() ? "  -" : "");
-  for (const MemberInfo& member : members) {
-    std::string line = TypeText(member.type.c_str(), member.pointerLevel, member.isConst);
-    line += " ";
-    line += member.hasName ? member.name : "(unnamed)";
-    printf("    %-10s %s\n", ZoneName(member.zone), line.c_str());
+  if (!inherited)
+    return;
+  for (size_t i = 1; i < groups.size(); ++i) {
+    ZuClass* base = groups[i].cls;
+    std::string where = LibraryPathOf(base, chain);
+    std::string basePlace = Location(base->GetHeaderFile(), base->GetLine());
+    if (!basePlace.empty())
+      where += ", " + basePlace;
+    printf("  inherited from %s (%s):\n", zu_escape::ForText(DisplayName(base)).c_str(),
+           zu_escape::ForText(where).c_str());
+    PrintGroup(groups[i], "    ");
   }
 }
 
@@ -351,18 +650,26 @@ int CommandClasses(Arguments& args)
 
   struct Row {
     std::string name;
+    std::string qualified;
+    bool hasQualified;
     std::string header;
     bool hasHeader;
+    uint32 line;
   };
   std::vector<Row> rows;
   size_t width = 0;
   for (std::unique_ptr<ZuClass> cls(lib->GetFirstClass()); cls; cls.reset(lib->GetNextClass())) {
     const char* name = cls->GetName();
-    if (name == nullptr || (pattern != nullptr && fnmatch(pattern, name, 0) != 0))
+    const char* qualified = cls->GetQualifiedName();
+    if (name == nullptr)
+      continue;
+    if (pattern != nullptr && fnmatch(pattern, name, 0) != 0 &&
+        (qualified == nullptr || fnmatch(pattern, qualified, 0) != 0))
       continue;
     const char* header = cls->GetHeaderFile();
-    rows.push_back({name, Str(header), header != nullptr});
-    width = std::max(width, rows.back().name.size());
+    rows.push_back({name, Str(qualified), qualified != nullptr, Str(header), header != nullptr,
+                    cls->GetLine()});
+    width = std::max(width, zu_escape::ForText(DisplayName(cls.get())).size());
   }
 
   if (args.Has("--json")) {
@@ -371,14 +678,20 @@ int CommandClasses(Arguments& args)
     for (const Row& row : rows) {
       json.BeginObject();
       json.Field("name", row.name.c_str());
-      json.Field("header", row.hasHeader ? row.header.c_str() : nullptr);
+      json.Field("qualifiedName", row.hasQualified ? row.qualified.c_str() : nullptr);
+      PathFields(json, "header", row.hasHeader ? row.header.c_str() : nullptr);
+      Line(json, row.line);
       json.EndObject();
     }
     json.EndArray();
     json.Finish();
   } else {
-    for (const Row& row : rows)
-      printf("%-*s  %s\n", static_cast<int>(width), row.name.c_str(), row.hasHeader ? row.header.c_str() : "-");
+    for (const Row& row : rows) {
+      std::string place = Location(row.hasHeader ? row.header.c_str() : nullptr, row.line);
+      printf("%-*s  %s\n", static_cast<int>(width),
+             zu_escape::ForText(row.hasQualified ? row.qualified : row.name).c_str(),
+             place.empty() ? "-" : zu_escape::ForText(place).c_str());
+    }
   }
   if (pattern != nullptr && rows.empty()) {
     Error("classes: no class matches '%s'", pattern);
@@ -391,6 +704,7 @@ int CommandShow(Arguments& args)
 {
   args.Flag("--help");
   args.Flag("--json");
+  args.Flag("--inherited");
   args.MultiOption("--chain");
   args.Option("--zones");
   if (!args.Parse("show"))
@@ -417,20 +731,24 @@ int CommandShow(Arguments& args)
   if (!OpenChain(paths, &chain))
     return kExitError;
 
-  // Only the first library holds the class shown; the others serve its
-  // base classes and types.
-  ZuLibrary* head = chain.front()->Library();
+  // The class is looked up along the whole chain; the libraries after the
+  // one that holds it still serve its base classes and types.
   const std::string& name = positional[1];
-  std::unique_ptr<ZuClass> cls(head->GetClass(name.c_str()));
-  if (!cls || cls->GetLibrary() != head) {
-    Error("%s: no class '%s'", chain.front()->Path().c_str(), name.c_str());
+  std::unique_ptr<ZuClass> cls(chain.front()->Library()->GetClass(name.c_str()));
+  if (!cls) {
+    if (chain.size() == 1)
+      Error("%s: no class '%s'", chain.front()->Path().c_str(), name.c_str());
+    else
+      Error("no class '%s' in the %zu libraries searched", name.c_str(), chain.size());
     return kExitNotFound;
   }
-  const char* libraryPath = LibraryPathOf(cls.get(), chain);
+  bool inherited = args.Has("--inherited");
+  ZuInheritance walk(cls.get(), zones);
+  std::vector<ClassGroup> groups = Groups(walk, inherited);
   if (args.Has("--json"))
-    PrintClassJson(cls.get(), libraryPath, zones);
+    PrintClassJson(cls.get(), groups, inherited, chain);
   else
-    PrintClassText(cls.get(), libraryPath, zones);
+    PrintClassText(cls.get(), groups, inherited, chain);
   return kExitOk;
 }
 
@@ -464,14 +782,13 @@ int CommandFind(Arguments& args)
   if (args.Has("--json")) {
     JsonWriter json(stdout);
     json.BeginObject();
-    json.Field("name", cls->GetName());
-    json.Field("library", libraryPath);
-    json.Field("header", cls->GetHeaderFile());
+    ClassIdentityJson(json, cls.get(), libraryPath);
     json.EndObject();
     json.Finish();
   } else {
-    printf("%s  %s  %s\n", cls->GetName(), libraryPath,
-           cls->GetHeaderFile() != nullptr ? cls->GetHeaderFile() : "-");
+    std::string place = Location(cls->GetHeaderFile(), cls->GetLine());
+    printf("%s  %s\n", zu_escape::ForText(libraryPath).c_str(),
+           place.empty() ? "-" : zu_escape::ForText(place).c_str());
   }
   return kExitOk;
 }

@@ -3,6 +3,7 @@
 // The scan goes through ZuLibraryUpdate: the library file is replaced
 // whole when the scan is done, under the library's lock, never written in
 // place.
+#include "Escape.h"
 #include "ZuTool.h"
 
 #include <ZuFile.h>
@@ -72,7 +73,7 @@ public:
         break;
       case ZuLibraryUpdate::kCutOff:
         fprintf(stderr, "zu: warning: %s: a declaration is cut off; the rest of the file was passed over\n",
-                path);
+                zu_escape::ForText(path).c_str());
         break;
     }
   }
@@ -80,7 +81,8 @@ public:
   void Waiting(const char* libraryPath) override
   {
     if (fTerminal)
-      fprintf(stderr, "zu: %s: waiting for another scan of the library to finish...\n", libraryPath);
+      fprintf(stderr, "zu: %s: waiting for another scan of the library to finish...\n",
+              zu_escape::ForText(libraryPath).c_str());
   }
 
   void Progress(const char* directory, uint32 filesSeen) override
@@ -99,7 +101,7 @@ public:
     char line[80];
     int prefix = snprintf(line, sizeof(line), "\rscanning: %u files, ", filesSeen);
     size_t room = sizeof(line) - static_cast<size_t>(prefix) - 1;
-    std::string shown = Printable(fDirectory);
+    std::string shown = zu_escape::ForText(fDirectory);
     if (shown.size() > room)
       shown.erase(0, shown.size() - room);
     fprintf(stderr, "%s%s\033[K", line, shown.c_str());
@@ -115,17 +117,6 @@ public:
   }
 
 private:
-  // A directory name as the progress line shows it: control bytes as '?'.
-  static std::string Printable(const std::string& text)
-  {
-    std::string out(text);
-    for (char& c : out) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-        c = '?';
-    }
-    return out;
-  }
-
   bool fTerminal;
   bool fProgressShown = false;
   struct timespec fLastProgress = {0, 0};
@@ -237,10 +228,12 @@ int CommandScan(Arguments& args)
   // (files without classes add nothing).
   if (counts.files > 0 && counts.classesStored == 0 && counts.classesRemoved == 0 &&
       counts.failed == 0 && counts.incomplete == 0) {
-    printf("%s: up to date: no class changed in %u files (%u classes)\n", libraryPath, counts.files,
+    printf("%s: up to date: no class changed in %u files (%u classes)\n",
+           zu_escape::ForText(libraryPath).c_str(), counts.files,
            counts.classesTotal);
   } else {
-    printf("%s: %u files seen, %u read, %u up to date, %u errors\n", libraryPath, counts.files,
+    printf("%s: %u files seen, %u read, %u up to date, %u errors\n",
+           zu_escape::ForText(libraryPath).c_str(), counts.files,
            counts.read, counts.upToDate, counts.failed);
     if (counts.classesRemoved > 0 || counts.headersRemoved > 0)
       printf("classes: %u stored, %u up to date, %u removed with %u deleted headers, %u in the library\n",

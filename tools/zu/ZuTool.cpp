@@ -1,5 +1,7 @@
 #include "ZuTool.h"
 
+#include "Escape.h"
+
 #include <File.h>
 #include <ZuLibrary.h>
 #include <ZuLibraryLock.h>
@@ -108,12 +110,19 @@ std::vector<std::string> Arguments::Values(const char* name) const
 void Error(const char* format, ...)
 {
   fflush(stdout);
-  fputs("zu: ", stderr);
   va_list args;
   va_start(args, format);
-  vfprintf(stderr, format, args);
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  fputc('\n', stderr);
+  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0)
+    vsnprintf(&message[0], message.size() + 1, format, again);
+  va_end(again);
+  // Names and paths in the message are the user's bytes: escaped, they
+  // cannot end the line or reach the terminal as control sequences.
+  fprintf(stderr, "zu: %s\n", zu_escape::ForText(message).c_str());
 }
 
 const char* StatusText(status_t status)

@@ -1,6 +1,9 @@
 // The zu command run as a process on fixture trees: summaries, JSON, error
 // lines and exit codes.
+#include "ZuBrowseFiles.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -199,7 +202,7 @@ TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
   Result json = RunZu({"classes", fProject, "S*", "--json"});
   ASSERT_EQ(json.exitCode, 0) << json.err;
   EXPECT_EQ(json.out.compare(0, 17, "[{\"name\":\"Shape\","), 0) << json.out;
-  EXPECT_NE(json.out.find("{\"name\":\"Scene\",\"header\":\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("{\"name\":\"Scene\","), std::string::npos) << json.out;
   EXPECT_EQ(json.out.find("Circle"), std::string::npos) << json.out;
 
   Result none = RunZu({"classes", fProject, "Nothing*"});
@@ -214,7 +217,7 @@ TEST_F(ZuCommand, ShowResolvesBasesThroughTheChain)
   ASSERT_EQ(alone.exitCode, 0) << alone.err;
   EXPECT_NE(alone.out.find("bases:    Object (not in the libraries)"), std::string::npos) << alone.out;
   EXPECT_NE(alone.out.find("friends:  Scene"), std::string::npos) << alone.out;
-  EXPECT_NE(alone.out.find("Shape(const char * name, float x = 0, float y = 0)"), std::string::npos)
+  EXPECT_NE(alone.out.find("Shape(const char* name, float x = 0, float y = 0)"), std::string::npos)
       << alone.out;
 
   Result chained = RunZu({"show", fProject, "Shape", "--chain", fSystem, "--zones", "protected"});
@@ -231,17 +234,20 @@ TEST_F(ZuCommand, ShowJsonShape)
   Result run = RunZu({"show", fSystem, "Canvas", "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string& out = run.out;
-  EXPECT_EQ(out.compare(0, 26, "{\"name\":\"Canvas\",\"library\""), 0) << out;
+  EXPECT_EQ(out.compare(0, 32, "{\"name\":\"Canvas\",\"qualifiedName\""), 0) << out;
   EXPECT_NE(out.find("\"bases\":[{\"name\":\"Object\",\"resolved\":true}]"), std::string::npos) << out;
   EXPECT_NE(out.find("\"friends\":[]"), std::string::npos) << out;
   EXPECT_NE(out.find("{\"name\":\"DrawText\",\"zone\":\"public\",\"returns\":{\"type\":\"void\","
-                     "\"pointerLevel\":0,\"const\":false},\"virtual\":false,\"arguments\":["
-                     "{\"name\":\"text\",\"type\":\"char\",\"pointerLevel\":1,\"const\":true,\"default\":null},"),
+                     "\"pointerLevel\":0,\"const\":false,"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\"virtual\":false,\"arguments\":["
+                     "{\"name\":\"text\",\"type\":\"char\",\"pointerLevel\":1,\"const\":true,\"default\":null,"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("\"default\":\"\\\"plain\\\"\""), std::string::npos) << out;
   EXPECT_NE(out.find("{\"name\":\"fPixels\",\"type\":\"unsigned char\",\"pointerLevel\":1,\"const\":false,"
-                     "\"zone\":\"private\"}"),
+                     "\"zone\":\"private\","),
             std::string::npos)
       << out;
   EXPECT_EQ(out.back(), '\n');
@@ -256,7 +262,7 @@ TEST_F(ZuCommand, FindSearchesTheChainInOrder)
 
   Result project = RunZu({"find", fProject, fSystem, "Circle"});
   ASSERT_EQ(project.exitCode, 0) << project.err;
-  EXPECT_EQ(project.out.compare(0, 8 + fProject.size(), "Circle  " + fProject), 0) << project.out;
+  EXPECT_EQ(project.out.compare(0, 2 + fProject.size(), fProject + "  "), 0) << project.out;
 
   Result missing = RunZu({"find", fProject, fSystem, "Triangle"});
   EXPECT_EQ(missing.exitCode, 3);
@@ -393,6 +399,199 @@ TEST_F(ZuCommand, HelpForEveryCommand)
   Result top = RunZu({"--help"});
   EXPECT_EQ(top.exitCode, 0);
   EXPECT_NE(top.out.find("Commands:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using nlohmann::json;
+
+// The hand-made libraries of ZuBrowseFiles.h, as files.
+class ZuBrowse : public ZuCommand {
+protected:
+  void SetUp() override
+  {
+    ZuCommand::SetUp();
+    zu_test::Bytes system = zu_test::BrowseSystemLibrary();
+    zu_test::Bytes project = zu_test::BrowseProjectLibrary();
+    WriteFile(fSystem, std::string(system.begin(), system.end()));
+    WriteFile(fProject, std::string(project.begin(), project.end()));
+  }
+
+  json ShowJson(const std::vector<std::string>& args)
+  {
+    Result run = RunZu(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(json::accept(run.out)) << run.out;
+    return json::parse(run.out, nullptr, false);
+  }
+};
+
+TEST_F(ZuBrowse, ShowPrintsDeclarationsAsWrittenWithTheirLines)
+{
+  Result run = RunZu({"show", fProject, "Button", "--chain", fSystem});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+    "class ui::Button\n"
+    "  library:  " + fProject + "\n"
+    "  header:   /src/Button.h:10\n"
+    "  bases:    Control\n"
+    "  friends:  -\n"
+    "  methods:\n"
+    "    public     void Draw(Canvas& canvas) const override  /src/Button.h:12\n"
+    "    public     static Button& Default()  /src/Button.h:13\n"
+    "    public     virtual void Click() = 0  /src/Button.h:14\n"
+    "  members:\n"
+    "    private    unsigned fFlags : 3  /src/Button.h:16\n"
+    "    private    const Theme& fTheme  /src/Button.h:17\n");
+  // The qualified name finds the same class, and the other Button by its own.
+  EXPECT_EQ(RunZu({"show", fProject, "ui::Button", "--chain", fSystem}).out, run.out);
+  Result other = RunZu({"show", fProject, "other::Button"});
+  EXPECT_EQ(other.out.compare(0, 20, "class other::Button\n"), 0) << other.out;
+}
+
+TEST_F(ZuBrowse, ShowInheritedGroupsByDeclaringClassAlongTheChain)
+{
+  Result run = RunZu({"show", fProject, "ui::Button", "--chain", fSystem, "--inherited"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string& out = run.out;
+  size_t control = out.find("  inherited from Control (" + fSystem + ", /src/Control.h:2):\n"
+                            "    methods:  -\n"
+                            "    members:\n"
+                            "      protected  int fState  /src/Control.h:6\n");
+  size_t object = out.find("  inherited from Object (" + fSystem + ", /src/Object.h:3):\n"
+                           "    methods:\n"
+                           "      public     virtual const char* Name() const  /src/Object.h:5\n"
+                           "    members:\n"
+                           "      private    static int sCount  /src/Object.h:8\n");
+  EXPECT_NE(control, std::string::npos) << out;
+  EXPECT_NE(object, std::string::npos) << out;
+  EXPECT_LT(control, object);
+  // Draw is declared three times and shown once, as Button declares it.
+  size_t draws = 0;
+  for (size_t at = out.find("Draw("); at != std::string::npos; at = out.find("Draw(", at + 1))
+    ++draws;
+  EXPECT_EQ(draws, 1u) << out;
+
+  json shown = ShowJson({"show", fProject, "Button", "--chain", fSystem, "--inherited", "--json"});
+  ASSERT_TRUE(shown.contains("inherited")) << shown;
+  ASSERT_EQ(shown["inherited"].size(), 2u);
+  EXPECT_EQ(shown["inherited"][0]["qualifiedName"], "Control");
+  EXPECT_EQ(shown["inherited"][0]["library"], fSystem);
+  EXPECT_EQ(shown["inherited"][0]["methods"].size(), 0u);
+  EXPECT_EQ(shown["inherited"][1]["methods"][0]["name"], "Name");
+  EXPECT_EQ(shown["inherited"][1]["members"][0]["static"], true);
+}
+
+TEST_F(ZuBrowse, ShowAndFindSearchTheWholeChain)
+{
+  Result show = RunZu({"show", fProject, "Object", "--chain", fSystem});
+  ASSERT_EQ(show.exitCode, 0) << show.err;
+  EXPECT_NE(show.out.find("  library:  " + fSystem + "\n"), std::string::npos) << show.out;
+
+  Result find = RunZu({"find", fProject, fSystem, "Control"});
+  ASSERT_EQ(find.exitCode, 0) << find.err;
+  EXPECT_EQ(find.out, fSystem + "  /src/Control.h:2\n");
+  EXPECT_EQ(RunZu({"find", fProject, fSystem, "other::Button"}).out, fProject + "  /src/Other.h:1\n");
+  EXPECT_EQ(RunZu({"find", fProject, fSystem, "ui::Control"}).exitCode, 3);
+
+  json found = ShowJson({"find", fProject, fSystem, "Button", "--json"});
+  EXPECT_EQ(found, json::parse("{\"name\":\"Button\",\"qualifiedName\":\"ui::Button\",\"library\":\"" + fProject +
+                               "\",\"header\":\"/src/Button.h\",\"headerBytes\":null,\"line\":10}"));
+}
+
+TEST_F(ZuBrowse, JsonCarriesTheExtendedFieldsAndNullWhereUnknown)
+{
+  json button = ShowJson({"show", fProject, "Button", "--chain", fSystem, "--json"});
+  EXPECT_EQ(button["qualifiedName"], "ui::Button");
+  EXPECT_EQ(button["line"], 10);
+  EXPECT_EQ(button["kind"], "class");
+  EXPECT_EQ(button["nested"], false);
+  EXPECT_EQ(button["templateParameters"], nullptr);
+  EXPECT_EQ(button["nestedTypes"], json::array());
+  const json& draw = button["methods"][0];
+  EXPECT_EQ(draw["line"], 12);
+  EXPECT_EQ(draw["const"], true);
+  EXPECT_EQ(draw["override"], true);
+  EXPECT_EQ(draw["static"], false);
+  EXPECT_EQ(draw["arguments"][0]["reference"], "&");
+  EXPECT_EQ(draw["declaration"], "void Draw(Canvas& canvas) const override");
+  EXPECT_EQ(button["methods"][1]["returns"]["reference"], "&");
+  EXPECT_EQ(button["methods"][2]["returns"]["reference"], "none");
+  EXPECT_EQ(button["methods"][2]["pure"], true);
+  EXPECT_EQ(button["members"][0]["bitWidth"], 3);
+  EXPECT_EQ(button["members"][1]["bitWidth"], nullptr);
+  EXPECT_EQ(button["members"][1]["reference"], "&");
+
+  // A library of the plain rules knows none of it: null, never "".
+  WriteFile(fDir + "/plain.h", "class Plain { public: int Get(int a); int fValue; };\n");
+  ASSERT_EQ(RunZu({"scan", fDir + "/plain.zul", fDir + "/plain.h", "--strict"}).exitCode, 0);
+  json plain = ShowJson({"show", fDir + "/plain.zul", "Plain", "--json"});
+  for (const char* key : {"qualifiedName", "line", "kind", "nested", "template", "specialization",
+                          "templateParameters", "nestedTypes", "headerBytes"})
+    EXPECT_EQ(plain[key], nullptr) << key;
+  for (const char* key : {"line", "const", "static", "pure", "deleted", "defaulted", "override", "final",
+                          "noexcept"})
+    EXPECT_EQ(plain["methods"][0][key], nullptr) << key;
+  EXPECT_EQ(plain["methods"][0]["returns"]["reference"], nullptr);
+  EXPECT_EQ(plain["methods"][0]["arguments"][0]["reference"], nullptr);
+  for (const char* key : {"line", "static", "reference", "bitWidth"})
+    EXPECT_EQ(plain["members"][0][key], nullptr) << key;
+}
+
+// Every kind of byte run that is not UTF-8, in a header's file name: the
+// JSON stays valid UTF-8 (U+FFFD in its place) and carries the original
+// bytes; text output escapes control bytes so that no line is forged.
+TEST_F(ZuBrowse, HostileFileNamesGiveValidJsonAndEscapedText)
+{
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string percent;  // the bytes in headerBytes
+  };
+  const Case cases[] = {
+    {"lone continuation byte", "\x80", "%80"},
+    {"overlong two-byte form", "\xC0\xAF", "%C0%AF"},
+    {"overlong three-byte form", "\xE0\x80\xAF", "%E0%80%AF"},
+    {"surrogate", "\xED\xA0\x80", "%ED%A0%80"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", "%F4%90%80%80"},
+    {"byte F5", "\xF5\x80\x80\x80", "%F5%80%80%80"},
+    {"cut-off sequence", "\xE2\x82", "%E2%82"},
+    {"Latin-1 letter", "caf\xE9", "caf%E9"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string header = fDir + "/h" + c.bytes + ".h";
+    WriteFile(header, "class Hostile { int a; };\n");
+    std::string library = fDir + "/hostile" + std::to_string(n++) + ".zul";
+    ASSERT_EQ(RunZu({"scan", library, header}).exitCode, 0);
+    Result run = RunZu({"classes", library, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(json::accept(run.out)) << run.out;
+    json rows = json::parse(run.out);
+    std::string shown = rows[0]["header"];
+    EXPECT_NE(shown.find("\xEF\xBF\xBD"), std::string::npos) << shown;
+    EXPECT_EQ(rows[0]["headerBytes"], fDir + "/h" + c.percent + ".h");
+  }
+
+  // Valid UTF-8 passes as it is, with no bytes field.
+  std::string fine = fDir + "/caf\xC3\xA9 \xF0\x9F\x98\x80.h";
+  WriteFile(fine, "class Fine { };\n");
+  ASSERT_EQ(RunZu({"scan", fDir + "/fine.zul", fine}).exitCode, 0);
+  json rows = json::parse(RunZu({"classes", fDir + "/fine.zul", "--json"}).out);
+  EXPECT_EQ(rows[0]["header"], fine);
+  EXPECT_EQ(rows[0]["headerBytes"], nullptr);
+
+  // A newline and an escape sequence in a file name stay inside their line.
+  std::string forged = fDir + "/a\nFake  passwd\x1B[2J.h";
+  WriteFile(forged, "class Forged { };\n");
+  ASSERT_EQ(RunZu({"scan", fDir + "/forged.zul", forged}).exitCode, 0);
+  Result text = RunZu({"classes", fDir + "/forged.zul"});
+  EXPECT_EQ(text.out, "Forged  " + fDir + "/a\\nFake  passwd\\x1B[2J.h\n");
+  Result missing = RunZu({"show", fDir + "/forged.zul", "No\nSuch"});
+  EXPECT_EQ(missing.err, "zu: " + fDir + "/forged.zul: no class 'No\\nSuch'\n");
 }
 
 }  // namespace
