@@ -87,7 +87,7 @@ std::string SortKey(int group, unsigned depth, const std::string& name)
 
 std::string MemberDeclaration(const ClassInfo& owner, const MemberInfo& member)
 {
-  return member.type + " " + owner.name + "::" + member.name;
+  return (member.isStatic ? "static " : "") + member.type + " " + owner.name + "::" + member.name;
 }
 
 std::string Trimmed(std::string text)
@@ -101,10 +101,13 @@ std::string Trimmed(std::string text)
 
 std::string MethodDeclaration(const ClassInfo& owner, const MethodInfo& method)
 {
-  std::string text = method.isVirtual ? "virtual " : "";
+  std::string text = method.isStatic ? "static " : method.isVirtual ? "virtual " : "";
   if (!method.returnType.empty())
     text += method.returnType + " ";
-  return text + owner.name + "::" + method.name + method.Parameters();
+  text += owner.name + "::" + method.name + method.Parameters();
+  if (method.isConst)
+    text += " const";
+  return text;
 }
 
 bool Analysis::ParseTo(const std::string& text, size_t offset)
@@ -285,10 +288,19 @@ bool Analysis::Accessible(const Inherited& entry, const ClassInfo* from)
 }
 
 void Analysis::AddMembers(const ClassInfo* cls, const ClassInfo* from, const std::string& prefix, int group,
-                          CompletionList* list)
+                          bool scoped, CompletionList* list)
 {
+  // Through "Class::" the static members, and the others too from the
+  // methods of the class and its descendants ("Base::Paint()").
+  bool instanceToo = !scoped || (from != nullptr && fIndex.DerivesFrom(from, cls));
   for (const Inherited& entry : fIndex.AllMembers(cls)) {
     if (!Accessible(entry, from))
+      continue;
+    if (entry.method != nullptr && (entry.method->isOperator || entry.method->isDeleted))
+      continue;
+    bool isStatic = entry.method != nullptr ? entry.method->isStatic : entry.member->isStatic;
+    // A library without qualifiers cannot tell static members apart.
+    if (!instanceToo && !isStatic && entry.owner->extended)
       continue;
     CompletionItem item;
     item.owner = entry.owner->name;
@@ -315,23 +327,35 @@ void Analysis::AddMembers(const ClassInfo* cls, const ClassInfo* from, const std
   }
 }
 
-void Analysis::AddClasses(const std::string& prefix, int group, CompletionList* list)
+void Analysis::AddClasses(const std::string& scope, const std::string& prefix, int group, CompletionList* list)
 {
-  const std::vector<std::string>& names = fIndex.ClassNames();
-  // Names sorted: the matching ones of the same case start at lower_bound;
-  // the case-insensitive rest is found by a scan only for short lists.
-  for (const std::string& name : names) {
-    if (!StartsWith(name, prefix))
+  std::set<std::string> seen;
+  for (const CompletionItem& item : list->items)
+    seen.insert(item.label);
+  // With a scope, the classes named "scope::prefix..."; without one, the
+  // classes whose own name (after their namespaces) begins with prefix.
+  std::string head = scope.empty() ? "" : scope + "::";
+  for (const std::string& name : fIndex.ClassNames()) {
+    std::string label;
+    if (!head.empty()) {
+      if (name.compare(0, head.size(), head) != 0 || name.find("::", head.size()) != std::string::npos)
+        continue;
+      label = name.substr(head.size());
+    } else {
+      size_t colon = name.rfind("::");
+      label = colon == std::string::npos ? name : name.substr(colon + 2);
+    }
+    if (label.find('<') != std::string::npos || !StartsWith(label, prefix) || !seen.insert(label).second)
       continue;
     if (list->items.size() >= kMaxItems) {
       list->incomplete = true;
       return;
     }
     CompletionItem item;
-    item.label = name;
+    item.label = label;
     item.kind = kKindClass;
     item.detail = "class " + name;
-    item.sortText = SortKey(group, 0, name);
+    item.sortText = SortKey(group, 0, label);
     list->items.push_back(std::move(item));
   }
 }
@@ -370,7 +394,7 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       return list;
     const ClassInfo* cls = Resolve(steps);
     if (cls != nullptr)
-      AddMembers(cls, enclosing, prefix, 1, &list);
+      AddMembers(cls, enclosing, prefix, 1, false, &list);
   } else if (op == "::") {
     std::vector<Step> steps;
     if (!ChainBefore(text, before - 2, &steps))
@@ -380,18 +404,22 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       qualifier += (qualifier.empty() ? "" : "::") + step.name;
     const ClassInfo* cls = Resolve(steps);
     if (cls != nullptr) {
-      // Named through the class: every member is reachable this way from
-      // the class's own methods and its descendants', the public ones from
-      // everywhere.
-      AddMembers(cls, enclosing != nullptr ? enclosing : nullptr, prefix, 1, &list);
+      AddMembers(cls, enclosing, prefix, 1, true, &list);
+      for (const NestedInfo& nested : cls->nested) {
+        if (!StartsWith(nested.name, prefix) || (nested.zone != kPublic && nested.zone != 0 && enclosing == nullptr))
+          continue;
+        CompletionItem item;
+        item.label = nested.name;
+        item.kind = nested.isClass ? kKindClass : kKindEnum;
+        item.owner = cls->name;
+        item.detail = cls->name + "::" + nested.name;
+        item.sortText = SortKey(2, 0, nested.name);
+        list.items.push_back(std::move(item));
+      }
       qualifier = cls->name;
     }
-    // Nested types and the classes of a namespace.
-    std::string scoped = qualifier + "::" + prefix;
-    size_t kept = list.items.size();
-    AddClasses(scoped, 2, &list);
-    for (size_t i = kept; i < list.items.size(); ++i)
-      list.items[i].label = list.items[i].label.substr(qualifier.size() + 2);
+    // Nested classes and the classes of a namespace.
+    AddClasses(qualifier, prefix, 2, &list);
   } else {
     // A plain word: the visible variables, the enclosing class's members,
     // and class names.
@@ -412,9 +440,9 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       list.items.push_back(std::move(item));
     }
     if (enclosing != nullptr)
-      AddMembers(enclosing, enclosing, prefix, 1, &list);
+      AddMembers(enclosing, enclosing, prefix, 1, false, &list);
     if (!prefix.empty())
-      AddClasses(prefix, 3, &list);
+      AddClasses("", prefix, 3, &list);
   }
   return list;
 }

@@ -25,6 +25,7 @@ enum ItemKind : int {
   kKindField = 5,
   kKindVariable = 6,
   kKindClass = 7,
+  kKindEnum = 13,
 };
 
 struct CompletionItem {
@@ -98,8 +99,8 @@ private:
   bool FindMember(const ClassInfo* cls, const std::string& name, bool preferMethod, Inherited* found);
   bool Accessible(const Inherited& entry, const ClassInfo* from);
   void AddMembers(const ClassInfo* cls, const ClassInfo* from, const std::string& prefix, int group,
-                  CompletionList* list);
-  void AddClasses(const std::string& prefix, int group, CompletionList* list);
+                  bool scoped, CompletionList* list);
+  void AddClasses(const std::string& scope, const std::string& prefix, int group, CompletionList* list);
   // Parses the text up to offset; false when the offset lies past the text.
   bool ParseTo(const std::string& text, size_t offset);
 

@@ -3,6 +3,7 @@
 #include <ZuClass.h>
 #include <ZuLibrary.h>
 #include <ZuMethod.h>
+#include <ZuQualifiers.h>
 #include <ZuVariable.h>
 
 #include <ctype.h>
@@ -24,7 +25,7 @@ const size_t kMaxHeaderSize = 16 * 1024 * 1024;
 
 std::string Str(const char* text) { return text != nullptr ? text : ""; }
 
-std::string TypeText(const char* type, unsigned pointerLevel, bool isConst)
+std::string TypeText(const char* type, unsigned pointerLevel, bool isConst, uint8 reference = ZU_REF_NONE)
 {
   std::string text;
   if (isConst)
@@ -34,8 +35,15 @@ std::string TypeText(const char* type, unsigned pointerLevel, bool isConst)
     text += ' ';
     text.append(pointerLevel, '*');
   }
+  if (reference == ZU_REF_LVALUE)
+    text += " &";
+  else if (reference == ZU_REF_RVALUE)
+    text += " &&";
   return text;
 }
+
+// A 1-based line of the class extension, 0 when unknown, as 0-based or -1.
+int LineFrom(uint32 line) { return line == 0 ? -1 : static_cast<int>(line - 1); }
 
 bool IsWordChar(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -194,8 +202,22 @@ ClassInfo* ClassIndex::Load(const std::string& name)
     if (!cls)
       continue;
     auto info = std::make_unique<ClassInfo>();
-    info->name = Str(cls->GetName());
+    const char* qualified = cls->GetQualifiedName();
+    info->name = qualified != nullptr && *qualified != '\0' ? qualified : Str(cls->GetName());
     info->header = Str(cls->GetHeaderFile());
+    info->extended = cls->HasExtension();
+    info->line = LineFrom(cls->GetLine());
+    for (unsigned i = 0; i < cls->CountNestedTypes(); ++i) {
+      ZuNestedType type;
+      if (!cls->GetNestedType(i, &type) || type.name == nullptr)
+        continue;
+      NestedInfo nested;
+      nested.name = type.name;
+      nested.isClass = type.kind == ZU_NESTED_CLASS;
+      nested.zone = type.zone;
+      nested.line = LineFrom(type.line);
+      info->nested.push_back(std::move(nested));
+    }
     for (unsigned i = 0; i < cls->CountFathers(); ++i) {
       const char* base = cls->GetFatherName(i);
       if (base != nullptr)
@@ -207,13 +229,21 @@ ClassInfo* ClassIndex::Load(const std::string& name)
       m.name = Str(method->GetName());
       m.returnTypeName = Str(method->GetReturnTypeName());
       m.returnPointerLevel = method->GetReturnPointerLevel();
-      m.returnType = TypeText(method->GetReturnTypeName(), m.returnPointerLevel, method->IsReturnTypeConst());
+      m.returnType = TypeText(method->GetReturnTypeName(), m.returnPointerLevel, method->IsReturnTypeConst(),
+                              method->GetReturnReference());
       m.isVirtual = method->IsVirtual();
       m.zone = method->GetZone();
+      uint16 qualifiers = method->GetQualifiers();
+      m.isStatic = (qualifiers & ZU_METHOD_STATIC) != 0;
+      m.isConst = (qualifiers & ZU_METHOD_CONST) != 0;
+      m.isOperator = (qualifiers & ZU_METHOD_OPERATOR) != 0 || m.name.compare(0, 8, "operator") == 0;
+      m.isDeleted = (qualifiers & ZU_METHOD_DELETED) != 0;
+      m.line = LineFrom(method->GetLine());
       for (std::unique_ptr<ZuVariable> argument(method->GetFirstArgument()); argument;
            argument.reset(method->GetNextArgument())) {
         ArgumentInfo a;
-        a.type = TypeText(argument->GetTypeName(), argument->GetPointerLevel(), argument->IsConst());
+        a.type = TypeText(argument->GetTypeName(), argument->GetPointerLevel(), argument->IsConst(),
+                          argument->GetReference());
         a.name = Str(argument->GetName());
         a.hasDefault = argument->GetDefaultValue() != nullptr;
         a.defaultValue = Str(argument->GetDefaultValue());
@@ -228,8 +258,10 @@ ClassInfo* ClassIndex::Load(const std::string& name)
       m.name = Str(member->GetName());
       m.typeName = Str(member->GetTypeName());
       m.pointerLevel = member->GetPointerLevel();
-      m.type = TypeText(member->GetTypeName(), m.pointerLevel, member->IsConst());
+      m.type = TypeText(member->GetTypeName(), m.pointerLevel, member->IsConst(), member->GetReference());
       m.zone = member->GetZone();
+      m.isStatic = member->IsStatic();
+      m.line = LineFrom(member->GetLine());
       if (!m.name.empty())
         info->members.push_back(std::move(m));
     }
@@ -337,7 +369,9 @@ const std::vector<std::string>& ClassIndex::ClassNames()
   fNamesRead = true;
   for (ZuLibrary* library : fLibraries) {
     for (std::unique_ptr<ZuClass> cls(library->GetFirstClass()); cls; cls.reset(library->GetNextClass())) {
-      const char* name = cls->GetName();
+      const char* name = cls->GetQualifiedName();
+      if (name == nullptr || *name == '\0')
+        name = cls->GetName();
       if (name != nullptr && *name != '\0')
         fNames.push_back(name);
     }
@@ -372,7 +406,13 @@ void ClassIndex::LocateLines(const ClassInfo* constCls)
   if (cls == nullptr || cls->linesLocated)
     return;
   cls->linesLocated = true;
-  if (cls->header.empty())
+  // Lines the library recorded are kept; the header is read for the rest.
+  bool missing = cls->line < 0;
+  for (const MethodInfo& method : cls->methods)
+    missing = missing || method.line < 0;
+  for (const MemberInfo& member : cls->members)
+    missing = missing || member.line < 0;
+  if (cls->header.empty() || !missing)
     return;
   const std::string* header = HeaderText(cls->header);
   if (header == nullptr)
@@ -401,7 +441,8 @@ void ClassIndex::LocateLines(const ClassInfo* constCls)
   }
   if (head == std::string::npos)
     return;
-  cls->line = LineOf(text, head);
+  if (cls->line < 0)
+    cls->line = LineOf(text, head);
   size_t open = text.find('{', head);
   if (open == std::string::npos)
     return;
@@ -425,15 +466,15 @@ void ClassIndex::LocateLines(const ClassInfo* constCls)
   std::map<std::string, size_t> overload;
   for (MethodInfo& method : cls->methods) {
     auto found = calls.find(method.name);
-    if (found == calls.end())
-      continue;
     size_t index = overload[method.name]++;
+    if (found == calls.end() || method.line >= 0)
+      continue;
     const std::vector<size_t>& places = found->second;
     method.line = LineOf(text, places[std::min(index, places.size() - 1)]);
   }
   for (MemberInfo& member : cls->members) {
     auto found = plainWords.find(member.name);
-    if (found != plainWords.end())
+    if (found != plainWords.end() && member.line < 0)
       member.line = LineOf(text, found->second.front());
   }
 }

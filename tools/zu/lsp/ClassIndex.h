@@ -29,6 +29,10 @@ struct MethodInfo {
   std::string returnTypeName;  // the bare type word(s): "char"
   unsigned returnPointerLevel = 0;
   bool isVirtual = false;
+  bool isStatic = false;
+  bool isConst = false;     // a const method
+  bool isOperator = false;  // an operator or conversion function
+  bool isDeleted = false;
   unsigned zone = kPublic;
   int line = -1;  // 0-based line in the header, -1 when unknown
   std::vector<ArgumentInfo> arguments;
@@ -43,13 +47,26 @@ struct MemberInfo {
   std::string typeName;  // "char"
   unsigned pointerLevel = 0;
   unsigned zone = kPublic;
+  bool isStatic = false;
+  int line = -1;
+};
+
+// An enumeration, typedef, alias or class declared in a class.
+struct NestedInfo {
+  std::string name;
+  bool isClass = false;
+  unsigned zone = kPublic;
   int line = -1;
 };
 
 struct ClassInfo {
-  std::string name;
+  std::string name;    // qualified when the library records it so
   std::string header;  // empty when the library recorded none
   int line = -1;
+  // The library records lines and qualifiers; without them lines are read
+  // from the header and every member counts as non-static.
+  bool extended = false;
+  std::vector<NestedInfo> nested;
   std::vector<std::string> bases;
   std::vector<MethodInfo> methods;
   std::vector<MemberInfo> members;
