@@ -30,11 +30,34 @@ bool StartsWith(const std::string& name, const std::string& prefix)
   return true;
 }
 
+bool InCommentOrString(const std::string& text, size_t offset);
+
 size_t SkipBlanksBack(const std::string& text, size_t pos, size_t limit)
 {
   while (pos > limit && isspace(static_cast<unsigned char>(text[pos - 1])))
     --pos;
   return pos;
+}
+
+// Back over blanks to the end of the code before them: a line comment
+// that ends a line before is passed over too, so that its last word
+// ("... code.") is not taken for an operand.
+size_t SkipBlanksBack(const std::string& text, size_t pos, size_t limit, bool (*inComment)(const std::string&, size_t))
+{
+  for (;;) {
+    pos = SkipBlanksBack(text, pos, limit);
+    if (pos == limit || text.find('\n', pos) == std::string::npos || !inComment(text, pos))
+      return pos;
+    // Back to the comment's start on its line, then on.
+    size_t lineStart = text.rfind('\n', pos - 1);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    size_t slash = text.find("//", lineStart);
+    while (slash != std::string::npos && slash < pos && !inComment(text, slash + 2))
+      slash = text.find("//", slash + 1);
+    if (slash == std::string::npos || slash >= pos || slash <= limit)
+      return limit;
+    pos = slash;
+  }
 }
 
 // From just after a closing bracket, back to its opening one; npos when it
@@ -145,7 +168,7 @@ bool Analysis::ChainBefore(const std::string& text, size_t end, std::vector<Step
     if (pos == wordEnd || isdigit(static_cast<unsigned char>(text[pos])))
       return false;
     step.name = text.substr(pos, wordEnd - pos);
-    pos = SkipBlanksBack(text, pos, limit);
+    pos = SkipBlanksBack(text, pos, limit, InCommentOrString);
     if (pos >= limit + 2 && text.compare(pos - 2, 2, "->") == 0) {
       step.op = "->";
       pos -= 2;
@@ -282,6 +305,10 @@ bool Analysis::Accessible(const Inherited& entry, const ClassInfo* from)
     return true;
   if (from == nullptr)
     return false;
+  for (const std::string& name : entry.owner->friends) {
+    if (name == from->name || BareTypeName(name) == from->name)
+      return true;
+  }
   if (zone == kPrivate)
     return from->name == entry.owner->name;
   return fIndex.DerivesFrom(from, entry.owner);
@@ -376,7 +403,7 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
   if (!prefix.empty() && isdigit(static_cast<unsigned char>(prefix[0])))
     return list;
 
-  size_t before = SkipBlanksBack(text, begin, begin > kLookBehind ? begin - kLookBehind : 0);
+  size_t before = SkipBlanksBack(text, begin, begin > kLookBehind ? begin - kLookBehind : 0, InCommentOrString);
   std::string op;
   if (before >= 2 && text.compare(before - 2, 2, "->") == 0)
     op = "->";

@@ -223,6 +223,11 @@ ClassInfo* ClassIndex::Load(const std::string& name)
       if (base != nullptr)
         info->bases.push_back(base);
     }
+    for (unsigned i = 0; i < cls->CountFriends(); ++i) {
+      const char* name = cls->GetFriendName(i);
+      if (name != nullptr)
+        info->friends.push_back(name);
+    }
     for (std::unique_ptr<ZuMethod> method(cls->GetFirstMethod(kPublic | kPrivate | kProtected)); method;
          method.reset(cls->GetNextMethod())) {
       MethodInfo m;

@@ -68,6 +68,7 @@ struct ClassInfo {
   bool extended = false;
   std::vector<NestedInfo> nested;
   std::vector<std::string> bases;
+  std::vector<std::string> friends;
   std::vector<MethodInfo> methods;
   std::vector<MemberInfo> members;
   bool linesLocated = false;

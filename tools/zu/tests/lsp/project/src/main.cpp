@@ -8,6 +8,7 @@ void Panel::Paint(Painter* painter)
 int main()
 {
   Panel* panel = new Panel("title");
+  // A comment that ends as a sentence does.
   panel->Resize(10, 20);
   return 0;
 }
