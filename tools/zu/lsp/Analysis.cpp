@@ -395,8 +395,6 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
   size_t begin = offset;
   while (begin > 0 && offset - begin < 1024 && IsWordChar(text[begin - 1]))
     --begin;
-  list.replaceBegin = begin;
-  list.replaceEnd = offset;
   if (InCommentOrString(text, begin))
     return list;
   std::string prefix = text.substr(begin, offset - begin);

@@ -41,9 +41,6 @@ struct CompletionItem {
 struct CompletionList {
   std::vector<CompletionItem> items;
   bool incomplete = false;  // more matched than the list holds
-  // What the list completes: the word before the position.
-  size_t replaceBegin = 0;
-  size_t replaceEnd = 0;
 };
 
 // What stands under the cursor.
@@ -68,8 +65,9 @@ struct SignatureHelp {
   unsigned activeParameter = 0;
 };
 
-// Most items a completion list carries.
-const size_t kMaxItems = 400;
+// Most items a completion list carries; a longer one is marked incomplete,
+// and clients ask again as more of the word is typed.
+const size_t kMaxItems = 100;
 
 class Analysis {
 public:

@@ -287,6 +287,27 @@ const ClassInfo* ClassIndex::Find(const std::string& typeText)
   if (found != fCache.end())
     return found->second.get();
   const ClassInfo* cls = Load(name);
+  if (cls == nullptr && fAliases.count(name) != 0) {
+    // Every name the alias may stand for, in the order the headers gave
+    // them; the alias is set aside meanwhile, so that a loop of aliases ends.
+    std::vector<std::string> targets;
+    auto range = fAliases.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      targets.push_back(it->second);
+    fAliases.erase(name);
+    for (const std::string& target : targets) {
+      if (target != name && (cls = Find(target)) != nullptr)
+        break;
+    }
+    for (const std::string& target : targets)
+      fAliases.emplace(name, target);
+    if (cls != nullptr) {
+      auto copy = std::make_unique<ClassInfo>(*cls);
+      cls = copy.get();
+      fCache[name] = std::move(copy);
+    }
+    return cls;
+  }
   if (cls == nullptr && name.find("::") != std::string::npos) {
     // Libraries that key classes by their plain name.
     cls = Find(LastComponent(name));
@@ -303,11 +324,15 @@ const ClassInfo* ClassIndex::Find(const std::string& typeText)
   return cls;
 }
 
-std::vector<std::pair<const ClassInfo*, unsigned>> ClassIndex::Hierarchy(const ClassInfo* cls)
+const std::vector<std::pair<const ClassInfo*, unsigned>>& ClassIndex::Hierarchy(const ClassInfo* cls)
 {
-  std::vector<std::pair<const ClassInfo*, unsigned>> order;
+  static const std::vector<std::pair<const ClassInfo*, unsigned>> kNone;
   if (cls == nullptr)
-    return order;
+    return kNone;
+  auto cached = fHierarchies.find(cls);
+  if (cached != fHierarchies.end())
+    return cached->second;
+  std::vector<std::pair<const ClassInfo*, unsigned>> order;
   std::set<const ClassInfo*> seen;
   // Depth first in declaration order, as a reader walks the bases.
   std::vector<std::pair<const ClassInfo*, unsigned>> stack{{cls, 0}};
@@ -325,24 +350,29 @@ std::vector<std::pair<const ClassInfo*, unsigned>> ClassIndex::Hierarchy(const C
         stack.push_back({resolved, depth + 1});
     }
   }
-  return order;
+  return fHierarchies[cls] = std::move(order);
 }
 
 bool ClassIndex::DerivesFrom(const ClassInfo* derived, const ClassInfo* cls)
 {
   if (derived == nullptr || cls == nullptr)
     return false;
-  for (const auto& [ancestor, depth] : Hierarchy(derived)) {
-    (void)depth;
-    if (ancestor == cls || ancestor->name == cls->name)
+  if (derived == cls || derived->name == cls->name)
+    return true;
+  for (const auto& entry : Hierarchy(derived)) {
+    if (entry.first == cls || entry.first->name == cls->name)
       return true;
   }
   return false;
 }
 
-std::vector<Inherited> ClassIndex::AllMembers(const ClassInfo* cls, bool withSpecial)
+const std::vector<Inherited>& ClassIndex::AllMembers(const ClassInfo* cls, bool withSpecial)
 {
-  std::vector<Inherited> result;
+  auto& cache = fMembers[withSpecial ? 1 : 0];
+  auto cached = cache.find(cls);
+  if (cached != cache.end())
+    return cached->second;
+  std::vector<Inherited>& result = cache[cls];
   std::set<std::string> methodsSeen;  // name + parameter types
   std::set<std::string> membersSeen;
   for (const auto& [owner, depth] : Hierarchy(cls)) {
@@ -365,6 +395,77 @@ std::vector<Inherited> ClassIndex::AllMembers(const ClassInfo* cls, bool withSpe
     }
   }
   return result;
+}
+
+std::string AliasPath(const std::string& libraryPath) { return libraryPath + ".aliases"; }
+
+void ClassIndex::ReadAliases(const std::string& libraryPath)
+{
+  FILE* file = fopen(AliasPath(libraryPath).c_str(), "r");
+  if (file == nullptr)
+    return;
+  // Lines of "header TAB name TAB target".
+  char line[4096];
+  while (fgets(line, sizeof line, file) != nullptr) {
+    char* first = strchr(line, '\t');
+    char* second = first != nullptr ? strchr(first + 1, '\t') : nullptr;
+    if (second == nullptr)
+      continue;
+    std::string name(first + 1, second);
+    std::string target(second + 1);
+    while (!target.empty() && (target.back() == '\n' || target.back() == '\r'))
+      target.pop_back();
+    if (!name.empty() && !target.empty())
+      AddAlias(name, target);
+  }
+  fclose(file);
+}
+
+std::vector<std::pair<std::string, std::string>> AliasesOf(const std::string& text)
+{
+  std::vector<std::pair<std::string, std::string>> aliases;
+  auto word = [&](size_t* at) {
+    while (*at < text.size() && (text[*at] == ' ' || text[*at] == '\t'))
+      ++*at;
+    size_t begin = *at;
+    while (*at < text.size() && IsWordChar(text[*at]))
+      ++*at;
+    return text.substr(begin, *at - begin);
+  };
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    size_t i = at;
+    while (i < end && (text[i] == ' ' || text[i] == '\t'))
+      ++i;
+    bool define = false;
+    if (i < end && text[i] == '#') {
+      ++i;
+      define = word(&i) == "define";
+    } else if (text.compare(i, 8, "typedef ") == 0) {
+      i += 7;
+      std::string original = word(&i);
+      std::string name = word(&i);
+      while (i < end && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+      if (!original.empty() && !name.empty() && i < end && text[i] == ';' && original != "struct" &&
+          original != "class" && original != "enum" && original != "union")
+        aliases.push_back({name, original});
+    }
+    if (define) {
+      std::string macro = word(&i);
+      std::string value = word(&i);
+      while (i < end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+        ++i;
+      // "#define wxWindowGTK wxWindow": the class recorded under the macro's
+      // name is known by the value.
+      if (!macro.empty() && !value.empty() && i == end && !isdigit(static_cast<unsigned char>(value[0])))
+        aliases.push_back({value, macro});
+    }
+    at = end + 1;
+  }
+  return aliases;
 }
 
 const std::vector<std::string>& ClassIndex::ClassNames()

@@ -96,19 +96,26 @@ public:
   // The class and its base classes along the chain, most derived first,
   // each once; at most a bounded depth, so that damaged or cyclic
   // hierarchies end.
-  std::vector<std::pair<const ClassInfo*, unsigned>> Hierarchy(const ClassInfo* cls);
+  const std::vector<std::pair<const ClassInfo*, unsigned>>& Hierarchy(const ClassInfo* cls);
 
   // The methods and members of the class with the inherited ones. A method
   // overridden with the same parameters, or a member hidden by one of the
   // same name, comes once, from the most derived class. Constructors and
   // destructors are left out unless withSpecial.
-  std::vector<Inherited> AllMembers(const ClassInfo* cls, bool withSpecial = false);
+  const std::vector<Inherited>& AllMembers(const ClassInfo* cls, bool withSpecial = false);
 
   // Whether derived is cls or one of its descendants.
   bool DerivesFrom(const ClassInfo* derived, const ClassInfo* cls);
 
   // Every class name of the libraries, sorted, each once; read on first use.
   const std::vector<std::string>& ClassNames();
+
+  // Names that stand for others: "wxWindow" for the class recorded as
+  // wxWindowGTK ("#define wxWindowGTK wxWindow"), "Name" for Original
+  // ("typedef Original Name;"). Find tries them when a name is unknown.
+  void AddAlias(const std::string& name, const std::string& target) { fAliases.emplace(name, target); }
+  // Reads the aliases a scan wrote beside a library (see WriteAliases).
+  void ReadAliases(const std::string& libraryPath);
 
   // Fills in the declaration lines of the class and its methods and members
   // from its header, when the header can be read.
@@ -120,10 +127,20 @@ private:
 
   std::vector<ZuLibrary*> fLibraries;
   std::unordered_map<std::string, std::unique_ptr<ClassInfo>> fCache;
+  std::unordered_map<const ClassInfo*, std::vector<std::pair<const ClassInfo*, unsigned>>> fHierarchies;
+  std::unordered_map<const ClassInfo*, std::vector<Inherited>> fMembers[2];  // without, with the special ones
+  std::unordered_multimap<std::string, std::string> fAliases;
   std::vector<std::string> fNames;
   bool fNamesRead = false;
   std::map<std::string, std::string> fHeaders;
 };
+
+// The aliases of a header text: "#define A B" and "typedef A B;" lines
+// whose two sides are plain names, as (name, target) pairs.
+std::vector<std::pair<std::string, std::string>> AliasesOf(const std::string& text);
+
+// The file beside a library that holds its aliases.
+std::string AliasPath(const std::string& libraryPath);
 
 // The bare class name of a type text: qualifiers such as const, struct and
 // class dropped, template arguments and declarator marks cut off.

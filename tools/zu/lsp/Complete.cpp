@@ -138,12 +138,14 @@ int CommandComplete(Arguments& args)
     libraries.push_back(library->Library());
 
   zu_lsp::ClassIndex index(libraries);
+  for (size_t i = 1; i < positional.size(); ++i)
+    index.ReadAliases(positional[i]);
   ZuPSourceFile tracker;
   zu_lsp::Analysis analysis(index, tracker);
   zu_lsp::CompletionList list = analysis.Complete(text, offset);
 
   if (args.Has("--json")) {
-    std::string out = zu_lsp::CompletionJson(list, text, zu_lsp::Encoding::kUtf16)
+    std::string out = zu_lsp::CompletionJson(list)
                           .dump(-1, ' ', false, zu_lsp::Json::error_handler_t::replace);
     printf("%s\n", out.c_str());
     return kExitOk;

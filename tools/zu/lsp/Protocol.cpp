@@ -13,23 +13,15 @@ namespace {
 // Larger messages are passed over unread.
 const size_t kMaxMessage = 64 * 1024 * 1024;
 
-Json PositionJson(const std::string& text, size_t offset, Encoding encoding)
-{
-  Position position = PositionOf(text, offset, encoding);
-  return Json{{"line", position.line}, {"character", position.character}};
-}
-
 }  // namespace
 
-Json CompletionJson(const CompletionList& list, const std::string& text, Encoding encoding)
+Json CompletionJson(const CompletionList& list)
 {
-  Json range = {{"start", PositionJson(text, list.replaceBegin, encoding)},
-                {"end", PositionJson(text, list.replaceEnd, encoding)}};
+  // Items carry no edit range: what they replace is the word before the
+  // position, which is what clients replace by default.
   Json items = Json::array();
   for (const CompletionItem& item : list.items) {
-    Json entry = {{"label", item.label}, {"kind", item.kind}, {"detail", item.detail},
-                  {"sortText", item.sortText}, {"filterText", item.label},
-                  {"textEdit", {{"range", range}, {"newText", item.label}}}};
+    Json entry = {{"label", item.label}, {"kind", item.kind}, {"detail", item.detail}, {"sortText", item.sortText}};
     Json details = Json::object();
     if (!item.parameters.empty())
       details["detail"] = item.parameters;
@@ -38,7 +30,7 @@ Json CompletionJson(const CompletionList& list, const std::string& text, Encodin
     else if (!item.type.empty())
       details["description"] = item.type;
     if (!details.empty())
-      entry["labelDetails"] = details;
+      entry["labelDetails"] = std::move(details);
     items.push_back(std::move(entry));
   }
   return Json{{"isIncomplete", list.incomplete}, {"items", std::move(items)}};

@@ -15,9 +15,8 @@ namespace zu_lsp {
 
 using Json = nlohmann::json;
 
-// A completion list as the protocol's CompletionList; the replaced range is
-// given in positions of text.
-Json CompletionJson(const CompletionList& list, const std::string& text, Encoding encoding);
+// A completion list as the protocol's CompletionList.
+Json CompletionJson(const CompletionList& list);
 
 // "file:///a%20b" to "/a b"; empty for a URI of another scheme.
 std::string PathOfUri(const std::string& uri);

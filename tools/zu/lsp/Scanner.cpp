@@ -1,5 +1,7 @@
 #include "Scanner.h"
 
+#include "ClassIndex.h"
+
 #include <File.h>
 #include <ZuLibrary.h>
 
@@ -8,6 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -77,6 +81,76 @@ bool CopyFile(const std::string& from, const std::string& to)
   return ok;
 }
 
+bool SameContents(const std::string& a, const std::string& b)
+{
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size)
+    return false;
+  FILE* fa = fopen(a.c_str(), "rb");
+  FILE* fb = fopen(b.c_str(), "rb");
+  bool same = fa != nullptr && fb != nullptr;
+  char ba[1 << 16], bb[1 << 16];
+  while (same) {
+    size_t na = fread(ba, 1, sizeof ba, fa), nb = fread(bb, 1, sizeof bb, fb);
+    same = na == nb && memcmp(ba, bb, na) == 0;
+    if (na == 0)
+      break;
+  }
+  if (fa != nullptr)
+    fclose(fa);
+  if (fb != nullptr)
+    fclose(fb);
+  return same;
+}
+
+std::string ReadText(const std::string& path)
+{
+  std::string text;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (64u << 20))
+    text.append(buffer, n);
+  fclose(file);
+  return text;
+}
+
+// Brings the aliases beside library up to date with files: the lines of
+// those files are read anew, the others kept.
+bool UpdateAliases(const std::string& library, const std::vector<std::string>& files)
+{
+  std::set<std::string> scanned(files.begin(), files.end());
+  std::string kept;
+  std::string old = ReadText(AliasPath(library));
+  for (size_t at = 0; at < old.size();) {
+    size_t end = old.find('\n', at);
+    if (end == std::string::npos)
+      end = old.size();
+    std::string line = old.substr(at, end - at);
+    size_t tab = line.find('\t');
+    if (tab != std::string::npos && scanned.count(line.substr(0, tab)) == 0)
+      kept += line + "\n";
+    at = end + 1;
+  }
+  for (const std::string& file : files) {
+    for (const auto& [name, target] : AliasesOf(ReadText(file)))
+      kept += file + "\t" + name + "\t" + target + "\n";
+  }
+  std::string temp = AliasPath(library) + ".new." + std::to_string(getpid());
+  FILE* out = fopen(temp.c_str(), "wb");
+  if (out == nullptr)
+    return false;
+  bool ok = fwrite(kept.data(), 1, kept.size(), out) == kept.size();
+  ok = fflush(out) == 0 && fsync(fileno(out)) == 0 && ok;
+  ok = fclose(out) == 0 && ok;
+  if (ok && rename(temp.c_str(), AliasPath(library).c_str()) == 0)
+    return true;
+  unlink(temp.c_str());
+  return false;
+}
+
 }  // namespace
 
 bool IsSourcePath(const std::string& path)
@@ -111,8 +185,9 @@ std::vector<std::string> CollectSources(const std::vector<std::string>& paths, u
 }
 
 bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>& files,
-                     const std::function<bool(size_t)>& progress, std::string* reason)
+                     const std::function<bool(size_t)>& progress, bool* changed, std::string* reason)
 {
+  *changed = false;
   std::string lockPath = library + ".lock";
   int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock < 0 || flock(lock, LOCK_EX) != 0) {
@@ -171,8 +246,18 @@ bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>&
       ok = false;
     }
   }
-  if (ok && rename(temp.c_str(), library.c_str()) != 0) {
+  if (ok && exists && SameContents(temp, library)) {
+    unlink(temp.c_str());
+  } else if (ok && rename(temp.c_str(), library.c_str()) != 0) {
     *reason = "cannot replace " + library + ": " + strerror(errno);
+    ok = false;
+  } else if (ok) {
+    *changed = true;
+  }
+  // The names that stand for classes ("#define wxWindowGTK wxWindow") are
+  // kept beside the library, since its records have no room for them.
+  if (ok && !UpdateAliases(library, files)) {
+    *reason = "cannot write " + AliasPath(library);
     ok = false;
   }
   if (!ok)
@@ -207,6 +292,8 @@ void Scanner::Add(ScanJob job)
 
 void Scanner::Run()
 {
+  // Scans give way to the answers: this thread runs at a lower priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
   for (;;) {
     ScanJob job;
     {
@@ -244,7 +331,7 @@ void Scanner::Run()
       return true;
     };
     std::string reason;
-    event.ok = ScanIntoLibrary(job.library, files, progress, &reason);
+    event.ok = ScanIntoLibrary(job.library, files, progress, &event.changed, &reason);
     event.kind = ScanEvent::kDone;
     event.message = event.ok ? std::to_string(files.size()) + " files" : reason;
     fReport(event);

@@ -29,6 +29,7 @@ struct ScanEvent {
   std::string message;
   unsigned percent = 0;
   bool ok = true;
+  bool changed = false;  // the library was replaced
   std::string library;
 };
 
@@ -43,9 +44,10 @@ std::vector<std::string> CollectSources(const std::vector<std::string>& paths, u
 // library recorded them are passed over. The new library is written beside
 // the old one and renamed over it. progress is told the count of files
 // done and may stop the scan by answering false. False and a reason on
-// failure; the old library is then left as it was.
+// failure; the old library is then left as it was. A library that came out
+// the same as before is left in place, and *changed is false.
 bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>& files,
-                     const std::function<bool(size_t)>& progress, std::string* reason);
+                     const std::function<bool(size_t)>& progress, bool* changed, std::string* reason);
 
 class Scanner {
 public:

@@ -678,16 +678,18 @@ void Server::OpenLibraries()
 {
   fIndex.reset();
   std::vector<ZuLibrary*> libraries;
-  auto open = [&libraries](Library& library) {
+  std::vector<Library*> opened;
+  auto open = [&libraries, &opened](Library& library) {
     library.open.reset();
     struct stat st;
     if (library.path.empty() || stat(library.path.c_str(), &st) != 0 || st.st_size < 8)
       return;
-    auto opened = std::make_unique<OpenLibrary>();
-    if (!opened->OpenForQuery(library.path.c_str()))
+    auto file = std::make_unique<OpenLibrary>();
+    if (!file->OpenForQuery(library.path.c_str()))
       return;
-    library.open = std::move(opened);
+    library.open = std::move(file);
     libraries.push_back(library.open->Library());
+    opened.push_back(&library);
   };
   for (Library& project : fProjects)
     open(project);
@@ -700,6 +702,8 @@ void Server::OpenLibraries()
     }
   }
   fIndex = std::make_unique<ClassIndex>(libraries);
+  for (Library* library : opened)
+    fIndex->ReadAliases(library->path);
 }
 
 void Server::StartScans()
@@ -749,8 +753,9 @@ void Server::HandleScan(const ScanEvent& event)
     value = {{"kind", "report"}, {"message", event.message}, {"percentage", event.percent}};
   } else {
     if (event.ok) {
-      Log("%s: done (%s)", event.title.c_str(), event.message.c_str());
-      OpenLibraries();
+      Log("%s: done (%s%s)", event.title.c_str(), event.message.c_str(), event.changed ? "" : ", unchanged");
+      if (event.changed)
+        OpenLibraries();
     } else {
       Log("%s: failed: %s", event.title.c_str(), event.message.c_str());
     }
@@ -799,7 +804,7 @@ Json Server::Completion(const Json& params)
         list.items.clear();
     }
   }
-  return CompletionJson(list, document->Text(), fEncoding);
+  return CompletionJson(list);
 }
 
 Json Server::LocationOf(const Symbol& symbol, const Document& document)

@@ -328,8 +328,6 @@ TEST_F(LspTest, CompletionAfterArrowListsInheritedMembersAcrossLibraries)
   EXPECT_EQ((*resize)["labelDetails"]["description"], "Widget");
   EXPECT_EQ(ItemNamed(answer, "Paint")->at("labelDetails")["description"], "Panel");
   EXPECT_EQ(ItemNamed(answer, "fPainter")->at("kind"), 5);
-  // The word being completed is the one replaced.
-  EXPECT_EQ((*ItemNamed(answer, "Width"))["textEdit"]["range"]["start"], Json({{"line", line}, {"character", 9}}));
 }
 
 std::string RunShell(const std::string& command, int* status)
