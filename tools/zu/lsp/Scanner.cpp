@@ -3,7 +3,8 @@
 #include "ClassIndex.h"
 
 #include <File.h>
-#include <ZuLibrary.h>
+#include <ZuFile.h>
+#include <ZuLibraryUpdate.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -24,8 +26,21 @@ namespace zu_lsp {
 
 namespace {
 
-// The class database reports a stored class whose header has not changed.
-const status_t kUpToDate = static_cast<status_t>(0x80010000);
+// How deep the walks of directories go.
+const uint32 kDepth = 64;
+
+int StatusErrno(status_t status)
+{
+  switch (status) {
+    case B_BUSY: return EBUSY;
+    case B_PERMISSION_DENIED: return EACCES;
+    case B_ENTRY_NOT_FOUND: return ENOENT;
+    case B_NO_MEMORY: return ENOMEM;
+    case B_DEVICE_FULL: return ENOSPC;
+    case B_BAD_TYPE: return EINVAL;
+    default: return EIO;
+  }
+}
 
 long long NowMs()
 {
@@ -64,44 +79,7 @@ void Walk(const std::string& path, unsigned depth, std::set<std::pair<dev_t, ino
   }
 }
 
-bool CopyFile(const std::string& from, const std::string& to)
-{
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return false;
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = out >= 0;
-  char buffer[1 << 16];
-  ssize_t n;
-  while (ok && (n = read(in, buffer, sizeof buffer)) > 0)
-    ok = write(out, buffer, static_cast<size_t>(n)) == n;
-  close(in);
-  if (out >= 0 && close(out) != 0)
-    ok = false;
-  return ok;
-}
 
-bool SameContents(const std::string& a, const std::string& b)
-{
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size)
-    return false;
-  FILE* fa = fopen(a.c_str(), "rb");
-  FILE* fb = fopen(b.c_str(), "rb");
-  bool same = fa != nullptr && fb != nullptr;
-  char ba[1 << 16], bb[1 << 16];
-  while (same) {
-    size_t na = fread(ba, 1, sizeof ba, fa), nb = fread(bb, 1, sizeof bb, fb);
-    same = na == nb && memcmp(ba, bb, na) == 0;
-    if (na == 0)
-      break;
-  }
-  if (fa != nullptr)
-    fclose(fa);
-  if (fb != nullptr)
-    fclose(fb);
-  return same;
-}
 
 std::string ReadText(const std::string& path)
 {
@@ -117,32 +95,82 @@ std::string ReadText(const std::string& path)
   return text;
 }
 
-// Brings the aliases beside library up to date with files: the lines of
-// those files are read anew, the others kept.
-bool UpdateAliases(const std::string& library, const std::vector<std::string>& files)
+// The stamp of a file: its size and modification time.
+std::string StampOf(const std::string& path)
 {
-  std::set<std::string> scanned(files.begin(), files.end());
-  std::string kept;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return "";
+  return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Brings the aliases beside library up to date with files. The file holds,
+// for each source file, a line "F TAB path TAB stamp" and then a line
+// "A TAB name TAB target" for each alias; a file whose stamp is unchanged
+// keeps its lines unread, the others are read again. Files under the
+// scanned paths that no longer exist lose theirs. *changed is set when the
+// aliases changed.
+bool UpdateAliases(const std::string& library, const std::vector<std::string>& files, bool* changed)
+{
+  std::map<std::string, std::pair<std::string, std::string>> known;  // path: stamp, alias lines
   std::string old = ReadText(AliasPath(library));
+  std::string* current = nullptr;
   for (size_t at = 0; at < old.size();) {
     size_t end = old.find('\n', at);
     if (end == std::string::npos)
       end = old.size();
     std::string line = old.substr(at, end - at);
-    size_t tab = line.find('\t');
-    if (tab != std::string::npos && scanned.count(line.substr(0, tab)) == 0)
-      kept += line + "\n";
     at = end + 1;
+    if (line.compare(0, 2, "F\t") == 0) {
+      size_t tab = line.find('\t', 2);
+      if (tab == std::string::npos)
+        continue;
+      auto& entry = known[line.substr(2, tab - 2)];
+      entry.first = line.substr(tab + 1);
+      current = &entry.second;
+    } else if (line.compare(0, 2, "A\t") == 0 && current != nullptr) {
+      *current += line + "\n";
+    }
   }
+  std::map<std::string, std::pair<std::string, std::string>> now;
   for (const std::string& file : files) {
+    std::string stamp = StampOf(file);
+    auto found = known.find(file);
+    if (found != known.end() && found->second.first == stamp) {
+      now[file] = found->second;
+      continue;
+    }
+    std::string lines;
     for (const auto& [name, target] : AliasesOf(ReadText(file)))
-      kept += file + "\t" + name + "\t" + target + "\n";
+      lines += "A\t" + name + "\t" + target + "\n";
+    now[file] = {stamp, lines};
   }
+  // Files scanned before under other paths of the library keep theirs.
+  std::set<std::string> given(files.begin(), files.end());
+  for (auto& [path, entry] : known) {
+    if (now.count(path) == 0 && access(path.c_str(), F_OK) == 0 && given.count(path) == 0)
+      now[path] = entry;
+  }
+  std::string text;
+  for (const auto& [path, entry] : now)
+    text += "F\t" + path + "\t" + entry.first + "\n" + entry.second;
+  if (text == old)
+    return true;
+  // Only the alias lines count as a change of what the library answers.
+  auto aliasesOf = [](const std::map<std::string, std::pair<std::string, std::string>>& table) {
+    std::string all;
+    for (const auto& [path, entry] : table)
+      all += entry.second;
+    return all;
+  };
+  if (aliasesOf(now) != aliasesOf(known))
+    *changed = true;
   std::string temp = AliasPath(library) + ".new." + std::to_string(getpid());
   FILE* out = fopen(temp.c_str(), "wb");
   if (out == nullptr)
     return false;
-  bool ok = fwrite(kept.data(), 1, kept.size(), out) == kept.size();
+  bool ok = fwrite(text.data(), 1, text.size(), out) == text.size();
   ok = fflush(out) == 0 && fsync(fileno(out)) == 0 && ok;
   ok = fclose(out) == 0 && ok;
   if (ok && rename(temp.c_str(), AliasPath(library).c_str()) == 0)
@@ -184,86 +212,58 @@ std::vector<std::string> CollectSources(const std::vector<std::string>& paths, u
   return files;
 }
 
-bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>& files,
-                     const std::function<bool(size_t)>& progress, bool* changed, std::string* reason)
+bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>& paths,
+                     const std::function<bool(uint32)>& progress, bool* changed, std::string* reason)
 {
   *changed = false;
-  std::string lockPath = library + ".lock";
-  int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
-    *reason = "cannot lock " + lockPath + ": " + strerror(errno);
-    if (lock >= 0)
-      close(lock);
+  class Reporter : public ZuLibraryUpdate::Reporter {
+  public:
+    explicit Reporter(const std::function<bool(uint32)>& progress) : fProgress(progress) {}
+    void Progress(const char*, uint32 filesSeen) override
+    {
+      if (fProgress)
+        fProgress(filesSeen);
+    }
+
+  private:
+    const std::function<bool(uint32)>& fProgress;
+  } reporter(progress);
+
+  ZuLibraryUpdate update;
+  status_t status = update.Begin(library.c_str(), 0, &reporter);
+  // The cache's libraries are the server's own: a damaged one is made anew.
+  if (status == B_BAD_DATA || status == ZU_INTERRUPTED || status == B_BAD_TYPE)
+    status = update.Begin(library.c_str(), ZuLibraryUpdate::kRebuild, &reporter);
+  if (status != B_OK) {
+    *reason = "cannot update " + library + ": " + strerror(StatusErrno(status));
     return false;
   }
-  std::string temp = library + ".new." + std::to_string(getpid());
-  struct stat st;
-  bool exists = stat(library.c_str(), &st) == 0 && st.st_size >= 8;
-  bool ok = true;
-  if (exists && !CopyFile(library, temp))
-    unlink(temp.c_str());
-  {
-    std::unique_ptr<BFile> file(new BFile(temp.c_str(), B_READ_WRITE | B_CREATE_FILE));
-    if (file->InitCheck() != B_OK) {
-      *reason = "cannot write " + temp;
-      ok = false;
-    } else {
-      std::unique_ptr<ZuLibrary> lib(new ZuLibrary(file.get()));
-      if (lib->InitCheck() != B_OK && !lib->Empty()) {
-        *reason = "cannot start a library in " + temp;
-        ok = false;
-      }
-      if (ok) {
-        lib->SetExtendedRecognizer(true);
-        lib->BeginParse();
-        for (size_t i = 0; i < files.size() && ok; ++i) {
-          if (progress && !progress(i)) {
-            *reason = "stopped";
-            ok = false;
-            break;
-          }
-          // A file that went away or cannot be read is passed over, so that
-          // a failure below is known to be the library's.
-          int probe = open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
-          if (probe < 0)
-            continue;
-          close(probe);
-          status_t status = lib->Parse(files[i].c_str(), false, 0, true);
-          if (status != B_OK && status != kUpToDate && status != B_ERROR && status != B_NO_MEMORY) {
-            // Anything else is the library's own write failing.
-            *reason = "cannot write the library while scanning " + files[i];
-            ok = false;
-          }
-        }
-        if (ok && lib->EndParse() != B_OK) {
-          *reason = "the library could not be completed";
-          ok = false;
-        }
-      }
+  for (const std::string& path : paths) {
+    if (progress && !progress(update.GetCounts().files)) {
+      update.Abandon();
+      *reason = "stopped";
+      return false;
     }
-    if (ok && fsync(file->FileDescriptor()) != 0) {
-      *reason = "cannot write " + temp;
-      ok = false;
+    status = update.ScanPath(path.c_str(), kDepth);
+    if (status != B_OK) {
+      update.Abandon();
+      *reason = "cannot write " + library + " while scanning " + path;
+      return false;
     }
   }
-  if (ok && exists && SameContents(temp, library)) {
-    unlink(temp.c_str());
-  } else if (ok && rename(temp.c_str(), library.c_str()) != 0) {
-    *reason = "cannot replace " + library + ": " + strerror(errno);
-    ok = false;
-  } else if (ok) {
-    *changed = true;
+  status = update.Commit();
+  if (status != B_OK) {
+    *reason = "cannot write " + library;
+    return false;
   }
+  *changed = update.Replaced();
   // The names that stand for classes ("#define wxWindowGTK wxWindow") are
   // kept beside the library, since its records have no room for them.
-  if (ok && !UpdateAliases(library, files)) {
+  if (!UpdateAliases(library, CollectSources(paths, kDepth), changed)) {
     *reason = "cannot write " + AliasPath(library);
-    ok = false;
+    return false;
   }
-  if (!ok)
-    unlink(temp.c_str());
-  close(lock);
-  return ok;
+  return true;
 }
 
 Scanner::Scanner(std::function<void(const ScanEvent&)> report)
@@ -311,29 +311,30 @@ void Scanner::Run()
     event.kind = ScanEvent::kBegin;
     fReport(event);
 
-    std::vector<std::string> files = CollectSources(job.paths, 64);
+    // The count of files, for the percentage: the update walks the same trees.
+    size_t total = CollectSources(job.paths, kDepth).size();
     long long last = NowMs();
-    auto progress = [&](size_t done) {
+    std::function<bool(uint32)> progress = [&](uint32 done) {
       {
         std::lock_guard<std::mutex> hold(fLock);
         if (fStop)
           return false;
       }
       long long now = NowMs();
-      if (now - last >= 200 && !files.empty()) {
+      if (now - last >= 200 && total > 0) {
         last = now;
         ScanEvent step = event;
         step.kind = ScanEvent::kProgress;
-        step.percent = static_cast<unsigned>(done * 100 / files.size());
-        step.message = std::to_string(done) + "/" + std::to_string(files.size()) + " files";
+        step.percent = static_cast<unsigned>(std::min<size_t>(done, total) * 100 / total);
+        step.message = std::to_string(done) + "/" + std::to_string(total) + " files";
         fReport(step);
       }
       return true;
     };
     std::string reason;
-    event.ok = ScanIntoLibrary(job.library, files, progress, &event.changed, &reason);
+    event.ok = ScanIntoLibrary(job.library, job.paths, progress, &event.changed, &reason);
     event.kind = ScanEvent::kDone;
-    event.message = event.ok ? std::to_string(files.size()) + " files" : reason;
+    event.message = event.ok ? std::to_string(total) + " files" : reason;
     fReport(event);
   }
 }

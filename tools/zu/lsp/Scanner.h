@@ -7,6 +7,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <SupportDefs.h>
+
 #include <functional>
 #include <mutex>
 #include <string>
@@ -40,14 +42,14 @@ bool IsSourcePath(const std::string& path);
 // (hidden directories passed over, links not followed) down to depth levels.
 std::vector<std::string> CollectSources(const std::vector<std::string>& paths, unsigned depth);
 
-// Brings library up to date with files: headers unchanged since the
-// library recorded them are passed over. The new library is written beside
-// the old one and renamed over it. progress is told the count of files
-// done and may stop the scan by answering false. False and a reason on
-// failure; the old library is then left as it was. A library that came out
-// the same as before is left in place, and *changed is false.
-bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>& files,
-                     const std::function<bool(size_t)>& progress, bool* changed, std::string* reason);
+// Brings library up to date with paths (files, or directory trees) through
+// the class database's locked update: headers unchanged since the library
+// recorded them are passed over, and the library is replaced whole, or not
+// at all when nothing changed (*changed false). progress is told the count
+// of files seen; between paths it may stop the update by answering false.
+// False and a reason on failure; the library is then left as it was.
+bool ScanIntoLibrary(const std::string& library, const std::vector<std::string>& paths,
+                     const std::function<bool(uint32)>& progress, bool* changed, std::string* reason);
 
 class Scanner {
 public:

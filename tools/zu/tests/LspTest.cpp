@@ -445,6 +445,20 @@ TEST_F(LspTest, EditsInUtf16AndUtf8PositionsReachTheEditorsText)
   }
 }
 
+TEST_F(LspTest, NamesThatStandForClassesReachTheirMembers)
+{
+  Client client(fCache);
+  StartReady(client);
+  client.Notify("textDocument/didChange",
+                {{"textDocument", {{"uri", kMainUri}, {"version", 2}}},
+                 {"contentChanges", {{{"text", "void f(Window* window, Pen* pen)\n{\n  window->Raise();\n  pen->\n}\n"}}}}});
+  std::vector<std::string> window = Labels(client.Request("textDocument/completion", client.At(2, 10)));
+  EXPECT_TRUE(Has(window, "Raise"));
+  EXPECT_TRUE(Has(window, "Resize")) << "inherited through the macro's class";
+  EXPECT_EQ(Labels(client.Request("textDocument/completion", client.At(3, 7))),
+            (std::vector<std::string>{"Line", "Target"}));
+}
+
 TEST_F(LspTest, HoverAndDefinitionGiveTheDeclaringHeaderAndLine)
 {
   Client client(fCache);
@@ -644,13 +658,6 @@ TEST_F(LspTest, ASavedHeaderIsScannedAgainAndAnsweredAtOnce)
     std::string text = ReadFile(header);
     text.replace(text.find("  Painter* fPainter;"), 0, "  void Collapse(bool all);\n");
     std::ofstream(header) << text;
-    // The library keeps a header's time in whole seconds: the change is
-    // dated later than the scan that read the first version.
-    struct timespec later[2];
-    clock_gettime(CLOCK_REALTIME, &later[0]);
-    later[0].tv_sec += 2;
-    later[1] = later[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, header.c_str(), later, 0), 0);
     client.Notify("textDocument/didSave", {{"textDocument", {{"uri", "file://" + header}}}});
     ASSERT_TRUE(client.WaitForScans(3));
     EXPECT_TRUE(Has(Labels(client.Request("textDocument/completion", at)), "Collapse"));

@@ -27,4 +27,14 @@ public:
   Widget* Target() const;
 };
 
+// As platform kits do: the class is declared under a platform's name, which
+// a macro turns into the name programs use.
+#define WindowX11 Window
+class WindowX11 : public Widget {
+public:
+  void Raise();
+};
+
+typedef Painter Pen;
+
 #endif
