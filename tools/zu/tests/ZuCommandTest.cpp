@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -387,6 +388,30 @@ TEST_F(ZuCommand, ScanOfABusyOrInterruptedLibrary)
   EXPECT_EQ(RunZu({"scan", fSystem}).err, message);
   EXPECT_EQ(RunZu({"scan", fSystem, "--rebuild"}).exitCode, 0);
   EXPECT_EQ(RunZu({"classes", fSystem}).exitCode, 0);
+}
+
+// Needs a small tmpfs, which only root can mount; skipped elsewhere.
+TEST_F(ZuCommand, FullDiskIsSaidSoAndKeepsTheLibrary)
+{
+  const std::string small = fDir + "/small";
+  ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+  if (mount("zu-test", small.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const std::string library = small + "/lib.zul";
+  ASSERT_EQ(RunZu({"scan", library, std::string(ZU_EXAMPLES) + "/system"}).exitCode, 0);
+  const std::string before = ReadFile(library);
+  // Only a few bytes are left, less than a copy of the library.
+  WriteFile(small + "/filler", std::string(8192 - before.size() - 4096 + 1024, 'x'));
+
+  Result full = RunZu({"scan", library, std::string(ZU_EXAMPLES) + "/project"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "zu: " + library + ": cannot write the library: no space left on device\n");
+  EXPECT_EQ(ReadFile(library), before);
+  EXPECT_EQ(RunZu({"classes", library}).exitCode, 0);
 }
 
 TEST_F(ZuCommand, HelpForEveryCommand)
