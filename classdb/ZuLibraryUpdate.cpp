@@ -185,16 +185,6 @@ int64 Nanoseconds(const struct timespec& t)
   return int64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// A file time in the signed 32-bit seconds the class records hold.
-int32 StoredTime(time_t time)
-{
-  if (time > INT32_MAX)
-    return INT32_MAX;
-  if (time < INT32_MIN)
-    return INT32_MIN;
-  return static_cast<int32>(time);
-}
-
 // The type rule of the platform: the file's type attribute, or else its
 // name. An attribute always wins.
 bool IsSourceByName(const std::string& path)
@@ -856,7 +846,8 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   parser->SetStoreEveryClass(UseTable());
   const uint32 before = parser->StoreCount();
   const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
-  status_t result = parser->Parse(p.text.data(), p.size, headerPath, StoredTime(c.st.st_mtime));
+  const int32 time = zu_scan_tables::StoredTime(c.st.st_mtime);
+  status_t result = parser->Parse(p.text.data(), p.size, headerPath, time);
   p.text = std::vector<char>();
   if (result == B_OK) {
     counts.read++;

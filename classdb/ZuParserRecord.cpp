@@ -10,6 +10,7 @@
 #include "ZuParser.h"
 
 #include "ZuLittleEndian.h"
+#include "ZuRecordLayout.h"
 
 #include <string.h>
 
@@ -46,11 +47,13 @@ bool RecordHeaderPath(const std::string& record, std::string* path)
     }
     pos += length;
   }
-  if (!info || !strings || infoSize < 20)
+  if (!info || !strings || infoSize < zu_layout::kInfoFixedSize)
     return false;
-  uint32 counts = uint32(bytes[infoAt + 10]) + bytes[infoAt + 11];
+  size_t names = size_t(bytes[infoAt + zu_layout::kInfoBaseCount]) +
+                 bytes[infoAt + zu_layout::kInfoFriendCount];
   uint32 field;
-  if (!zu_le::Get32(bytes + infoAt, infoSize, 12 + 4 * size_t(counts), &field) || field >= stringsSize)
+  if (!zu_le::Get32(bytes + infoAt, infoSize, zu_layout::InfoHeaderPath(names), &field) ||
+      field >= stringsSize)
     return false;
   const char* start = record.data() + stringsAt + field;
   size_t length = strnlen(start, stringsSize - field);

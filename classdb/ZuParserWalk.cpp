@@ -1,5 +1,6 @@
 // The walk over a source tree and the file driver.
 #include "ZuParser.h"
+#include "ZuScanTables.h"
 
 #include <Directory.h>
 #include <Entry.h>
@@ -57,17 +58,6 @@ private:
   uint32 fSize = 0;
 };
 
-// A file time in the signed 32-bit seconds the library stores, held at the
-// ends of that range rather than wrapped.
-int32 StoredTime(time_t time)
-{
-  if (time > INT32_MAX)
-    return INT32_MAX;
-  if (time < INT32_MIN)
-    return INT32_MIN;
-  return static_cast<int32>(time);
-}
-
 // Reads the text of the file open in file, with the header path and time
 // to record (null and 0 unless recordHeader). Fails as FileText::Read does.
 status_t ReadSource(BFile& file, const char* path, bool recordHeader, FileText* text,
@@ -80,7 +70,7 @@ status_t ReadSource(BFile& file, const char* path, bool recordHeader, FileText* 
   if (status != B_OK)
     return status;
   *headerPath = recordHeader ? path : nullptr;
-  *time = recordHeader ? StoredTime(st.st_mtime) : 0;
+  *time = recordHeader ? zu_scan_tables::StoredTime(st.st_mtime) : 0;
   return B_OK;
 }
 

@@ -6,6 +6,9 @@
 
 #include <SupportDefs.h>
 
+#include <stdint.h>
+#include <time.h>
+
 #include <string>
 #include <vector>
 
@@ -47,6 +50,17 @@ struct Root {
   uint8 kind = kRootFile;
   uint8 options = 0;
 };
+
+// A file time in the signed 32-bit seconds a class record holds, held at
+// the ends of that range rather than wrapped.
+inline int32 StoredTime(time_t time)
+{
+  if (time > INT32_MAX)
+    return INT32_MAX;
+  if (time < INT32_MIN)
+    return INT32_MIN;
+  return static_cast<int32>(time);
+}
 
 // A 64-bit hash of a text: equal texts hash equal; it tells changed texts
 // apart with the odds of a 64-bit hash (it is no defence against a text
