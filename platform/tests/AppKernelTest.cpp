@@ -320,6 +320,43 @@ struct AddOnImage {
     }
     return nullptr;
   }
+  ElfW(Phdr)* SegmentOfType(ElfW(Word) type)
+  {
+    for (int i = 0; i < Header()->e_phnum; i++) {
+      if (Segment(i)->p_type == type)
+        return Segment(i);
+    }
+    return nullptr;
+  }
+  // The entries of the dynamic section, up to the end of its segment.
+  std::vector<ElfW(Dyn)*> DynamicEntries()
+  {
+    std::vector<ElfW(Dyn)*> entries;
+    ElfW(Phdr)* dynamic = SegmentOfType(PT_DYNAMIC);
+    for (size_t i = 0; dynamic != nullptr && (i + 1) * sizeof(ElfW(Dyn)) <= dynamic->p_filesz; i++)
+      entries.push_back(reinterpret_cast<ElfW(Dyn)*>(&bytes[dynamic->p_offset]) + i);
+    return entries;
+  }
+  ElfW(Dyn)* Dynamic(ElfW(Sxword) tag)
+  {
+    for (ElfW(Dyn)* entry : DynamicEntries()) {
+      if (entry->d_tag == tag)
+        return entry;
+    }
+    return nullptr;
+  }
+  // The first relocation of the DT_RELA table.
+  ElfW(Rela)* FirstRelocation()
+  {
+    ElfW(Dyn)* table = Dynamic(DT_RELA);
+    for (int i = 0; table != nullptr && i < Header()->e_phnum; i++) {
+      ElfW(Phdr)* s = Segment(i);
+      if (s->p_type == PT_LOAD && table->d_un.d_ptr >= s->p_vaddr
+          && table->d_un.d_ptr < s->p_vaddr + s->p_filesz)
+        return reinterpret_cast<ElfW(Rela)*>(&bytes[s->p_offset + (table->d_un.d_ptr - s->p_vaddr)]);
+    }
+    return nullptr;
+  }
   // Where the last segment's bytes end: the file is whole for the loader up
   // to here (what follows, the section headers, it never reads).
   size_t SegmentsEnd()
@@ -338,6 +375,11 @@ TEST(AddOn, FilesThatAreNoWholeSharedObjectOfThisMachineAreRefusedBeforeLoading)
   AddOnImage image;
   ASSERT_GT(image.bytes.size(), sizeof(ElfW(Ehdr)));
   ASSERT_NE(image.FirstLoad(), nullptr);
+  ASSERT_NE(image.SegmentOfType(PT_DYNAMIC), nullptr);
+  ASSERT_NE(image.Dynamic(DT_STRTAB), nullptr);
+  ASSERT_NE(image.Dynamic(DT_INIT_ARRAY), nullptr);
+  ASSERT_NE(image.FirstRelocation(), nullptr);
+  const ElfW(Addr) farAway = 0x7fff0000;
   const ElfW(Half) foreignMachine = image.Header()->e_machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
   const size_t headersEnd = image.Header()->e_phoff + image.Header()->e_phnum * sizeof(ElfW(Phdr));
 
@@ -369,6 +411,19 @@ TEST(AddOn, FilesThatAreNoWholeSharedObjectOfThisMachineAreRefusedBeforeLoading)
     {"segment starts past the end", [](AddOnImage& a) { a.FirstLoad()->p_offset = a.bytes.size(); }},
     {"segment runs past the end", [](AddOnImage& a) { a.FirstLoad()->p_filesz = a.bytes.size() + 4096; }},
     {"segment offset wraps around", [](AddOnImage& a) { a.FirstLoad()->p_offset = ~ElfW(Off){0}; }},
+    // What the loader reads and writes through the dynamic section before
+    // any code of the object runs.
+    {"dynamic section outside the image", [&](AddOnImage& a) {
+       a.SegmentOfType(PT_DYNAMIC)->p_vaddr += farAway; }},
+    {"dynamic section without an end", [](AddOnImage& a) {
+       for (ElfW(Dyn)* entry : a.DynamicEntries()) {
+         if (entry->d_tag == DT_NULL)
+           entry->d_tag = DT_DEBUG;
+       } }},
+    {"string table outside the image", [&](AddOnImage& a) { a.Dynamic(DT_STRTAB)->d_un.d_ptr = farAway; }},
+    {"constructors outside the image", [&](AddOnImage& a) {
+       a.Dynamic(DT_INIT_ARRAY)->d_un.d_ptr = farAway; }},
+    {"relocation outside the image", [&](AddOnImage& a) { a.FirstRelocation()->r_offset = farAway; }},
   };
   for (const Case& c : cases) {
     AddOnImage damaged;
