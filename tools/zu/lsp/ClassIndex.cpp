@@ -1,5 +1,7 @@
 #include "ClassIndex.h"
 
+#include "Scanner.h"
+
 #include <ZuClass.h>
 #include <ZuLibrary.h>
 #include <ZuMethod.h>
@@ -21,7 +23,6 @@ namespace {
 const unsigned kMaxDepth = 32;
 // Header texts kept for line lookups.
 const size_t kMaxHeaders = 32;
-const size_t kMaxHeaderSize = 16 * 1024 * 1024;
 
 std::string Str(const char* text) { return text != nullptr ? text : ""; }
 
@@ -494,15 +495,9 @@ const std::string* ClassIndex::HeaderText(const std::string& path)
     return &found->second;
   if (fHeaders.size() >= kMaxHeaders)
     fHeaders.clear();
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return nullptr;
   std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < kMaxHeaderSize)
-    text.append(buffer, n);
-  fclose(file);
+  if (!ReadText(path, &text))
+    return nullptr;
   return &(fHeaders[path] = std::move(text));
 }
 

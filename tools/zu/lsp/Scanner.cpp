@@ -81,17 +81,10 @@ void Walk(const std::string& path, unsigned depth, std::set<std::pair<dev_t, ino
 
 
 
-std::string ReadText(const std::string& path)
+std::string TextOf(const std::string& path)
 {
   std::string text;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (64u << 20))
-    text.append(buffer, n);
-  fclose(file);
+  zu_lsp::ReadText(path, &text);
   return text;
 }
 
@@ -114,7 +107,7 @@ std::string StampOf(const std::string& path)
 bool UpdateAliases(const std::string& library, const std::vector<std::string>& files, bool* changed)
 {
   std::map<std::string, std::pair<std::string, std::string>> known;  // path: stamp, alias lines
-  std::string old = ReadText(AliasPath(library));
+  std::string old = TextOf(AliasPath(library));
   std::string* current = nullptr;
   for (size_t at = 0; at < old.size();) {
     size_t end = old.find('\n', at);
@@ -142,7 +135,7 @@ bool UpdateAliases(const std::string& library, const std::vector<std::string>& f
       continue;
     }
     std::string lines;
-    for (const auto& [name, target] : AliasesOf(ReadText(file)))
+    for (const auto& [name, target] : AliasesOf(TextOf(file)))
       lines += "A\t" + name + "\t" + target + "\n";
     now[file] = {stamp, lines};
   }
@@ -180,6 +173,21 @@ bool UpdateAliases(const std::string& library, const std::vector<std::string>& f
 }
 
 }  // namespace
+
+bool ReadText(const std::string& path, std::string* text)
+{
+  text->clear();
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return false;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && text->size() < kMaxText)
+    text->append(buffer, n);
+  bool ok = ferror(file) == 0;
+  fclose(file);
+  return ok;
+}
 
 bool IsSourcePath(const std::string& path)
 {

@@ -35,6 +35,10 @@ struct ScanEvent {
   std::string library;
 };
 
+// The text of a file, up to kMaxText bytes; false when it cannot be read.
+const size_t kMaxText = 64 * 1024 * 1024;
+bool ReadText(const std::string& path, std::string* text);
+
 // Whether a path names a C or C++ source or header by its ending.
 bool IsSourcePath(const std::string& path);
 

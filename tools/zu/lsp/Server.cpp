@@ -134,20 +134,6 @@ std::string Canonical(const std::string& path)
   return result;
 }
 
-std::string ReadFile(const std::string& path, bool* ok)
-{
-  std::string text;
-  FILE* file = fopen(path.c_str(), "rb");
-  *ok = file != nullptr;
-  if (file == nullptr)
-    return text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (64u << 20))
-    text.append(buffer, n);
-  fclose(file);
-  return text;
-}
 
 // Case-insensitive match of query against name: 0 a prefix, 1 a part, 2
 // the letters in order; -1 no match.
@@ -171,6 +157,19 @@ int MatchScore(const std::string& name, const std::string& query)
     ++at;
   }
   return 2;
+}
+
+Json RangeJson(Position from, Position to)
+{
+  return Json{{"start", {{"line", from.line}, {"character", from.character}}},
+              {"end", {{"line", to.line}, {"character", to.character}}}};
+}
+
+// The start of a line of a file.
+Json LineLocation(const std::string& path, int line)
+{
+  Position at{line >= 0 ? static_cast<size_t>(line) : 0, 0};
+  return Json{{"uri", UriOfPath(path)}, {"range", RangeJson(at, at)}};
 }
 
 // Messages for the main thread: from the reader, and from the scanner.
@@ -284,6 +283,9 @@ private:
   void OpenLibraries();
   void RescanPaths(const std::vector<std::string>& paths);
   Document* Find(const Json& params);
+  // The open document of a request and the offset of its position; null
+  // for a document that is not open.
+  Document* DocumentAt(const Json& params, size_t* offset);
   Analysis MakeAnalysis(Document* document);
 
   Json Completion(const Json& params);
@@ -610,9 +612,8 @@ Json Server::Initialize(const Json& params)
   // Settings: the workspace's file first, then the editor's options.
   for (const std::string& root : fRoots) {
     for (const char* name : {"zu.json", ".zu"}) {
-      bool ok = false;
-      std::string text = ReadFile(root + "/" + name, &ok);
-      if (!ok)
+      std::string text;
+      if (!ReadText(root + "/" + name, &text))
         continue;
       Json options = Json::parse(text, nullptr, false);
       if (options.is_discarded() || !options.is_object())
@@ -787,12 +788,20 @@ Analysis Server::MakeAnalysis(Document* document)
   return Analysis(*fIndex, document->Tracker());
 }
 
-Json Server::Completion(const Json& params)
+Document* Server::DocumentAt(const Json& params, size_t* offset)
 {
   Document* document = Find(params);
+  if (document != nullptr)
+    *offset = OffsetOf(document->Text(), NeedPosition(params, "position"), fEncoding);
+  return document;
+}
+
+Json Server::Completion(const Json& params)
+{
+  size_t offset = 0;
+  Document* document = DocumentAt(params, &offset);
   if (document == nullptr)
     return Json{{"isIncomplete", false}, {"items", Json::array()}};
-  size_t offset = OffsetOf(document->Text(), NeedPosition(params, "position"), fEncoding);
   CompletionList list = MakeAnalysis(document).Complete(document->Text(), offset);
   // A single ">" or ":" typed alone asks for nothing.
   if (params.contains("context") && params["context"].is_object()) {
@@ -814,23 +823,19 @@ Json Server::LocationOf(const Symbol& symbol, const Document& document)
       return nullptr;
     Position start = PositionOf(document.Text(), symbol.localOffset, fEncoding);
     Position end = PositionOf(document.Text(), symbol.localOffset + symbol.name.size(), fEncoding);
-    return Json{{"uri", document.Uri()},
-                {"range", {{"start", {{"line", start.line}, {"character", start.character}}},
-                           {"end", {{"line", end.line}, {"character", end.character}}}}}};
+    return Json{{"uri", document.Uri()}, {"range", RangeJson(start, end)}};
   }
   if (symbol.header.empty())
     return nullptr;
-  size_t line = symbol.line >= 0 ? static_cast<size_t>(symbol.line) : 0;
-  return Json{{"uri", UriOfPath(symbol.header)},
-              {"range", {{"start", {{"line", line}, {"character", 0}}}, {"end", {{"line", line}, {"character", 0}}}}}};
+  return LineLocation(symbol.header, symbol.line);
 }
 
 Json Server::Hover(const Json& params)
 {
-  Document* document = Find(params);
+  size_t offset = 0;
+  Document* document = DocumentAt(params, &offset);
   if (document == nullptr)
     return nullptr;
-  size_t offset = OffsetOf(document->Text(), NeedPosition(params, "position"), fEncoding);
   Symbol symbol = MakeAnalysis(document).SymbolAt(document->Text(), offset);
   if (symbol.kind == Symbol::kNone)
     return nullptr;
@@ -848,20 +853,20 @@ Json Server::Hover(const Json& params)
 
 Json Server::Definition(const Json& params)
 {
-  Document* document = Find(params);
+  size_t offset = 0;
+  Document* document = DocumentAt(params, &offset);
   if (document == nullptr)
     return nullptr;
-  size_t offset = OffsetOf(document->Text(), NeedPosition(params, "position"), fEncoding);
   Symbol symbol = MakeAnalysis(document).SymbolAt(document->Text(), offset);
   return LocationOf(symbol, *document);
 }
 
 Json Server::SignatureHelpAt(const Json& params)
 {
-  Document* document = Find(params);
+  size_t offset = 0;
+  Document* document = DocumentAt(params, &offset);
   if (document == nullptr)
     return nullptr;
-  size_t offset = OffsetOf(document->Text(), NeedPosition(params, "position"), fEncoding);
   SignatureHelp help = MakeAnalysis(document).SignatureAt(document->Text(), offset);
   if (help.signatures.empty())
     return nullptr;
@@ -942,11 +947,7 @@ Json Server::WorkspaceSymbol(const Json& params)
       if (memberLine >= 0)
         line = memberLine;
     }
-    size_t at = line >= 0 ? static_cast<size_t>(line) : 0;
-    Json symbol = {{"name", match.name}, {"kind", match.kind},
-                   {"location", {{"uri", UriOfPath(cls->header)},
-                                 {"range", {{"start", {{"line", at}, {"character", 0}}},
-                                            {"end", {{"line", at}, {"character", 0}}}}}}}};
+    Json symbol = {{"name", match.name}, {"kind", match.kind}, {"location", LineLocation(cls->header, line)}};
     if (!container.empty())
       symbol["containerName"] = container;
     result.push_back(std::move(symbol));
@@ -964,9 +965,7 @@ Json Server::DocumentSymbol(const Json& params)
   tracker.SetExtendedScopes(true);
   tracker.Parse(text.c_str(), text.c_str() + text.size());
   auto range = [&](size_t from, size_t to) {
-    Position a = PositionOf(text, from, fEncoding), b = PositionOf(text, to, fEncoding);
-    return Json{{"start", {{"line", a.line}, {"character", a.character}}},
-                {"end", {{"line", b.line}, {"character", b.character}}}};
+    return RangeJson(PositionOf(text, from, fEncoding), PositionOf(text, to, fEncoding));
   };
   // Functions, grouped under the class they belong to.
   std::map<std::string, Json> classes;
