@@ -82,6 +82,16 @@ inline std::string ForText(const char* text)
     return out;
   char escape[8];
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+    // A run of printable ASCII other than the backslash stays as it is and
+    // is copied in one step.
+    const unsigned char* plain = p;
+    while (*plain >= 0x20 && *plain < 0x7F && *plain != '\\')
+      plain++;
+    if (plain != p) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(plain - p));
+      p = plain;
+      continue;
+    }
     uint32_t codePoint;
     int length;
     if (!DecodeUtf8(p, &codePoint, &length)) {
