@@ -30,6 +30,7 @@
 
 struct ZuClassModel;
 struct ZuScanRules;
+struct ZuClassModel;
 
 class ZU_EXPORT ZuParser : public ZuFile {
 public:
@@ -157,6 +158,16 @@ public:
   uint32 StoreCount() const { return fStoreCount; }
   bool RecordsChanged() const { return fRecordsChanged; }
 
+  // Stores the class models that the extended recogniser read from one
+  // header (see ZuExtendedRecognizer.h), in their order: each becomes a
+  // class record with the plain fields and the class extension. path and
+  // time are the header's (null and 0 for none). Returns 0 when every model
+  // was stored, ZU_UP_TO_DATE when a class was found stored and up to date
+  // (the models after it are not stored), or the error of a failed read or
+  // write of the library file. The models of one header must be stored in
+  // one call, and headers in the order of the scan.
+  status_t StoreClasses(const std::vector<ZuClassModel>& models, const char* path, int32 time);
+
   // Scan state, for the library object and for tests.
   const ZuPNamesList& NameTable() const { return fNames; }
   const BMallocIO& NameText() const { return fNameText; }
@@ -165,12 +176,25 @@ public:
   uint32 ClassListEnd() const { return fClassListEnd; }
 
 private:
-  struct ClassState;
   struct StoredTest {
     bool upToDate = false;
     bool hasKeptPath = false;
     std::string keptPath;
   };
+  // The plain parts of one class record as they are assembled.
+  struct RecordParts {
+    std::string className;
+    std::string info;
+    std::string methods;
+    std::string members;
+    std::string strings;
+    std::string friends;
+    unsigned baseCount = 0;
+    unsigned friendCount = 0;
+    unsigned memberCount = 0;
+    StoredTest stored;
+  };
+  struct ClassState;
 
   // One record of the class list, in list order. Its bytes lie at where:
   // its place in the list, or behind the list when a new record of another
@@ -189,7 +213,9 @@ private:
   static bool IsClassHead(const ZuScanRules& rules, const char* cursor, const char* end);
   bool BuildSegments();
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
-  status_t FinishClass(ClassState& state, const char* path, int32 time);
+  status_t FinishClass(RecordParts& parts, const char* path, int32 time,
+                       const ZuClassModel* model = nullptr);
+  void EncodeModel(const ZuClassModel& model, RecordParts& parts);
   status_t MarkInProgress();
   // The qualified name and kind bits that the INFO header of a stored
   // record holds; false when the record has none (a plain record) or

@@ -3,6 +3,8 @@
 // each word is described in docs/file-format.md.
 #include "ZuParser.h"
 
+#include "ZuClassExtension.h"
+#include "ZuExtendedRecognizer.h"
 #include "ZuLittleEndian.h"
 #include "ZuRecordLayout.h"
 #include "ZuScanHelpers.h"
@@ -85,21 +87,11 @@ inline uint32 AppendString(std::string& buffer, const std::string& text)
 
 }  // namespace
 
-struct ZuParser::ClassState {
-  std::string className;
-  std::string info;
-  std::string methods;
-  std::string members;
-  std::string strings;
-  std::string friends;
-  unsigned baseCount = 0;
-  unsigned friendCount = 0;
-  unsigned memberCount = 0;
+struct ZuParser::ClassState : RecordParts {
   unsigned argumentCount = 0;
   size_t methodStart = 0;
   bool methodOpen = false;
   bool argumentStored = false;  // the argument a default value belongs to was stored
-  StoredTest stored;
 
   Mode mode = Mode::ReadMember;
   uint8 zone = ZU_ZONE_PRIVATE;
@@ -135,6 +127,14 @@ struct ZuParser::ClassState {
 
 status_t ZuParser::DoClass(const char** cursor, const char* end, const char* path, int32 time)
 {
+  if (fExtended) {
+    if (fStatus != B_OK)
+      return fStatus;
+    std::vector<ZuClassModel> models;
+    bool complete = zu_rec::RecognizeClassAt(cursor, end, false, &models);
+    status_t stored = StoreClasses(models, path, time);
+    return stored != B_OK ? stored : complete ? B_OK : B_ERROR;
+  }
   bool endedBySemicolon;
   return ReadClass(cursor, end, path, time, false, 0, &endedBySemicolon);
 }
@@ -604,7 +604,8 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
   return FinishClass(s, path, time);
 }
 
-status_t ZuParser::FinishClass(ClassState& s, const char* path, int32 time)
+status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
+                               const ZuClassModel* model)
 {
   s.info[10] = static_cast<char>(s.baseCount);
   s.info[11] = static_cast<char>(s.friendCount);
@@ -640,6 +641,13 @@ status_t ZuParser::FinishClass(ClassState& s, const char* path, int32 time)
     Append32(fRecord, static_cast<uint32>(part.second->size() + 8));
     fRecord.append(*part.second);
   }
+  if (model != nullptr) {
+    // The extended rules add the class extension sub-chunk behind the
+    // plain ones (plain readers pass over it) and key the record by the
+    // class's qualified name.
+    zu_ext::AppendClassExtension(*model, fRecord);
+    return StoreClass(*model, fRecord);
+  }
 
   BString className(s.className.c_str());
   uint32 position = ReadyToWriteClass(className, size);
@@ -652,5 +660,96 @@ status_t ZuParser::FinishClass(ClassState& s, const char* path, int32 time)
     return fStatus;
   }
   fNames.AddName(s.className.c_str(), &fNameText, position - fClassListBase);
+  return B_OK;
+}
+
+void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
+{
+  // The plain fields of a record, from a model: the same layout as the
+  // plain rules write, one METH chunk per method and one member record per
+  // member in model order (the extension's entries match them by place).
+  auto addName = [this](const std::string& name) {
+    return fNames.AddName(name.c_str(), &fNameText, ZU_NO_OFFSET);
+  };
+  auto flags = [](bool isConst, bool isVirtual) {
+    return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
+  };
+  s.className = model.name;
+  Append32(s.info, addName(model.name));
+  Append32(s.info, ZU_NO_OFFSET);
+  Append32(s.info, 0);  // reserved field and the two counts, set when finished
+  for (const std::string& base : model.bases) {
+    if (s.baseCount >= kMaxBases)
+      break;
+    Append32(s.info, addName(base));
+    ++s.baseCount;
+  }
+  for (const std::string& name : model.friends) {
+    if (s.friendCount >= kMaxFriends)
+      break;
+    Append32(s.friends, addName(name));
+    ++s.friendCount;
+  }
+  for (const ZuMethodModel& method : model.methods) {
+    size_t start = s.methods.size();
+    Append32(s.methods, ZU_CHUNK_METHOD);
+    Append32(s.methods, 0);
+    Append32(s.methods, AppendString(s.strings, method.name));
+    Append32(s.methods, addName(method.returnType));
+    Append8(s.methods, method.returnPointerLevel);
+    Append8(s.methods, flags(method.returnConst, method.isVirtual));
+    size_t count = method.arguments.size() < kMaxArguments ? method.arguments.size() : kMaxArguments;
+    Append8(s.methods, static_cast<uint8>(count));
+    Append8(s.methods, method.zone);
+    for (size_t k = 0; k < count; ++k) {
+      const ZuArgumentModel& argument = method.arguments[k];
+      Append32(s.methods, addName(argument.type));
+      Append32(s.methods, AppendString(s.strings, argument.name));
+      Append32(s.methods,
+               argument.hasDefault ? AppendString(s.strings, argument.defaultValue) : ZU_NO_OFFSET);
+      Append8(s.methods, argument.pointerLevel);
+      Append8(s.methods, flags(argument.isConst, false));
+      Append16(s.methods, 0);
+    }
+    zu_le::Encode32(&s.methods[start + kMethodLengthField],
+                    static_cast<uint32>(s.methods.size() - start));
+  }
+  Append32(s.members, 0);  // the count, set when finished
+  for (const ZuMemberModel& member : model.members) {
+    if (s.memberCount >= kMaxMembers)
+      break;
+    Append32(s.members, addName(member.type));
+    Append32(s.members, member.hasName ? AppendString(s.strings, member.name) : ZU_NO_OFFSET);
+    Append8(s.members, member.pointerLevel);
+    Append8(s.members, flags(member.isConst, false));
+    Append8(s.members, member.zone);
+    Append8(s.members, 0);
+    ++s.memberCount;
+  }
+}
+
+status_t ZuParser::StoreClasses(const std::vector<ZuClassModel>& models, const char* path,
+                                int32 time)
+{
+  for (const ZuClassModel& model : models) {
+    if (fStatus != B_OK)
+      return fStatus;
+    RecordParts parts;
+    std::string key = StoredKeyOf(model);
+    if (!key.empty()) {
+      status_t tested = TestStored(key.c_str(), path, time, &parts.stored);
+      if (tested != B_OK) {
+        // A stored record that cannot be read: nothing more is written.
+        fStatus = tested;
+        return tested;
+      }
+      if (parts.stored.upToDate)
+        return ZU_UP_TO_DATE;
+    }
+    EncodeModel(model, parts);
+    status_t result = FinishClass(parts, path, time, &model);
+    if (result != B_OK)
+      return result;
+  }
   return B_OK;
 }

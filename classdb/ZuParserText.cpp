@@ -1,6 +1,7 @@
 // The text driver: finds the class declarations of a text.
 #include "ZuParser.h"
 
+#include "ZuExtendedRecognizer.h"
 #include "ZuScanHelpers.h"
 #include "ZuWordScanner.h"
 
@@ -80,184 +81,20 @@ bool ZuParser::IsClassHead(const ZuScanRules& rules, const char* cursor, const c
   }
 }
 
-namespace {
-
-// Braces opened minus braces closed on one line; those in string and
-// character literals and after "//" do not count.
-int BraceBalance(const char* p, const char* end)
-{
-  int balance = 0;
-  char quote = 0;
-  for (; p < end; ++p) {
-    char c = *p;
-    if (quote != 0) {
-      if (c == '\\')
-        ++p;
-      else if (c == quote)
-        quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '/' && p + 1 < end && p[1] == '/') {
-      break;
-    } else if (c == '{') {
-      ++balance;
-    } else if (c == '}') {
-      --balance;
-    }
-  }
-  return balance;
-}
-
-// The text as the extended recogniser reads it: the lines of "#if 0"
-// blocks are dropped, and so are the "#else" and "#elif" branches of a
-// conditional whose first branch leaves braces open (a head or block
-// written once per branch), so that braces balance. Other branches are all
-// read. Directive lines stay.
-// Whether any directive could make FirstBranches drop a line: "#else",
-// "#elif", "#if 0" or a directive continued on the next line. A quick
-// look at the "#" bytes only.
-bool MayDropLines(const char* text, size_t length)
-{
-  const char* end = text + length;
-  for (const char* p = text; p < end;) {
-    const char* hash = static_cast<const char*>(memchr(p, '#', static_cast<size_t>(end - p)));
-    if (hash == nullptr)
-      return false;
-    p = hash + 1;
-    const char* q = p;
-    while (q < end && (*q == ' ' || *q == '\t'))
-      ++q;
-    size_t rest = static_cast<size_t>(end - q);
-    if (rest >= 4 && (memcmp(q, "else", 4) == 0 || memcmp(q, "elif", 4) == 0))
-      return true;
-    if (rest >= 3 && memcmp(q, "if", 2) == 0 && (q[2] == ' ' || q[2] == '\t')) {
-      const char* c = q + 2;
-      while (c < end && (*c == ' ' || *c == '\t'))
-        ++c;
-      if (c < end && *c == '0' &&
-          (c + 1 == end || !zu_scan::IsNameChar(static_cast<unsigned char>(c[1]))))
-        return true;
-    }
-    const char* lineEnd = static_cast<const char*>(memchr(q, '\n', rest));
-    if (lineEnd == nullptr)
-      return false;
-    const char* last = lineEnd;
-    while (last > q && last[-1] == '\r')
-      --last;
-    if (last > q && last[-1] == '\\')
-      return true;
-    p = lineEnd;
-  }
-  return false;
-}
-
-// Returns false, with out untouched, when no line needs to be dropped.
-bool FirstBranches(const char* text, size_t length, std::string& out)
-{
-  if (!MayDropLines(text, length))
-    return false;
-  struct Level {
-    bool outerSkip;    // lines were dropped before this level began
-    bool ifZero;       // the branch being read follows "#if 0"
-    long startBalance; // the running balance where the level began
-    bool first;        // in the first branch
-  };
-  long balance = 0;  // braces opened minus closed on the lines kept so far
-  std::vector<Level> levels;
-  bool skip = false;
-  bool copying = false;  // out holds the text up to p
-  auto drop = [&](const char* from) {
-    if (!copying) {
-      out.reserve(length);
-      out.assign(text, static_cast<size_t>(from - text));
-      copying = true;
-    }
-    out.push_back('\n');
-  };
-  auto keep = [&](const char* from, const char* to) {
-    if (copying)
-      out.append(from, static_cast<size_t>(to - from));
-  };
-  const char* p = text;
-  const char* end = text + length;
-  while (p < end) {
-    const char* lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-    lineEnd = lineEnd != nullptr ? lineEnd + 1 : end;
-    const char* q = p;
-    while (q < lineEnd && (*q == ' ' || *q == '\t'))
-      ++q;
-    bool directive = q < lineEnd && *q == '#';
-    if (directive) {
-      ++q;
-      while (q < lineEnd && (*q == ' ' || *q == '\t'))
-        ++q;
-      const char* word = q;
-      while (q < lineEnd && zu_scan::IsNameChar(static_cast<unsigned char>(*q)))
-        ++q;
-      std::string name(word, static_cast<size_t>(q - word));
-      if (name == "if" || name == "ifdef" || name == "ifndef") {
-        while (q < lineEnd && (*q == ' ' || *q == '\t'))
-          ++q;
-        bool zero = name == "if" && q < lineEnd && *q == '0' &&
-                    (q + 1 == lineEnd || !zu_scan::IsNameChar(static_cast<unsigned char>(q[1])));
-        levels.push_back({skip, zero, balance, true});
-        skip = skip || zero;
-      } else if ((name == "else" || name == "elif") && !levels.empty()) {
-        Level& level = levels.back();
-        bool unbalanced = level.first && !level.ifZero && balance != level.startBalance;
-        if (level.ifZero)
-          skip = level.outerSkip;  // the branch after "#if 0" is read
-        else if (unbalanced || (skip && !level.outerSkip))
-          skip = true;
-        else
-          skip = level.outerSkip;
-        level.ifZero = false;
-        level.first = false;
-      } else if (name == "endif" && !levels.empty()) {
-        skip = levels.back().outerSkip;
-        levels.pop_back();
-      }
-    }
-    if (directive) {
-      // Lines that continue a directive belong to it: they are dropped,
-      // so that a multi-line macro body is not read as declarations.
-      keep(p, lineEnd);
-      const char* last = lineEnd;
-      while (last > p && (last[-1] == '\n' || last[-1] == '\r'))
-        --last;
-      while (last > p && last[-1] == '\\' && lineEnd < end) {
-        p = lineEnd;
-        lineEnd = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-        lineEnd = lineEnd != nullptr ? lineEnd + 1 : end;
-        drop(p);
-        last = lineEnd;
-        while (last > p && (last[-1] == '\n' || last[-1] == '\r'))
-          --last;
-      }
-    } else if (!skip) {
-      keep(p, lineEnd);
-      if (!levels.empty())
-        balance += BraceBalance(p, lineEnd);
-    } else {
-      drop(p);
-    }
-    p = lineEnd;
-  }
-  return copying;
-}
-
-}  // namespace
-
 status_t ZuParser::Parse(const char* text, unsigned int length, const char* path, int32 time)
 {
   if (text == nullptr)
     return length == 0 ? B_OK : B_BAD_VALUE;
   if (!fExtended)
     return ScanText(text, length, path, time);
-  std::string first;
-  if (!FirstBranches(text, length, first))
-    return ScanText(text, length, path, time);
-  return ScanText(first.data(), static_cast<unsigned int>(first.size()), path, time);
+  if (fStatus != B_OK)
+    return fStatus;
+  std::vector<ZuClassModel> models;
+  bool complete = zu_rec::Recognize(text, length, &models);
+  status_t stored = StoreClasses(models, path, time);
+  if (stored != B_OK)
+    return stored;
+  return complete ? B_OK : B_ERROR;
 }
 
 status_t ZuParser::ScanText(const char* text, unsigned int length, const char* path, int32 time)

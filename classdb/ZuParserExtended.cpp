@@ -1,0 +1,1863 @@
+// The extended recogniser (see ZuExtendedRecognizer.h): one function per
+// construct over a small reading state.
+//
+// The text is read in words with the C++ literal rule of the word scanner.
+// At the top level statements are passed over, namespace and linkage
+// blocks entered, and class heads read. In a class body each statement is
+// gathered as a list of words (blocks that are no part of a declaration,
+// such as function bodies and brace initialisers, are passed over) and the
+// list is then read as one declaration: specifiers, type, declarators.
+#include "ZuExtendedRecognizer.h"
+
+#include "ZuConditional.h"
+#include "ZuFile.h"
+#include "ZuRecordLayout.h"
+#include "ZuScanHelpers.h"
+#include "ZuWordScanner.h"
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Nested classes read as classes of their own; deeper ones are passed over
+// as blocks, so that no text exhausts the stack.
+constexpr unsigned kMaxNesting = 16;
+
+// Words in one statement of a class body. A longer statement is no
+// declaration anybody writes: the rest of it is passed over unread.
+constexpr size_t kMaxStatementWords = 4096;
+
+struct Tok {
+  const char* p = nullptr;
+  uint32 length = 0;
+  bool sep = false;
+  uint32 line = 0;
+
+  bool Is(const char* literal) const
+  {
+    size_t n = strlen(literal);
+    return !sep && n == length && memcmp(p, literal, n) == 0;
+  }
+  bool IsSep(char c) const { return sep && *p == c; }
+  bool IsName() const { return !sep && length > 0 && (IsNameStart(*p)); }
+  std::string Text() const { return std::string(p, length); }
+
+  static bool IsNameStart(char c)
+  {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  }
+};
+
+bool IsMacroShaped(const Tok& t)
+{
+  zu_scan::Word w{t.p, t.length, t.sep};
+  return zu_scan::IsMacroName(w);
+}
+
+bool IsBuiltinTypeWord(const Tok& t)
+{
+  static const char* const kWords[] = {"void",     "bool",     "char",     "wchar_t", "char8_t",
+                                       "char16_t", "char32_t", "short",    "int",     "long",
+                                       "signed",   "unsigned", "float",    "double",  "__int64",
+                                       "__int128"};
+  if (t.sep)
+    return false;
+  for (const char* w : kWords) {
+    if (t.Is(w))
+      return true;
+  }
+  return false;
+}
+
+bool IsAccessWord(const Tok& t)
+{
+  return t.Is("public") || t.Is("protected") || t.Is("private");
+}
+
+uint8 ZoneOf(const Tok& t)
+{
+  if (t.Is("public"))
+    return ZU_ZONE_PUBLIC;
+  if (t.Is("protected"))
+    return ZU_ZONE_PROTECTED;
+  return ZU_ZONE_PRIVATE;
+}
+
+// Attribute-like words whose parenthesised argument belongs to them.
+bool IsAttributeCall(const Tok& t)
+{
+  return t.Is("__attribute__") || t.Is("alignas") || t.Is("__declspec") || t.Is("_Alignas") ||
+         t.Is("__attribute");
+}
+
+// Appends the words of [first, last) to out as they would be written with
+// spaces normalised: one space between two name or literal words, none
+// elsewhere; the text of a word spanning a passed-over block is taken with
+// its white space runs made single spaces.
+void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
+{
+  bool previousName = !out.empty() && zu_scan::IsNameChar(static_cast<unsigned char>(out.back()));
+  for (const Tok* t = first; t < last; ++t) {
+    bool name = !t->sep && t->length > 0 &&
+                (zu_scan::IsNameChar(static_cast<unsigned char>(*t->p)) || *t->p == '"' ||
+                 *t->p == '\'');
+    if (name && previousName)
+      out.push_back(' ');
+    if (t->sep || t->length == 0 || *t->p != '{') {
+      out.append(t->p, t->length);
+    } else {
+      bool space = false;
+      for (uint32 k = 0; k < t->length; ++k) {
+        char c = t->p[k];
+        if (zu_scan::IsSpace(static_cast<unsigned char>(c))) {
+          space = true;
+          continue;
+        }
+        if (space && !out.empty() && out.back() != '{')
+          out.push_back(' ');
+        space = false;
+        out.push_back(c);
+      }
+    }
+    previousName = !out.empty() && zu_scan::IsNameChar(static_cast<unsigned char>(out.back()));
+    if (!t->sep && t->length > 0 && (*t->p == '"' || *t->p == '\''))
+      previousName = true;
+  }
+}
+
+// The 1-based line of a position, counted forward from the last one asked
+// for (positions are asked for mostly in text order).
+class LineCounter {
+public:
+  explicit LineCounter(const char* text) : fAt(text) {}
+  uint32 LineOf(const char* p)
+  {
+    if (p >= fAt) {
+      for (const char* q = fAt; q < p;) {
+        const void* lf = memchr(q, '\n', static_cast<size_t>(p - q));
+        if (lf == nullptr)
+          break;
+        ++fLine;
+        q = static_cast<const char*>(lf) + 1;
+      }
+    } else {
+      for (const char* q = p; q < fAt; ++q)
+        fLine -= *q == '\n';
+    }
+    fAt = p;
+    return fLine;
+  }
+
+private:
+  const char* fAt;
+  uint32 fLine = 1;
+};
+
+// One type as a declaration writes it.
+struct TypeRead {
+  std::string text;
+  bool isConst = false;
+  bool found = false;
+};
+
+// One declarator's pointer and reference words.
+struct Decoration {
+  uint8 pointerLevel = 0;
+  uint8 reference = ZU_REF_NONE;
+  bool isConst = false;
+
+  void AddPointer()
+  {
+    if (pointerLevel < zu_layout::kMaxPointerLevel)
+      ++pointerLevel;
+  }
+};
+
+class Recognizer {
+public:
+  Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out)
+    : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out)
+  {
+    fRules.textStart = text;
+    fRules.cxxLiterals = true;
+  }
+
+  bool ReadTopLevel();
+  bool ReadClassHere(bool isStruct, const char** cursor);
+
+private:
+  struct ClassContext {
+    ZuClassModel* model;
+    uint8 zone;
+    unsigned depth;
+  };
+
+  // Words.
+  bool Next(Tok* t);
+  bool Peek(Tok* t);
+  void SkipDirective(const char* hash);
+  void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
+  bool SkipParens();
+  bool SkipAngles(std::string* text);
+  void SkipStatement();
+  bool IsClassHead(const char* cursor);
+
+  // The top level.
+  void ReadNamespace(const Tok& keyword);
+  bool ReadMacroAtTop();
+  bool ReadClassStatement(const Tok& keyword, std::string* templateParameters, bool hasTemplate);
+
+  // A class.
+  bool ReadClass(uint16 kind, const std::string* templateParameters, bool hasTemplate,
+                 unsigned depth, bool* endedBySemicolon, Tok* nameOut);
+  bool ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok* nameOut);
+  void ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok);
+  enum class End { kStatement, kClassEnd, kTextEnd };
+  End ReadMemberStatement(ClassContext& c);
+  bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn);
+  End GatherStatement(ClassContext& c, bool* anonymousType);
+  bool SkipInitializerList();
+
+  // A gathered statement.
+  void ReadDeclaration(ClassContext& c, bool anonymousType);
+  void ReadFriend(ClassContext& c, size_t i);
+  void ReadTypedef(ClassContext& c, size_t i);
+  void ReadUsing(ClassContext& c, size_t i);
+  size_t SkipDecorations(size_t i, size_t stop) const;
+  size_t ReadType(size_t i, size_t stop, TypeRead* type) const;
+  size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
+  size_t ReadOperatorName(size_t i, size_t stop, std::string* name) const;
+  void ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open);
+  void ReadParameter(size_t first, size_t last, ZuMethodModel& method) const;
+  void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
+  size_t Matching(size_t open, size_t stop) const;
+  void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
+
+  std::string QualifiedScope() const;
+
+  ZuScanRules fRules;
+  const char* fText;
+  const char* fEnd;
+  const char* fCursor;
+  LineCounter fLines;
+  std::vector<ZuClassModel>* fOut;
+  // Names of the namespaces and classes around the reading point; an
+  // anonymous namespace or a linkage block adds an empty entry.
+  std::vector<std::string> fScope;
+  std::vector<Tok> fWords;  // the statement being read
+};
+
+// ---- words ------------------------------------------------------------------
+
+bool Recognizer::Next(Tok* t)
+{
+  for (;;) {
+    const char* start;
+    size_t length;
+    bool separator;
+    if (!zu_scan::NextWord(fRules, &fCursor, fEnd, &start, &length, &separator))
+      return false;
+    if (separator && *start == '#') {
+      SkipDirective(start);
+      continue;
+    }
+    t->p = start;
+    t->length = static_cast<uint32>(length);
+    t->sep = separator;
+    t->line = 0;
+    return true;
+  }
+}
+
+bool Recognizer::Peek(Tok* t)
+{
+  const char* saved = fCursor;
+  bool found = Next(t);
+  fCursor = saved;
+  return found;
+}
+
+void Recognizer::SkipDirective(const char* hash)
+{
+  // The line and the lines a backslash continues it on.
+  fCursor = zu_pp::EndOfDirectiveLine(hash, fEnd);
+}
+
+bool Recognizer::SkipParens()
+{
+  size_t depth = 1;
+  Tok t;
+  while (Next(&t)) {
+    if (!t.sep)
+      continue;
+    if (*t.p == '(') {
+      ++depth;
+    } else if (*t.p == ')') {
+      if (--depth == 0)
+        return true;
+    } else if (*t.p == '{') {
+      SkipBlock();
+    } else if (*t.p == ';' || *t.p == '}') {
+      fCursor = t.p;
+      return false;
+    }
+  }
+  return false;
+}
+
+bool Recognizer::SkipAngles(std::string* text)
+{
+  // The cursor stands just after "<". Parentheses inside are balanced, so
+  // "(a > b)" closes nothing.
+  size_t angles = 1;
+  size_t parens = 0;
+  std::vector<Tok> words;
+  Tok t;
+  bool closed = false;
+  while (Next(&t)) {
+    if (t.sep) {
+      char c = *t.p;
+      if (c == '(') {
+        ++parens;
+      } else if (c == ')') {
+        if (parens > 0)
+          --parens;
+      } else if (c == '<' && parens == 0) {
+        ++angles;
+      } else if (c == '>' && parens == 0 && --angles == 0) {
+        closed = true;
+        break;
+      } else if (c == ';' || c == '{' || c == '}') {
+        fCursor = t.p;
+        break;
+      }
+    }
+    if (text != nullptr && words.size() < kMaxStatementWords)
+      words.push_back(t);
+  }
+  if (text != nullptr)
+    AppendNormalised(words.data(), words.data() + words.size(), *text);
+  return closed;
+}
+
+void Recognizer::SkipStatement()
+{
+  // Up to the next ";" of this level; a block right after a closing
+  // parenthesis (and the words that may follow one, such as const) ends
+  // the statement too: a function body swallows nothing behind it.
+  bool afterParen = false;
+  Tok t;
+  while (Next(&t)) {
+    if (!t.sep)
+      continue;
+    switch (*t.p) {
+      case ';':
+        return;
+      case '{':
+        SkipBlock();
+        if (afterParen)
+          return;
+        break;
+      case '}':
+        fCursor = t.p;  // the end of the enclosing block
+        return;
+      case ')':
+        afterParen = true;
+        continue;
+      default:
+        break;
+    }
+    afterParen = false;
+  }
+}
+
+bool Recognizer::IsClassHead(const char* cursor)
+{
+  // The cursor stands after "class", "struct" or "union". A definition or
+  // declaration follows when the name (after any decorations and template
+  // arguments) is followed by "{", ":", ";" or "final"; anything else is a
+  // use of the name as a type ("struct tm* now;").
+  const char* saved = fCursor;
+  fCursor = cursor;
+  bool head = false;
+  Tok w;
+  if (Next(&w)) {
+    if (w.IsSep('[') ) {
+      // [[attribute]]
+      Tok t;
+      while (Next(&t) && !t.IsSep(']')) {
+      }
+      Next(&t);
+      head = Next(&w);
+    } else {
+      head = true;
+    }
+  }
+  if (head) {
+    head = false;
+    if (w.sep) {
+      head = w.IsSep('{');
+    } else {
+      for (;;) {
+        Tok next;
+        if (!Next(&next))
+          break;
+        if (next.IsSep('(')) {
+          if (!SkipParens() || !Next(&w))
+            break;
+          if (w.sep) {
+            head = w.IsSep('{');
+            break;
+          }
+          continue;
+        }
+        if (next.IsSep(':') && fCursor < fEnd && *fCursor == ':') {
+          ++fCursor;  // a qualified name: Outer::Inner
+          if (!Next(&w) || w.sep)
+            break;
+          continue;
+        }
+        if (IsMacroShaped(w) && !next.sep && !next.Is("final")) {
+          w = next;
+          continue;
+        }
+        if (next.IsSep('<')) {
+          if (!SkipAngles(nullptr) || !Next(&next))
+            break;
+          if (next.IsSep(':') && fCursor < fEnd && *fCursor == ':') {
+            ++fCursor;
+            if (!Next(&w) || w.sep)
+              break;
+            continue;
+          }
+        }
+        head = next.IsSep('{') || next.IsSep(':') || next.IsSep(';') || next.Is("final");
+        break;
+      }
+    }
+  }
+  fCursor = saved;
+  return head;
+}
+
+std::string Recognizer::QualifiedScope() const
+{
+  std::string scope;
+  for (const std::string& part : fScope) {
+    if (part.empty())
+      continue;
+    if (!scope.empty())
+      scope += "::";
+    scope += part;
+  }
+  return scope;
+}
+
+// ---- the top level ------------------------------------------------------------
+
+bool Recognizer::ReadTopLevel()
+{
+  // Blocks entered at the top level (namespaces, linkage blocks), with the
+  // number of scope names each added.
+  std::vector<size_t> blocks;
+  bool complete = true;
+  Tok w;
+  while (Next(&w)) {
+    if (w.sep) {
+      if (*w.p == '}' && !blocks.empty()) {
+        fScope.resize(fScope.size() - blocks.back());
+        blocks.pop_back();
+      }
+      continue;
+    }
+    if (w.Is("class") || w.Is("struct") || w.Is("union")) {
+      if (IsClassHead(fCursor)) {
+        if (!ReadClassStatement(w, nullptr, false))
+          complete = false;
+        continue;
+      }
+      SkipStatement();
+      continue;
+    }
+    Tok next;
+    bool hasNext = Peek(&next);
+    if (w.Is("template")) {
+      if (!hasNext || !next.IsSep('<')) {
+        SkipStatement();  // an explicit instantiation
+        continue;
+      }
+      Next(&next);
+      std::string parameters;
+      SkipAngles(&parameters);
+      Tok keyword;
+      if (Peek(&keyword) && (keyword.Is("class") || keyword.Is("struct") || keyword.Is("union"))) {
+        Next(&keyword);
+        if (IsClassHead(fCursor)) {
+          complete &= ReadClassStatement(keyword, &parameters, true);
+          continue;
+        }
+      }
+      SkipStatement();
+      continue;
+    }
+    if (w.Is("typedef") && hasNext && (next.Is("struct") || next.Is("class") || next.Is("union"))) {
+      Next(&next);
+      if (IsClassHead(fCursor)) {
+        complete &= ReadClassStatement(next, nullptr, false);
+        continue;
+      }
+      SkipStatement();
+      continue;
+    }
+    if (w.Is("extern") && hasNext && !next.sep && *next.p != '"') {
+      // "extern EXPORT struct Name {...} *table;": the structure is
+      // recorded; the rest of the statement is passed over.
+      const char* saved = fCursor;
+      Tok v;
+      while (Next(&v) && IsMacroShaped(v)) {
+      }
+      if ((v.Is("struct") || v.Is("class")) && IsClassHead(fCursor)) {
+        complete &= ReadClassStatement(v, nullptr, false);
+        continue;
+      }
+      fCursor = saved;
+    }
+    if (w.Is("inline") && hasNext && next.Is("namespace")) {
+      Next(&w);
+    }
+    if (w.Is("namespace") || w.Is("extern")) {
+      size_t before = fScope.size();
+      const char* saved = fCursor;
+      ReadNamespace(w);
+      if (fCursor != saved && fScope.size() >= before && fCursor[-1] == '{') {
+        blocks.push_back(fScope.size() - before);
+        continue;
+      }
+      fScope.resize(before);
+      fCursor = saved;
+      SkipStatement();
+      continue;
+    }
+    if (IsMacroShaped(w) && ReadMacroAtTop())
+      continue;
+    SkipStatement();
+  }
+  return complete;
+}
+
+void Recognizer::ReadNamespace(const Tok& keyword)
+{
+  // "namespace N {", "namespace {", "namespace A::B {" and 'extern "C++" {'
+  // are entered: their names join the scope. Leaves the cursor just after
+  // the "{", or where it was when the statement opens no block.
+  const char* start = fCursor;
+  bool isNamespace = keyword.Is("namespace");
+  std::vector<std::string> names;
+  Tok v;
+  while (Next(&v)) {
+    if (v.IsSep('{')) {
+      if (names.empty())
+        fScope.emplace_back();
+      for (std::string& name : names)
+        fScope.push_back(std::move(name));
+      return;
+    }
+    if (v.IsSep('(')) {  // an attribute or visibility macro
+      if (!SkipParens())
+        break;
+      continue;
+    }
+    if (v.IsSep('[')) {  // [[attribute]]
+      continue;
+    }
+    if (v.IsSep(']'))
+      continue;
+    if (isNamespace && !v.sep) {
+      if (!IsMacroShaped(v) || names.empty())
+        names.push_back(v.Text());
+      continue;
+    }
+    if (isNamespace && v.IsSep(':'))
+      continue;
+    if (!isNamespace && !v.sep && *v.p == '"')
+      continue;
+    break;
+  }
+  fCursor = start;
+}
+
+bool Recognizer::ReadMacroAtTop()
+{
+  // A marker macro alone on its line, or a macro call alone on its line or
+  // followed by "class" or "struct", starts no statement of its own. A call
+  // that wraps the keyword starts the class that follows it.
+  Tok next;
+  bool hasNext = Peek(&next);
+  if (hasNext && next.IsSep('(')) {
+    const char* saved = fCursor;
+    Next(&next);
+    zu_scan::Word inside;
+    const char* after = fCursor;
+    if (zu_scan::SkipParens(fRules, &after, fEnd, &inside)) {
+      Tok keyword{inside.start, static_cast<uint32>(inside.length), inside.isSeparator, 0};
+      if (inside.length > 0 && (keyword.Is("class") || keyword.Is("struct"))) {
+        fCursor = after;
+        ReadClassStatement(keyword, nullptr, false);
+        return true;
+      }
+      fCursor = after;
+      Tok following;
+      if (zu_scan::AtEndOfLine(after, fEnd) ||
+          (Peek(&following) && (following.Is("class") || following.Is("struct"))))
+        return true;
+    }
+    fCursor = saved;
+    return false;
+  }
+  return zu_scan::AtEndOfLine(fCursor, fEnd) ||
+         (hasNext && (next.Is("class") || next.Is("struct")));
+}
+
+bool Recognizer::ReadClassStatement(const Tok& keyword, std::string* templateParameters,
+                                    bool hasTemplate)
+{
+  uint16 kind = keyword.Is("struct") ? ZU_CLASSKIND_STRUCT
+              : keyword.Is("union")  ? ZU_CLASSKIND_UNION
+                                     : 0;
+  bool semicolon = false;
+  Tok name;
+  bool ok = ReadClass(kind, templateParameters, hasTemplate, 0, &semicolon, &name);
+  // What follows a definition ("} name;") belongs to its statement.
+  if (ok && !semicolon)
+    SkipStatement();
+  return ok;
+}
+
+// ---- a class --------------------------------------------------------------------
+
+bool Recognizer::ReadClassHere(bool isStruct, const char** cursor)
+{
+  fCursor = *cursor;
+  bool semicolon = false;
+  Tok name;
+  bool ok = ReadClass(isStruct ? ZU_CLASSKIND_STRUCT : 0, nullptr, false, 0, &semicolon, &name);
+  *cursor = fCursor;
+  return ok;
+}
+
+bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok* nameOut)
+{
+  // Decorations before the name: attribute or macro calls, [[...]], and
+  // words of capitals that another name word follows. The name may be
+  // qualified (Outer::Inner) and carry a specialisation's arguments.
+  Tok w;
+  for (;;) {
+    if (!Next(&w))
+      return false;
+    if (w.IsSep('[')) {
+      Tok t;
+      while (Next(&t) && !t.IsSep(']')) {
+      }
+      Next(&t);
+      continue;
+    }
+    if (w.sep) {
+      if (*w.p == '{')
+        SkipBlock();  // an unnamed class: its body is passed over
+      *endedBySemicolon = *w.p == ';';
+      nameOut->p = nullptr;
+      return true;
+    }
+    Tok next;
+    if (!Peek(&next))
+      return false;
+    if (next.IsSep('(') && (IsAttributeCall(w) || IsMacroShaped(w))) {
+      Next(&next);
+      SkipParens();
+      continue;
+    }
+    if (IsMacroShaped(w) && !next.sep && !next.Is("final"))
+      continue;
+    // A qualified name: the parts before the last go to the scope.
+    const char* p = fCursor;
+    while (p < fEnd && zu_scan::IsSpace(static_cast<unsigned char>(*p)))
+      ++p;
+    if (p + 1 < fEnd && p[0] == ':' && p[1] == ':') {
+      if (!model.scope.empty())
+        model.scope += "::";
+      model.scope += w.Text();
+      fCursor = p + 2;
+      continue;
+    }
+    break;
+  }
+  *nameOut = w;
+  nameOut->line = fLines.LineOf(w.p);
+  model.name = w.Text();
+  model.name.resize(strnlen(model.name.data(), model.name.size()));
+  model.line = nameOut->line;
+  Tok next;
+  if (Peek(&next) && next.IsSep('<')) {
+    Next(&next);
+    std::string arguments;
+    SkipAngles(&arguments);
+    model.qualifiedName = model.name + "<" + arguments + ">";
+    model.kind |= ZU_CLASSKIND_SPECIALIZATION;
+  } else {
+    model.qualifiedName = model.name;
+  }
+  return true;
+}
+
+void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok)
+{
+  // Names only: access words, virtual, final and template arguments are
+  // left out, and of a qualified name the last part is kept.
+  bool lastWasBase = false;
+  unsigned colons = 0;
+  Tok w;
+  for (;;) {
+    if (!Next(&w)) {
+      *ok = false;
+      return;
+    }
+    if (!w.sep) {
+      bool skipped = IsAccessWord(w) || w.Is("virtual") || w.Is("final");
+      if (!skipped && lastWasBase && colons == 2 && !model.bases.empty())
+        model.bases.pop_back();
+      lastWasBase = false;
+      colons = 0;
+      if (!skipped && model.bases.size() < zu_layout::kMaxBases) {
+        model.bases.push_back(w.Text());
+        lastWasBase = true;
+      }
+      continue;
+    }
+    switch (*w.p) {
+      case ';':
+        *endedBySemicolon = true;
+        *ok = true;
+        return;
+      case '{':
+        *ok = true;
+        return;
+      case ':':
+        if (lastWasBase) {
+          ++colons;
+          continue;
+        }
+        break;
+      case '<':
+        SkipAngles(nullptr);
+        break;
+      case '(':
+        SkipParens();  // a decoration call after the name
+        break;
+      default:
+        break;
+    }
+    lastWasBase = false;
+    colons = 0;
+  }
+}
+
+bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, bool hasTemplate,
+                           unsigned depth, bool* endedBySemicolon, Tok* nameOut)
+{
+  *endedBySemicolon = false;
+  ZuClassModel model;
+  model.kind = kind;
+  if (!ReadClassHead(model, endedBySemicolon, nameOut))
+    return false;
+  if (nameOut->p == nullptr)
+    return true;  // unnamed: passed over
+  if (hasTemplate) {
+    if (templateParameters != nullptr)
+      model.templateParameters = *templateParameters;
+    if (model.templateParameters.empty())
+      model.kind |= ZU_CLASSKIND_SPECIALIZATION;
+    else if (!(model.kind & ZU_CLASSKIND_SPECIALIZATION))
+      model.kind |= ZU_CLASSKIND_TEMPLATE;
+  }
+  if (depth > 0)
+    model.kind |= ZU_CLASSKIND_NESTED;
+  bool ok = true;
+  ReadBases(model, endedBySemicolon, &ok);
+  if (!ok)
+    return false;
+  if (*endedBySemicolon)
+    return true;  // a forward declaration
+
+  std::string outer = QualifiedScope();
+  if (!model.scope.empty())
+    model.scope = outer.empty() ? model.scope : outer + "::" + model.scope;
+  else
+    model.scope = outer;
+  if (!model.scope.empty())
+    model.qualifiedName = model.scope + "::" + model.qualifiedName;
+  model.initialZone = (model.kind & (ZU_CLASSKIND_STRUCT | ZU_CLASSKIND_UNION)) ? ZU_ZONE_PUBLIC
+                                                                                 : ZU_ZONE_PRIVATE;
+
+  // The body. The scope holds the class as written (with a
+  // specialisation's arguments) while its members are read.
+  std::string self = model.qualifiedName.substr(model.scope.empty() ? 0 : model.scope.size() + 2);
+  fScope.push_back(self);
+  ClassContext c{&model, model.initialZone, depth};
+  End end;
+  do {
+    end = ReadMemberStatement(c);
+  } while (end == End::kStatement);
+  fScope.pop_back();
+  if (end == End::kTextEnd)
+    return false;
+  fOut->push_back(std::move(model));
+  return true;
+}
+
+Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
+{
+  Tok w;
+  if (!Next(&w))
+    return End::kTextEnd;
+  if (w.sep) {
+    if (*w.p == '}')
+      return End::kClassEnd;
+    if (*w.p == ';')
+      return End::kStatement;  // a stray ";"
+  } else {
+    Tok next;
+    bool hasNext = Peek(&next);
+    // An access label ("public:", also "public slots:" and the like).
+    if (IsAccessWord(w) && hasNext) {
+      if (next.IsSep(':')) {
+        Next(&next);
+        c.zone = ZoneOf(w);
+        return End::kStatement;
+      }
+      const char* saved = fCursor;
+      Tok after;
+      if (!next.sep && Next(&next) && Next(&after) && after.IsSep(':') &&
+          !(fCursor < fEnd && *fCursor == ':')) {
+        c.zone = ZoneOf(w);
+        return End::kStatement;
+      }
+      fCursor = saved;
+    }
+    // A macro statement: a name followed by "(" with no return type,
+    // other than the class's own name.
+    if (hasNext && next.IsSep('(') && !w.Is("operator") && !w.Is("decltype") &&
+        !(w.length == c.model->name.size() && memcmp(w.p, c.model->name.data(), w.length) == 0)) {
+      bool goOn = false;
+      if (!ReadMacroStatement(c, w, &goOn))
+        return End::kTextEnd;
+      if (!goOn)
+        return End::kStatement;
+      fWords.clear();
+    } else if (IsMacroShaped(w) && zu_scan::AtEndOfLine(fCursor, fEnd) &&
+               !(hasNext && (next.IsSep(':') || next.IsSep(';') || next.IsSep('=')))) {
+      return End::kStatement;  // a marker macro alone on its line
+    } else {
+      fWords.clear();
+      w.line = 0;
+      fWords.push_back(w);
+    }
+  }
+  if (w.sep) {
+    fWords.clear();
+    fWords.push_back(w);
+  }
+  bool anonymousType = false;
+  End end = GatherStatement(c, &anonymousType);
+  if (end == End::kTextEnd)
+    return end;
+  ReadDeclaration(c, anonymousType);
+  return end;
+}
+
+bool Recognizer::ReadMacroStatement(ClassContext&, const Tok& name, bool* goOn)
+{
+  // The statement ends at the closing parenthesis and a ";" right after
+  // it. When a name follows on the same line, the call decorated the
+  // declaration that follows, which is then read.
+  *goOn = false;
+  if (name.Is("static_assert")) {
+    SkipStatement();
+    return true;
+  }
+  Tok open;
+  Next(&open);
+  if (!SkipParens())
+    return fCursor < fEnd;
+  Tok next;
+  if (!Peek(&next))
+    return true;
+  if (next.IsSep(';')) {
+    Next(&next);
+    return true;
+  }
+  if (!next.sep && !IsAccessWord(next)) {
+    const char* lf = static_cast<const char*>(memchr(fCursor, '\n', static_cast<size_t>(next.p - fCursor)));
+    *goOn = lf == nullptr;
+  }
+  return true;
+}
+
+bool Recognizer::SkipInitializerList()
+{
+  // After "):" of a constructor: member initialisers up to the body, which
+  // is passed over. "b{2}" is an initialiser; "{" after ")" or "}" opens
+  // the body.
+  bool afterGroup = false;
+  Tok t;
+  while (Next(&t)) {
+    if (t.IsSep('(')) {
+      if (!SkipParens())
+        return false;
+      afterGroup = true;
+      continue;
+    }
+    if (t.IsSep('{')) {
+      SkipBlock();
+      if (afterGroup)
+        return true;
+      afterGroup = true;
+      continue;
+    }
+    if (t.IsSep(';') || t.IsSep('}')) {
+      fCursor = t.p;
+      return true;
+    }
+    if (t.IsSep('<')) {
+      SkipAngles(nullptr);
+      continue;
+    }
+    afterGroup = false;
+  }
+  return false;
+}
+
+Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType)
+{
+  // fWords holds the statement's first word (or nothing). Words are added
+  // up to the ";" that ends the statement, a function body, or the "}"
+  // that ends the class.
+  size_t depth = 0;
+  bool sawParen = false;  // a parameter list at depth 0
+  bool overflow = false;
+  // Words of the statement before its type: a nested class head may only
+  // follow these.
+  auto onlySpecifiers = [&]() {
+    for (const Tok& t : fWords) {
+      if (!(t.Is("typedef") || t.Is("static") || t.Is("mutable") || t.Is("constexpr") ||
+            t.Is("inline") || t.Is("const") || t.Is("volatile") || IsMacroShaped(t)))
+        return false;
+    }
+    return true;
+  };
+  auto add = [&](Tok t) {
+    if (fWords.size() < kMaxStatementWords) {
+      fWords.push_back(t);
+    } else {
+      overflow = true;
+    }
+  };
+  // The first word may open the statement's class or enumeration head.
+  auto startsNestedType = [&](const Tok& t) {
+    return (t.Is("class") || t.Is("struct") || t.Is("union") || t.Is("enum")) && !sawParen &&
+           depth == 0;
+  };
+
+  std::vector<Tok> first(fWords);
+  fWords.clear();
+  Tok w;
+  bool haveWord = !first.empty();
+  if (haveWord)
+    w = first[0];
+  for (;;) {
+    if (!haveWord && !Next(&w))
+      return End::kTextEnd;
+    haveWord = false;
+    if (w.sep) {
+      char ch = *w.p;
+      if (ch == '(' || ch == '[') {
+        if (ch == '(' && depth == 0)
+          sawParen = true;
+        ++depth;
+      } else if (ch == ')' || ch == ']') {
+        if (depth > 0)
+          --depth;
+      } else if (ch == '{') {
+        const char* open = w.p;
+        SkipBlock();
+        if (depth == 0 && sawParen) {
+          return End::kStatement;  // a function body
+        }
+        // A brace initialiser or a brace default value: one word.
+        Tok block{open, static_cast<uint32>(fCursor - open), false, 0};
+        add(block);
+        continue;
+      } else if (depth == 0 && ch == ';') {
+        return End::kStatement;
+      } else if (ch == '}') {
+        if (depth == 0)
+          return End::kClassEnd;
+        fCursor = w.p;
+        return End::kClassEnd;
+      } else if (depth == 0 && ch == ':' && sawParen && !(fCursor < fEnd && *fCursor == ':') &&
+                 !(w.p > fText && w.p[-1] == ':')) {
+        if (!SkipInitializerList())
+          return End::kTextEnd;
+        return End::kStatement;
+      }
+      if (overflow)
+        continue;
+      add(w);
+      continue;
+    }
+    if (startsNestedType(w) && onlySpecifiers()) {
+      if (w.Is("enum")) {
+        // enum [class|struct] [Name] [: type] { ... }
+        Tok t;
+        Tok name;
+        uint8 kind = ZU_NESTED_ENUM;
+        const char* saved = fCursor;
+        bool body = false;
+        while (Next(&t)) {
+          if (t.Is("class") || t.Is("struct")) {
+            kind = ZU_NESTED_ENUM_CLASS;
+            continue;
+          }
+          if (t.IsSep('{')) {
+            body = true;
+            break;
+          }
+          if (t.IsSep(':') && !(fCursor < fEnd && *fCursor == ':')) {
+            // the underlying type: read up to the body
+            continue;
+          }
+          if (t.IsSep(';') || t.IsSep('}') || t.IsSep('(') || t.IsSep('=') || t.IsSep(',') ||
+              t.IsSep(')')) {
+            break;
+          }
+          if (!t.sep && name.p == nullptr && !IsMacroShaped(t))
+            name = t;
+          else if (!t.sep && name.p == nullptr)
+            name = t;
+        }
+        if (body) {
+          SkipBlock();
+          if (name.p != nullptr)
+            AddNestedType(c, name, kind);
+          if (name.p != nullptr) {
+            add(name);
+          } else {
+            *anonymousType = true;
+          }
+          continue;
+        }
+        fCursor = saved;  // "enum E e;": a use of the type
+        add(w);
+        continue;
+      }
+      if (IsClassHead(fCursor)) {
+        bool semicolon = false;
+        Tok name;
+        uint16 kind = w.Is("struct") ? ZU_CLASSKIND_STRUCT : w.Is("union") ? ZU_CLASSKIND_UNION : 0;
+        if (c.depth + 1 >= kMaxNesting) {
+          // Too deep: the head and body are passed over.
+          Tok t;
+          while (Next(&t) && !t.IsSep('{') && !t.IsSep(';')) {
+          }
+          if (t.IsSep(';'))
+            return End::kStatement;
+          SkipBlock();
+          *anonymousType = true;
+          continue;
+        }
+        // The nested class reads statements of its own.
+        std::vector<Tok> outer;
+        outer.swap(fWords);
+        bool read = ReadClass(kind, nullptr, false, c.depth + 1, &semicolon, &name);
+        fWords.swap(outer);
+        if (!read)
+          return End::kTextEnd;
+        if (semicolon)
+          return End::kStatement;  // a forward declaration
+        if (name.p != nullptr)
+          AddNestedType(c, name, ZU_NESTED_CLASS);
+        if (name.p != nullptr)
+          add(name);
+        else
+          *anonymousType = true;
+        continue;
+      }
+    }
+    if (w.Is("template") && fWords.empty()) {
+      Tok t;
+      if (Peek(&t) && t.IsSep('<')) {
+        Next(&t);
+        SkipAngles(nullptr);
+        continue;
+      }
+    }
+    if (!overflow)
+      add(w);
+  }
+}
+
+void Recognizer::AddNestedType(ClassContext& c, const Tok& name, uint8 kind)
+{
+  ZuNestedTypeModel nested;
+  nested.name = name.Text();
+  nested.kind = kind;
+  nested.zone = c.zone;
+  nested.line = fLines.LineOf(name.p);
+  c.model->nestedTypes.push_back(std::move(nested));
+}
+
+// ---- a gathered declaration -------------------------------------------------------
+
+size_t Recognizer::Matching(size_t open, size_t stop) const
+{
+  // The word that closes the bracket at open, or stop.
+  char o = *fWords[open].p;
+  char cl = o == '(' ? ')' : o == '[' ? ']' : '>';
+  size_t depth = 0;
+  for (size_t k = open; k < stop; ++k) {
+    const Tok& t = fWords[k];
+    if (!t.sep)
+      continue;
+    if (*t.p == o)
+      ++depth;
+    else if (*t.p == cl && --depth == 0)
+      return k;
+  }
+  return stop;
+}
+
+size_t Recognizer::SkipDecorations(size_t i, size_t stop) const
+{
+  // [[attributes]], __attribute__((...)), alignas(...), and macro words of
+  // capitals (with their call) that another name word follows.
+  while (i < stop) {
+    const Tok& t = fWords[i];
+    if (t.IsSep('[') && i + 1 < stop && fWords[i + 1].IsSep('[')) {
+      size_t k = Matching(i, stop);
+      i = k < stop ? k + 1 : stop;
+      continue;
+    }
+    if (IsAttributeCall(t) && i + 1 < stop && fWords[i + 1].IsSep('(')) {
+      size_t k = Matching(i + 1, stop);
+      i = k < stop ? k + 1 : stop;
+      continue;
+    }
+    if (IsMacroShaped(t) && i + 1 < stop) {
+      const Tok& n = fWords[i + 1];
+      if (n.IsSep('(')) {
+        size_t k = Matching(i + 1, stop);
+        if (k + 1 < stop && !fWords[k + 1].sep) {
+          i = k + 1;
+          continue;
+        }
+        break;
+      }
+      // "MACRO type name": dropped when a type and a declarator follow.
+      if (!n.sep && i + 2 < stop) {
+        const Tok& a = fWords[i + 2];
+        bool declaratorFollows = !a.sep || a.IsSep('*') || a.IsSep('&') || a.IsSep(':') ||
+                                 a.IsSep('<') || a.IsSep('~');
+        if (a.IsSep(':') && !(i + 3 < stop && fWords[i + 3].IsSep(':')))
+          declaratorFollows = false;  // a bit-field: "TYPE name : 3"
+        if (declaratorFollows) {
+          ++i;
+          continue;
+        }
+      }
+    }
+    break;
+  }
+  return i;
+}
+
+size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
+{
+  // Optional cv words, then a name with its "::" parts and balanced
+  // "<...>" arguments, or a run of built-in type words.
+  for (; i < stop; ++i) {
+    const Tok& t = fWords[i];
+    if (t.Is("const")) {
+      type->isConst = true;
+    } else if (t.Is("volatile") || t.Is("typename") || t.Is("struct") || t.Is("class") ||
+               t.Is("union") || t.Is("enum") || t.Is("register")) {
+    } else {
+      break;
+    }
+  }
+  if (i >= stop)
+    return i;
+  if (IsBuiltinTypeWord(fWords[i])) {
+    std::vector<Tok> words;
+    for (; i < stop; ++i) {
+      const Tok& t = fWords[i];
+      if (IsBuiltinTypeWord(t)) {
+        words.push_back(t);
+      } else if (t.Is("const")) {
+        type->isConst = true;
+      } else if (!t.Is("volatile")) {
+        break;
+      }
+    }
+    AppendNormalised(words.data(), words.data() + words.size(), type->text);
+    type->found = true;
+    return i;
+  }
+  size_t start = i;
+  bool expectName = true;
+  for (; i < stop; ++i) {
+    const Tok& t = fWords[i];
+    if (t.IsSep(':') && i + 1 < stop && fWords[i + 1].IsSep(':')) {
+      ++i;
+      expectName = true;
+      continue;
+    }
+    if (expectName && !t.sep) {
+      if (t.Is("decltype") || t.Is("typeof") || t.Is("__typeof__")) {
+        if (i + 1 < stop && fWords[i + 1].IsSep('('))
+          i = Matching(i + 1, stop);
+        expectName = false;
+        continue;
+      }
+      if (t.Is("template"))
+        continue;
+      expectName = false;
+      continue;
+    }
+    if (!expectName && t.IsSep('<')) {
+      i = Matching(i, stop);
+      continue;
+    }
+    break;
+  }
+  if (i > stop)
+    i = stop;
+  if (i == start)
+    return i;
+  AppendNormalised(fWords.data() + start, fWords.data() + i, type->text);
+  type->found = true;
+  // cv words after the name ("Type const& x").
+  while (i < stop && (fWords[i].Is("const") || fWords[i].Is("volatile"))) {
+    type->isConst |= fWords[i].Is("const");
+    ++i;
+  }
+  return i;
+}
+
+size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
+{
+  for (; i < stop; ++i) {
+    const Tok& t = fWords[i];
+    if (t.IsSep('*')) {
+      d->AddPointer();
+    } else if (t.IsSep('&')) {
+      if (i + 1 < stop && fWords[i + 1].IsSep('&') && fWords[i + 1].p == t.p + 1) {
+        d->reference = ZU_REF_RVALUE;
+        ++i;
+      } else {
+        d->reference = ZU_REF_LVALUE;
+      }
+    } else if (t.Is("const")) {
+      d->isConst = true;
+    } else if (t.Is("volatile") || t.Is("__restrict") || t.Is("__restrict__") ||
+               t.Is("restrict")) {
+    } else if (t.IsSep('[') && i + 1 < stop && fWords[i + 1].IsSep('[')) {
+      size_t k = Matching(i, stop);
+      i = k;
+    } else if (IsAttributeCall(t) && i + 1 < stop && fWords[i + 1].IsSep('(')) {
+      i = Matching(i + 1, stop);
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name) const
+{
+  // i stands on "operator": the whole name, up to its parameter list.
+  *name = "operator";
+  ++i;
+  if (i >= stop)
+    return i;
+  const Tok& t = fWords[i];
+  if (t.IsSep('(') && i + 1 < stop && fWords[i + 1].IsSep(')')) {
+    *name += "()";
+    return i + 2;
+  }
+  if (t.Is("new") || t.Is("delete")) {
+    *name += " ";
+    name->append(t.p, t.length);
+    ++i;
+    if (i + 1 < stop && fWords[i].IsSep('[') && fWords[i + 1].IsSep(']')) {
+      *name += "[]";
+      i += 2;
+    }
+    return i;
+  }
+  if (t.sep) {
+    for (; i < stop && fWords[i].sep && !fWords[i].IsSep('('); ++i)
+      name->append(fWords[i].p, fWords[i].length);
+    return i;
+  }
+  if (*t.p == '"') {
+    // operator"" _suffix
+    *name += "\"\"";
+    ++i;
+    if (i < stop && !fWords[i].sep) {
+      *name += " ";
+      name->append(fWords[i].p, fWords[i].length);
+      ++i;
+    }
+    return i;
+  }
+  // A conversion: operator Type*&
+  TypeRead type;
+  size_t k = ReadType(i, stop, &type);
+  std::string text = " ";
+  if (type.isConst)
+    text += "const ";
+  text += type.text;
+  for (; k < stop && (fWords[k].IsSep('*') || fWords[k].IsSep('&') || fWords[k].Is("const")); ++k) {
+    if (fWords[k].Is("const"))
+      text += " const";
+    else
+      text.append(fWords[k].p, fWords[k].length);
+  }
+  *name += text;
+  return k;
+}
+
+void Recognizer::ReadFriend(ClassContext& c, size_t i)
+{
+  // "friend class Name;" names a friend class; a friend function is no
+  // member.
+  size_t stop = fWords.size();
+  ++i;
+  if (i < stop && (fWords[i].Is("class") || fWords[i].Is("struct") || fWords[i].Is("union"))) {
+    size_t last = stop;
+    for (size_t k = i + 1; k < stop; ++k) {
+      if (fWords[k].IsSep('<') || fWords[k].IsSep('(') || fWords[k].IsSep(',')) {
+        break;
+      }
+      if (!fWords[k].sep)
+        last = k;
+    }
+    if (last < stop && c.model->friends.size() < zu_layout::kMaxFriends)
+      c.model->friends.push_back(fWords[last].Text());
+  }
+}
+
+void Recognizer::ReadTypedef(ClassContext& c, size_t i)
+{
+  // "typedef T Name;", "typedef R (*Name)(...);", "typedef T Name[N];":
+  // a nested type, no member.
+  size_t stop = fWords.size();
+  const Tok* name = nullptr;
+  for (size_t k = i + 1; k < stop; ++k) {
+    const Tok& t = fWords[k];
+    if (t.IsSep('(')) {
+      // The first name inside the first parentheses is the function
+      // type's name: "(*Name)" or "(Class::*Name)".
+      size_t close = Matching(k, stop);
+      for (size_t j = k + 1; j < close; ++j) {
+        if (!fWords[j].sep && !(j + 1 < close && fWords[j + 1].IsSep(':')))
+          name = &fWords[j];
+      }
+      if (name != nullptr)
+        break;
+      k = close;
+      continue;
+    }
+    if (t.IsSep('[') || t.IsSep(',') || t.IsSep('='))
+      break;
+    if (t.IsSep('<')) {
+      k = Matching(k, stop);
+      continue;
+    }
+    if (!t.sep && !t.Is("const") && !t.Is("volatile"))
+      name = &t;
+  }
+  if (name != nullptr)
+    AddNestedType(c, *name, ZU_NESTED_TYPEDEF);
+}
+
+void Recognizer::ReadUsing(ClassContext& c, size_t i)
+{
+  // "using Name = ...;" is a nested type; "using Base::f;" and "using
+  // namespace" declare nothing of the class's own.
+  size_t stop = fWords.size();
+  if (i + 2 < stop && !fWords[i + 1].sep) {
+    size_t k = i + 2;
+    if (fWords[k].IsSep('[')) {
+      k = Matching(k, stop);
+      if (k < stop && fWords[k].IsSep(']'))
+        ++k;
+    }
+    if (k < stop && fWords[k].IsSep('='))
+      AddNestedType(c, fWords[i + 1], ZU_NESTED_USING);
+  }
+}
+
+void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
+{
+  const size_t stop = fWords.size();
+  if (stop == 0)
+    return;
+  ZuClassModel& model = *c.model;
+  uint16 methodQualifiers = 0;
+  uint16 memberQualifiers = 0;
+  bool isVirtual = false;
+  size_t i = 0;
+  for (;;) {
+    i = SkipDecorations(i, stop);
+    if (i >= stop)
+      return;
+    const Tok& t = fWords[i];
+    if (t.Is("friend")) {
+      ReadFriend(c, i);
+      return;
+    }
+    if (t.Is("typedef")) {
+      ReadTypedef(c, i);
+      return;
+    }
+    if (t.Is("using")) {
+      ReadUsing(c, i);
+      return;
+    }
+    if (t.Is("static_assert") || t.Is("template"))
+      return;
+    if (t.Is("virtual")) {
+      isVirtual = true;
+    } else if (t.Is("static")) {
+      methodQualifiers |= ZU_METHOD_STATIC;
+      memberQualifiers |= ZU_MEMBER_STATIC;
+    } else if (t.Is("inline") || t.Is("__inline") || t.Is("__forceinline") ||
+               t.Is("__inline__")) {
+      methodQualifiers |= ZU_METHOD_INLINE;
+    } else if (t.Is("explicit")) {
+      methodQualifiers |= ZU_METHOD_EXPLICIT;
+      if (i + 1 < stop && fWords[i + 1].IsSep('('))
+        i = Matching(i + 1, stop);
+    } else if (t.Is("constexpr") || t.Is("consteval") || t.Is("constinit")) {
+      methodQualifiers |= ZU_METHOD_CONSTEXPR;
+      memberQualifiers |= ZU_MEMBER_CONSTEXPR;
+    } else if (t.Is("mutable")) {
+      memberQualifiers |= ZU_MEMBER_MUTABLE;
+    } else if (t.Is("extern") || t.Is("thread_local") || t.Is("register")) {
+    } else {
+      break;
+    }
+    ++i;
+  }
+
+  ZuMethodModel method;
+  method.isVirtual = isVirtual;
+  method.zone = c.zone;
+  method.qualifiers = methodQualifiers;
+
+  // Constructors, destructors and conversion functions have no type.
+  const Tok& head = fWords[i];
+  const std::string& className = model.name;
+  auto isClassName = [&](const Tok& t) {
+    return !t.sep && t.length == className.size() && memcmp(t.p, className.data(), t.length) == 0;
+  };
+  if (!anonymousType) {
+    if (head.IsSep('~') && i + 1 < stop && !fWords[i + 1].sep) {
+      method.name = "~" + fWords[i + 1].Text();
+      method.line = fLines.LineOf(head.p);
+      size_t open = i + 2;
+      if (open < stop && fWords[open].IsSep('<'))
+        open = Matching(open, stop) + 1;
+      if (open < stop && fWords[open].IsSep('('))
+        ReadMethod(c, method, open);
+      return;
+    }
+    size_t after = i + 1;
+    if (isClassName(head) && after < stop && fWords[after].IsSep('<'))
+      after = Matching(after, stop) + 1;
+    if (isClassName(head) && after < stop && fWords[after].IsSep('(')) {
+      method.name = className;
+      method.line = fLines.LineOf(head.p);
+      ReadMethod(c, method, after);
+      return;
+    }
+    if (head.Is("operator")) {
+      method.qualifiers |= ZU_METHOD_OPERATOR;
+      method.line = fLines.LineOf(head.p);
+      size_t open = ReadOperatorName(i, stop, &method.name);
+      if (open < stop && fWords[open].IsSep('('))
+        ReadMethod(c, method, open);
+      return;
+    }
+  }
+
+  TypeRead type;
+  if (!anonymousType) {
+    i = ReadType(i, stop, &type);
+    if (!type.found)
+      return;
+  }
+  // Declarators, separated by commas.
+  while (i < stop) {
+    Decoration d;
+    d.isConst = type.isConst;
+    i = ReadDecoration(i, stop, &d);
+    i = SkipDecorations(i, stop);
+    if (i >= stop)
+      return;
+    const Tok& t = fWords[i];
+    if (t.Is("operator")) {
+      method.qualifiers |= ZU_METHOD_OPERATOR;
+      method.line = fLines.LineOf(t.p);
+      method.returnType = type.text;
+      method.returnConst = d.isConst;
+      method.returnPointerLevel = d.pointerLevel;
+      method.returnReference = d.reference;
+      size_t open = ReadOperatorName(i, stop, &method.name);
+      if (open < stop && fWords[open].IsSep('('))
+        ReadMethod(c, method, open);
+      return;
+    }
+    ZuMemberModel member;
+    member.type = type.text;
+    member.zone = c.zone;
+    member.qualifiers = memberQualifiers;
+    size_t next = i;
+    if (t.IsSep('(')) {
+      // A function pointer "(*name)(...)", "(Class::*name)(...)", or a
+      // reference or pointer to an array "(&name)[N]".
+      size_t close = Matching(i, stop);
+      const Tok* name = nullptr;
+      for (size_t k = i + 1; k < close; ++k) {
+        const Tok& u = fWords[k];
+        if (u.IsSep('*'))
+          d.AddPointer();
+        else if (u.IsSep('&'))
+          d.reference = ZU_REF_LVALUE;
+        else if (!u.sep && !(k + 1 < close && fWords[k + 1].IsSep(':')) && !u.Is("const"))
+          name = &u;
+      }
+      if (name == nullptr || close >= stop)
+        return;
+      member.name = name->Text();
+      member.hasName = true;
+      member.line = fLines.LineOf(name->p);
+      next = close + 1;
+      if (next < stop && fWords[next].IsSep('('))
+        next = Matching(next, stop) + 1;
+    } else if (!t.sep) {
+      // The declarator's name; a qualified one keeps its last part.
+      size_t k = i;
+      while (k + 3 < stop && fWords[k + 1].IsSep(':') && fWords[k + 2].IsSep(':') &&
+             !fWords[k + 3].sep)
+        k += 3;
+      const Tok& name = fWords[k];
+      next = k + 1;
+      if (next < stop && fWords[next].IsSep('(')) {
+        // A method.
+        method.name = name.Text();
+        method.line = fLines.LineOf(name.p);
+        method.returnType = type.text;
+        method.returnConst = d.isConst;
+        method.returnPointerLevel = d.pointerLevel;
+        method.returnReference = d.reference;
+        ReadMethod(c, method, next);
+        return;
+      }
+      if (*name.p == '"' || *name.p == '\'' || *name.p == '{')
+        return;
+      member.name = name.Text();
+      member.hasName = true;
+      member.line = fLines.LineOf(name.p);
+    } else if (!t.IsSep(':')) {
+      return;  // nothing this reader knows
+    }
+    // Array dimensions, a bit-field width, an initial value.
+    while (next < stop && !fWords[next].IsSep(',')) {
+      const Tok& u = fWords[next];
+      if (u.IsSep('[')) {
+        d.AddPointer();
+        next = Matching(next, stop) + 1;
+        continue;
+      }
+      if (u.IsSep(':') && next + 1 < stop && !fWords[next + 1].sep) {
+        member.qualifiers |= ZU_MEMBER_BITFIELD;
+        const Tok& width = fWords[next + 1];
+        unsigned value = 0;
+        for (uint32 k = 0; k < width.length && width.p[k] >= '0' && width.p[k] <= '9'; ++k)
+          value = value * 10 + static_cast<unsigned>(width.p[k] - '0');
+        member.bitWidth = static_cast<uint8>(value > 255 ? 255 : value);
+        next += 2;
+        continue;
+      }
+      if (u.IsSep('=')) {
+        // The initial value, up to a comma outside brackets.
+        size_t depth = 0;
+        for (++next; next < stop; ++next) {
+          const Tok& v = fWords[next];
+          if (v.IsSep('(') || v.IsSep('[') || v.IsSep('<'))
+            ++depth;
+          else if ((v.IsSep(')') || v.IsSep(']') || v.IsSep('>')) && depth > 0)
+            --depth;
+          else if (v.IsSep(',') && depth == 0)
+            break;
+        }
+        continue;
+      }
+      ++next;
+    }
+    member.pointerLevel = d.pointerLevel;
+    member.isConst = d.isConst;
+    member.reference = d.reference;
+    if (member.hasName || (member.qualifiers & ZU_MEMBER_BITFIELD)) {
+      if (model.members.size() < zu_layout::kMaxMembers)
+        model.members.push_back(std::move(member));
+    }
+    i = next + 1;  // after the comma
+  }
+}
+
+void Recognizer::ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open)
+{
+  const size_t stop = fWords.size();
+  size_t close = Matching(open, stop);
+  // Parameters: split at commas outside brackets; angle brackets count
+  // before a parameter's "=" only.
+  size_t first = open + 1;
+  size_t depth = 0;
+  bool inDefault = false;
+  for (size_t k = first; k <= close && k < stop + 1; ++k) {
+    bool atEnd = k >= close;
+    if (!atEnd) {
+      const Tok& t = fWords[k];
+      if (t.IsSep('(') || t.IsSep('[') || (!inDefault && t.IsSep('<'))) {
+        ++depth;
+        continue;
+      }
+      if ((t.IsSep(')') || t.IsSep(']') || (!inDefault && t.IsSep('>'))) && depth > 0) {
+        --depth;
+        continue;
+      }
+      if (t.IsSep('=') && depth == 0)
+        inDefault = true;
+      if (!(t.IsSep(',') && depth == 0))
+        continue;
+    }
+    if (k > first)
+      ReadParameter(first, k, method);
+    first = k + 1;
+    depth = 0;
+    inDefault = false;
+    if (atEnd)
+      break;
+  }
+  if (method.arguments.size() == 1 && method.arguments[0].type == "void" &&
+      method.arguments[0].name.empty() && method.arguments[0].pointerLevel == 0)
+    method.arguments.clear();
+  if (close < stop)
+    ReadMethodTail(close + 1, stop, method);
+  if (c.model->methods.size() < zu_layout::kMaxMembers)
+    c.model->methods.push_back(std::move(method));
+}
+
+void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method) const
+{
+  // [decorations] type declarator [= default]
+  size_t i = SkipDecorations(first, last);
+  if (last - i == 3 && fWords[i].IsSep('.') &&
+      fWords[i + 1].IsSep('.') && fWords[i + 2].IsSep('.')) {
+    method.qualifiers |= ZU_METHOD_VARIADIC;
+    return;
+  }
+  size_t equals = last;
+  size_t depth = 0;
+  for (size_t k = i; k < last; ++k) {
+    const Tok& t = fWords[k];
+    if (t.IsSep('(') || t.IsSep('[') || t.IsSep('<'))
+      ++depth;
+    else if ((t.IsSep(')') || t.IsSep(']') || t.IsSep('>')) && depth > 0)
+      --depth;
+    else if (t.IsSep('=') && depth == 0) {
+      equals = k;
+      break;
+    }
+  }
+  ZuArgumentModel argument;
+  TypeRead type;
+  size_t k = ReadType(i, equals, &type);
+  if (!type.found)
+    return;
+  argument.type = type.text;
+  Decoration d;
+  d.isConst = type.isConst;
+  k = ReadDecoration(k, equals, &d);
+  while (k < equals) {
+    const Tok& t = fWords[k];
+    if (t.IsSep('(')) {
+      // A function pointer parameter: "(*name)(...)".
+      size_t close = Matching(k, equals);
+      for (size_t j = k + 1; j < close; ++j) {
+        if (fWords[j].IsSep('*'))
+          d.AddPointer();
+        else if (!fWords[j].sep && !fWords[j].Is("const"))
+          argument.name = fWords[j].Text();
+      }
+      break;
+    }
+    if (t.IsSep('[')) {
+      d.AddPointer();
+      k = Matching(k, equals) + 1;
+      continue;
+    }
+    if (t.IsSep('.')) {  // a parameter pack "Ts... args"
+      method.qualifiers |= ZU_METHOD_VARIADIC;
+      ++k;
+      continue;
+    }
+    if (!t.sep && argument.name.empty())
+      argument.name = t.Text();
+    ++k;
+  }
+  if (equals < last) {
+    argument.hasDefault = true;
+    AppendNormalised(fWords.data() + equals + 1, fWords.data() + last, argument.defaultValue);
+  }
+  argument.pointerLevel = d.pointerLevel;
+  argument.isConst = d.isConst;
+  argument.reference = d.reference;
+  if (method.arguments.size() < zu_layout::kMaxArguments)
+    method.arguments.push_back(std::move(argument));
+}
+
+void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const
+{
+  // const, volatile, ref-qualifiers, noexcept(...), throw(...), override,
+  // final, -> type, requires ..., = 0 / default / delete; other words
+  // (decoration macros) are passed over.
+  for (; i < stop; ++i) {
+    const Tok& t = fWords[i];
+    if (t.Is("const")) {
+      method.qualifiers |= ZU_METHOD_CONST;
+    } else if (t.Is("volatile")) {
+      method.qualifiers |= ZU_METHOD_VOLATILE;
+    } else if (t.Is("override")) {
+      method.qualifiers |= ZU_METHOD_OVERRIDE;
+    } else if (t.Is("final")) {
+      method.qualifiers |= ZU_METHOD_FINAL;
+    } else if (t.Is("noexcept")) {
+      method.qualifiers |= ZU_METHOD_NOEXCEPT;
+      if (i + 1 < stop && fWords[i + 1].IsSep('('))
+        i = Matching(i + 1, stop);
+    } else if (t.IsSep('(')) {
+      i = Matching(i, stop);
+    } else if (t.IsSep('=') && i + 1 < stop) {
+      const Tok& v = fWords[i + 1];
+      if (v.Is("0"))
+        method.qualifiers |= ZU_METHOD_PURE;
+      else if (v.Is("default"))
+        method.qualifiers |= ZU_METHOD_DEFAULTED;
+      else if (v.Is("delete"))
+        method.qualifiers |= ZU_METHOD_DELETED;
+      ++i;
+    } else if (t.Is("requires") || (t.IsSep('-') && i + 1 < stop && fWords[i + 1].IsSep('>'))) {
+      // A trailing return type or a constraint: up to "= ..." or the end.
+      while (i + 1 < stop && !fWords[i + 1].IsSep('=') && !fWords[i + 1].Is("override") &&
+             !fWords[i + 1].Is("final"))
+        ++i;
+    }
+  }
+}
+
+}  // namespace
+
+namespace zu_rec {
+
+bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
+{
+  const char* end = text + length;
+  ZuConditionalStack conditions;
+  bool copying = false;
+  const char* p = text;
+  while (p < end) {
+    // The next "#" that begins a line (after blanks).
+    const char* hash = static_cast<const char*>(memchr(p, '#', static_cast<size_t>(end - p)));
+    if (hash == nullptr)
+      hash = end;
+    const char* lineStart = hash;
+    while (lineStart > p && (lineStart[-1] == ' ' || lineStart[-1] == '\t'))
+      --lineStart;
+    bool atLineStart = hash < end && (lineStart == text || lineStart[-1] == '\n');
+    if (hash < end && !atLineStart) {
+      // Not a directive: the text up to it belongs to the current branch.
+      if (!conditions.IsLive()) {
+        const char* to = hash + 1;
+        for (char* q = &(*out)[static_cast<size_t>(p - text)]; p < to; ++p, ++q) {
+          if (*q != '\n')
+            *q = ' ';
+        }
+      }
+      p = hash + 1;
+      continue;
+    }
+    const char* upTo = hash < end ? lineStart : end;
+    if (!conditions.IsLive() && upTo > p) {
+      for (char* q = &(*out)[static_cast<size_t>(p - text)]; p < upTo; ++p, ++q) {
+        if (*q != '\n')
+          *q = ' ';
+      }
+    }
+    p = upTo;
+    if (hash >= end)
+      break;
+    const char* lineEnd = zu_pp::EndOfDirectiveLine(hash, end);
+    bool wasLive = conditions.IsLive();
+    zu_pp::Directive kind = conditions.Feed(lineStart, lineEnd);
+    if (kind != zu_pp::Directive::kNone && wasLive != conditions.IsLive() && !copying) {
+      out->assign(text, length);
+      copying = true;
+    }
+    if (!wasLive && kind == zu_pp::Directive::kNone) {
+      for (char* q = &(*out)[static_cast<size_t>(p - text)]; p < lineEnd; ++p, ++q) {
+        if (*q != '\n')
+          *q = ' ';
+      }
+    }
+    p = lineEnd;
+  }
+  return copying;
+}
+
+bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* classes)
+{
+  if (text == nullptr || length == 0)
+    return true;
+  std::string live;
+  if (BlankSkippedBranches(text, length, &live)) {
+    Recognizer reader(live.data(), live.data() + live.size(), classes);
+    return reader.ReadTopLevel();
+  }
+  Recognizer reader(text, text + length, classes);
+  return reader.ReadTopLevel();
+}
+
+bool RecognizeClassAt(const char** cursor, const char* end, bool isStruct,
+                      std::vector<ZuClassModel>* classes)
+{
+  Recognizer reader(*cursor, end, classes);
+  return reader.ReadClassHere(isStruct, cursor);
+}
+
+}  // namespace zu_rec
