@@ -197,8 +197,8 @@ def type_key(spelling):
     """(plain type, pointer level, const) of a written or spelled type."""
     text = re.sub(r"\[\[.*?\]\]", " ", spelling)
     tokens = re.findall(r"[A-Za-z_][A-Za-z_0-9]*|::|\S", text)
-    const = "const" in tokens
-    ptr = sum(1 for t in tokens if t in ("*", "["))
+    const = False
+    ptr = 0
     depth = 0
     kept = []
     for t in tokens:
@@ -206,6 +206,9 @@ def type_key(spelling):
             depth += 1
         elif t == ">":
             depth -= 1
+        if depth == 0:
+            const = const or t == "const"
+            ptr += t in ("*", "[")
         if depth == 0 and (t in DROPPED or t in ("*", "&", "&&", "[", "]")):
             continue
         if depth == 0 and kept and kept[-1] not in ("::", "<") and re.match(r"\d", t):
@@ -244,7 +247,14 @@ class Source:
         return written == plain or (name.startswith("operator") and written == "operator")
 
     def written_type(self, tokens):
-        """The words of a type as written, without macro words and their calls."""
+        """The words of a type as written, without macro words and their calls
+        (unless a macro word is all there is: a macro that names a type)."""
+        text = self.written_words(tokens, True)
+        if not type_key(text)[0]:
+            text = self.written_words(tokens, False)
+        return text
+
+    def written_words(self, tokens, drop_macros):
         kept = []
         skip = 0
         for k, tok in enumerate(tokens):
@@ -253,7 +263,8 @@ class Source:
                 skip += s == "("
                 skip -= s == ")"
                 continue
-            is_macro = tok.kind == ci.TokenKind.IDENTIFIER and tok.extent.start.offset in self.macros
+            is_macro = drop_macros and tok.kind == ci.TokenKind.IDENTIFIER and \
+                tok.extent.start.offset in self.macros
             if is_macro or s in ("__attribute__", "alignas", "__declspec"):
                 if k + 1 < len(tokens) and tokens[k + 1].spelling == "(":
                     skip = -1  # the next token opens the call
@@ -375,15 +386,21 @@ def truth_job(job):
 
 # ---- the comparison ---------------------------------------------------------
 
+def type_agrees(mine, truths):
+    """A type agrees with one of its spellings; libclang qualifies a nested
+    type with its class ("Outer::Handle"), which the header need not write."""
+    return mine in truths or any(t[1:] == mine[1:] and t[0].endswith("::" + mine[0]) for t in truths)
+
+
 def signature_right(truth, record):
-    if record_type_key(record) not in truth["returns"]:
+    if not type_agrees(record_type_key(record), truth["returns"]):
         return False
     if len(truth["args"]) != len(record["args"]):
         return False
     for t, r in zip(truth["args"], record["args"]):
         if (t["name"] or "") != (r["name"] or ""):
             return False
-        if record_type_key(r) not in t["types"]:
+        if not type_agrees(record_type_key(r), t["types"]):
             return False
         if strip_ws(t["default"]) != strip_ws(r["default"]) or (t["default"] is None) != (r["default"] is None):
             return False

@@ -1416,6 +1416,10 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   if (stop == 0)
     return;
   ZuClassModel& model = *c.model;
+  auto isClassNameAt = [&](size_t k) {
+    const Tok& t = fWords[k];
+    return !t.sep && t.length == model.name.size() && memcmp(t.p, model.name.data(), t.length) == 0;
+  };
   uint16 methodQualifiers = 0;
   uint16 memberQualifiers = 0;
   bool isVirtual = false;
@@ -1457,6 +1461,10 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     } else if (t.Is("mutable")) {
       memberQualifiers |= ZU_MEMBER_MUTABLE;
     } else if (t.Is("extern") || t.Is("thread_local") || t.Is("register")) {
+    } else if (IsMacroShaped(t) && i + 2 < stop &&
+               ((isClassNameAt(i + 1) && fWords[i + 2].IsSep('(')) || fWords[i + 1].IsSep('~') ||
+                fWords[i + 1].Is("operator"))) {
+      // A decoration macro before a constructor, destructor or operator.
     } else {
       break;
     }
@@ -1706,6 +1714,11 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
   k = ReadDecoration(k, equals, &d);
   while (k < equals) {
     const Tok& t = fWords[k];
+    if (t.IsSep('(') && k > 0 && !fWords[k - 1].sep && IsMacroShaped(fWords[k - 1])) {
+      // "UNUSED(name)": the macro hides the name, which is then no name.
+      argument.name.clear();
+      break;
+    }
     if (t.IsSep('(')) {
       // A function pointer parameter: "(*name)(...)".
       size_t close = Matching(k, equals);
