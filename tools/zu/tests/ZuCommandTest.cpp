@@ -189,7 +189,7 @@ TEST_F(ZuCommand, UnreadableAndOversizedFilesAreErrorsButTheScanGoesOn)
   EXPECT_EQ(run.err, "zu: " + big + ": too large to scan (4294967296 bytes)\nzu: " + fDir +
                          "/missing.h: no such file or directory\n");
   EXPECT_NE(run.out.find("classes: 1 stored"), std::string::npos) << run.out;
-  EXPECT_EQ(RunZu({"classes", fDir + "/lib.zul"}).out, "Good  " + good + "\n");
+  EXPECT_EQ(RunZu({"classes", fDir + "/lib.zul"}).out, "Good  " + good + ":1\n");
 }
 
 TEST_F(ZuCommand, ClassesListsInStoredOrderAsTextAndJson)
@@ -614,7 +614,7 @@ TEST_F(ZuBrowse, HostileFileNamesGiveValidJsonAndEscapedText)
   WriteFile(forged, "class Forged { };\n");
   ASSERT_EQ(RunZu({"scan", fDir + "/forged.zul", forged}).exitCode, 0);
   Result text = RunZu({"classes", fDir + "/forged.zul"});
-  EXPECT_EQ(text.out, "Forged  " + fDir + "/a\\nFake  passwd\\x1B[2J.h\n");
+  EXPECT_EQ(text.out, "Forged  " + fDir + "/a\\nFake  passwd\\x1B[2J.h:1\n");
   Result missing = RunZu({"show", fDir + "/forged.zul", "No\nSuch"});
   EXPECT_EQ(missing.err, "zu: " + fDir + "/forged.zul: no class 'No\\nSuch'\n");
 }
