@@ -899,8 +899,17 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
     }
   }
   std::vector<Prepared> results(n);
+  // Files to be opened: the others are decided from their stat at once,
+  // and threads would only cost more than they save.
+  size_t toRead = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const struct stat& st = candidates[i].st;
+    toRead += !(hasKnown[i] && known[i].size == uint64(st.st_size) &&
+                known[i].modified == Nanoseconds(st.st_mtim) &&
+                known[i].changed == Nanoseconds(st.st_ctim));
+  }
   unsigned workers = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
-  workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(n, 64)));
+  workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(toRead / 4, 64)));
 
   if (workers <= 1) {
     for (size_t i = 0; i < n; ++i) {
