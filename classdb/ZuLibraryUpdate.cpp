@@ -2,6 +2,8 @@
 #include "ZuLibraryUpdate.h"
 
 #include "ZuClass.h"
+#include "ZuClassModel.h"
+#include "ZuExtendedRecognizer.h"
 #include "ZuLibrary.h"
 #include "ZuLibraryLock.h"
 #include "ZuParser.h"
@@ -346,6 +348,11 @@ struct ZuLibraryUpdate::Impl {
     uint32 size = 0;
     uint64 hash = 0;
     std::vector<char> text;
+    // Under the extended rules the text is recognised where it was read,
+    // and only its class models are kept.
+    bool recognised = false;
+    bool complete = false;
+    std::vector<ZuClassModel> models;
   };
   void Prepare(const Candidate& candidate, const FileRecord* known, uint32 options,
                Prepared* out) const;
@@ -794,6 +801,11 @@ void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known,
     return;
   }
   out->kind = Prepared::kParse;
+  if (!Plain()) {
+    out->complete = zu_rec::Recognize(out->text.data(), out->size, &out->models);
+    out->recognised = true;
+    out->text = std::vector<char>();
+  }
 }
 
 // Stores what Prepare found, in the order of the walk: on one thread.
@@ -847,8 +859,20 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   const uint32 before = parser->StoreCount();
   const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
   const int32 time = zu_scan_tables::StoredTime(c.st.st_mtime);
-  status_t result = parser->Parse(p.text.data(), p.size, headerPath, time);
+  status_t result;
+  if (p.recognised) {
+    // As ZuParser::Parse does with the extended rules, from the models.
+    result = parser->InitCheck();
+    if (result == B_OK) {
+      result = parser->StoreClasses(p.models, headerPath, time);
+      if (result == B_OK && !p.complete)
+        result = B_ERROR;
+    }
+  } else {
+    result = parser->Parse(p.text.data(), p.size, headerPath, time);
+  }
   p.text = std::vector<char>();
+  p.models = std::vector<ZuClassModel>();
   if (result == B_OK) {
     counts.read++;
   } else if (result == ZU_UP_TO_DATE) {
