@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
+  llvm-14-dev
   libfreetype-dev libpng-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   attr
