@@ -16,6 +16,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -476,6 +477,49 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
     EXPECT_GT(bytes[0].size(), flags == 0 ? 10000u : 100u);
     EXPECT_TRUE(bytes[0] == bytes[1]) << "flags " << flags;
   }
+}
+
+// A path too long for the system to name is an error of its own, counted
+// and reported; the walk goes on.
+TEST_F(LibraryUpdate, PathsTooLongAreReportedAsErrors)
+{
+  struct Recorder : ZuLibraryUpdate::Reporter {
+    void Report(const ZuLibraryUpdate::Problem& problem) override
+    {
+      if (problem.kind == ZuLibraryUpdate::kPathTooLong)
+        tooLong.push_back(problem.path);
+    }
+    std::vector<std::string> tooLong;
+  } recorder;
+  // Directories of 200-byte names, made relative to each other, until the
+  // path of a file in the deepest reaches PATH_MAX.
+  const std::string name(200, 'd');
+  int fd = open(fTreeA.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  size_t length = fTreeA.size();
+  while (length + 1 + name.size() + 1 + 10 < PATH_MAX) {
+    ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+    int inner = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    ASSERT_GE(inner, 0);
+    fd = inner;
+    length += 1 + name.size();
+  }
+  const std::string leaf = std::string(PATH_MAX - length, 'h') + ".h";
+  int file = openat(fd, leaf.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "class Deep {};\n", 15), 15);
+  close(file);
+  close(fd);
+
+  ZuLibraryUpdate update;
+  ASSERT_EQ(update.Begin(fLibrary.c_str(), 0, &recorder), B_OK);
+  ASSERT_EQ(update.ScanPath(fTreeA.c_str(), 64), B_OK);
+  ASSERT_EQ(update.Commit(), B_OK);
+  ASSERT_EQ(recorder.tooLong.size(), 1u);
+  EXPECT_GE(recorder.tooLong[0].size(), size_t(PATH_MAX));
+  EXPECT_EQ(update.GetCounts().failed, 1u);
+  EXPECT_EQ(update.GetCounts().files, 2u);  // the two headers at the top
 }
 
 // The two extra chunks, byte for byte, laid out by hand.
