@@ -153,6 +153,7 @@ public:
 
 private:
   static constexpr size_t kGather = size_t(1) << 20;
+  static constexpr size_t kWriteBack = size_t(16) << 20;
 
   status_t WriteThrough(off_t position, const char* bytes, size_t size)
   {
@@ -164,6 +165,13 @@ private:
       if (n <= 0)
         return Failed(n < 0 ? errno : ENOSPC);
       done += size_t(n);
+    }
+    // Start writing back what was written so far, without waiting for it,
+    // so that the flush before the rename finds less to do.
+    fUnsynced += size;
+    if (fUnsynced >= kWriteBack) {
+      sync_file_range(fFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      fUnsynced = 0;
     }
     return B_OK;
   }
@@ -180,6 +188,7 @@ private:
   status_t fError = B_OK;
   std::string fBuffer;
   off_t fBufferStart = 0;
+  size_t fUnsynced = 0;
 };
 
 int64 Nanoseconds(const struct timespec& t)
@@ -871,8 +880,7 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   } else {
     result = parser->Parse(p.text.data(), p.size, headerPath, time);
   }
-  p.text = std::vector<char>();
-  p.models = std::vector<ZuClassModel>();
+
   if (result == B_OK) {
     counts.read++;
   } else if (result == ZU_UP_TO_DATE) {
@@ -975,6 +983,10 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
       }
       if (stop.load())
         return;
+      // The file a window back is stored by now: its models are freed here
+      // rather than on the thread that stores.
+      if (i >= window)
+        results[i - window] = Prepared();
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
       ready[i].store(true);
       if (storerWaits.load()) {
@@ -1002,7 +1014,8 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
       storerWaits.store(false);
     }
     status = Apply(results[i], options);
-    results[i] = Prepared();
+    if (pool.empty())
+      results[i] = Prepared();
     applied.store(i + 1);
     if (status != B_OK)
       stop.store(true);
