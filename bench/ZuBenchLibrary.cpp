@@ -36,6 +36,18 @@ std::string MakeHeader(unsigned int count)
   return text;
 }
 
+std::string MakeWideClass(const std::string& name, unsigned int count)
+{
+  std::string text = "class " + name + " : public BView {\npublic:\n";
+  for (unsigned int i = 0; i < count; i++) {
+    std::string n = std::to_string(i);
+    text += "  virtual status_t Method" + n + "(const BRect& frame" + n + ", int32 index" + n +
+            ", const char* label" + n + " = NULL) const;\n";
+  }
+  text += "protected:\n  BRect fFrame;\n  int32 fIndex;\n  char* fLabel;\n  bool fDirty;\n};\n\n";
+  return text;
+}
+
 bool MakeLibrary(const std::string& header, const std::string& path)
 {
   unlink(path.c_str());

@@ -14,6 +14,11 @@ std::string ClassName(unsigned int i);
 // with arguments (one with a default value) and two members.
 std::string MakeHeader(unsigned int count);
 
+// A class named name with count methods of three arguments each (one with a
+// default value) and four members, the size of a large class of a real
+// library.
+std::string MakeWideClass(const std::string& name, unsigned int count);
+
 // Scans header into a new library file at path. False on failure.
 bool MakeLibrary(const std::string& header, const std::string& path);
 

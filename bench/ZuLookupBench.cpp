@@ -1,5 +1,7 @@
 // Lookups in a library of 100,000 classes, side by side with the same data
-// in an SQLite database with indexed tables.
+// in an SQLite database with indexed tables, and with a binary search over
+// a ctags tags file of the same header mapped into memory (the search that
+// readtags makes, without its process).
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZU_BUILD_BENCH=ON
 //   cmake --build build-bench --target zu_lookup_bench
@@ -7,7 +9,8 @@
 //
 // The files are made once, in a directory under TMPDIR that is removed at
 // the end. Counter heap_kB: the heap memory that one opened library (or
-// database connection) holds after its first lookup.
+// database connection) holds after its first lookup. The tags file needs
+// Universal Ctags (ctags) on the path; without it those cases are skipped.
 #include "ZuBenchLibrary.h"
 
 #include <File.h>
@@ -19,8 +22,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -31,11 +38,16 @@
 namespace {
 
 constexpr unsigned int kClasses = 100000;
+// A class of 50 methods, stored beside the others.
+constexpr unsigned int kWideMethods = 50;
+const char kWideClass[] = "WideView";
 
 struct Data {
   std::string dir;
+  std::string header;
   std::string libFile;
   std::string database;
+  std::string tags;
   bool ready = false;
 };
 
@@ -127,10 +139,23 @@ Data& TheData()
   if (mkdtemp(&pattern[0]) == nullptr)
     return data;
   data.dir = pattern;
+  data.header = data.dir + "/classes.h";
   data.libFile = data.dir + "/classes.zulib";
   data.database = data.dir + "/classes.sqlite";
-  if (!zu_bench::MakeLibrary(zu_bench::MakeHeader(kClasses), data.libFile))
+  data.tags = data.dir + "/tags";
+  std::string header = zu_bench::MakeHeader(kClasses) +
+                       zu_bench::MakeWideClass(kWideClass, kWideMethods);
+  if (!zu_bench::MakeLibrary(header, data.libFile))
     return data;
+  FILE* out = fopen(data.header.c_str(), "w");
+  if (out != nullptr) {
+    fwrite(header.data(), 1, header.size(), out);
+    fclose(out);
+    std::string command = "ctags -f '" + data.tags + "' --languages=C++ --kinds-C++=+p '" +
+                          data.header + "' 2>/dev/null";
+    if (system(command.c_str()) != 0)
+      unlink(data.tags.c_str());
+  }
   BFile file(data.libFile.c_str(), B_READ_ONLY);
   ZuLibrary library(&file, nullptr);
   std::unique_ptr<ZuClass> middle(library.GetClass(zu_bench::ClassName(kClasses / 2).c_str()));
@@ -149,8 +174,10 @@ void RemoveData()
   Data& data = TheData();
   if (data.dir.empty())
     return;
+  unlink(data.header.c_str());
   unlink(data.libFile.c_str());
   unlink(data.database.c_str());
+  unlink(data.tags.c_str());
   rmdir(data.dir.c_str());
 }
 
@@ -242,6 +269,22 @@ void BM_ZuWalkClass(benchmark::State& state)
   }
 }
 BENCHMARK(BM_ZuWalkClass)->Unit(benchmark::kMicrosecond);
+
+void BM_ZuWalkWideClass(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no library");
+    return;
+  }
+  BFile file(data.libFile.c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  for (auto _ : state) {
+    std::unique_ptr<ZuClass> c(library.GetClass(kWideClass));
+    benchmark::DoNotOptimize(WalkClass(c.get()));
+  }
+}
+BENCHMARK(BM_ZuWalkWideClass)->Unit(benchmark::kMicrosecond);
 
 // The same three with SQLite: a read-only connection, prepared statements.
 struct Queries {
@@ -357,6 +400,147 @@ void BM_SqliteWalk(benchmark::State& state)
     benchmark::DoNotOptimize(queries.Walk(queries.FindClass(names[i++ % names.size()])));
 }
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteWalkWide(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready) {
+    state.SkipWithError("no database");
+    return;
+  }
+  Queries queries(data.database);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(queries.Walk(queries.FindClass(kWideClass)));
+}
+BENCHMARK(BM_SqliteWalkWide)->Unit(benchmark::kMicrosecond);
+
+// A tags file mapped into memory: lines sorted by tag name, a binary search
+// over byte offsets that moves each probe to the start of its line, as
+// readtags searches a sorted file.
+class TagsFile {
+public:
+  explicit TagsFile(const std::string& path)
+  {
+    fFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fFd < 0 || fstat(fFd, &st) != 0 || st.st_size == 0)
+      return;
+    void* data = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fFd, 0);
+    if (data == MAP_FAILED)
+      return;
+    fData = static_cast<const char*>(data);
+    fSize = size_t(st.st_size);
+    // The header lines (!_TAG_...) sort before every name; the search
+    // starts behind them.
+    while (fStart < fSize && fData[fStart] == '!') {
+      const char* end = static_cast<const char*>(memchr(fData + fStart, '\n', fSize - fStart));
+      fStart = end != nullptr ? size_t(end - fData) + 1 : fSize;
+    }
+  }
+  ~TagsFile()
+  {
+    if (fData != nullptr)
+      munmap(const_cast<char*>(fData), fSize);
+    if (fFd >= 0)
+      close(fFd);
+  }
+  bool Ok() const { return fData != nullptr; }
+
+  // The line of the first tag of that name, or null; *length its length.
+  const char* Find(const char* name, size_t* length) const
+  {
+    size_t nameLength = strlen(name);
+    size_t lo = fStart;
+    size_t hi = fSize;
+    // Invariant: every line that starts before lo sorts before name, and
+    // the line that starts at hi, if any, does not.
+    while (lo < hi) {
+      size_t mid = LineStart(lo + (hi - lo) / 2, lo);
+      if (mid < lo || Compare(mid, name, nameLength) < 0) {
+        size_t next = LineEnd(mid) + 1;
+        if (next <= lo)
+          break;
+        lo = next;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo >= fSize || Compare(lo, name, nameLength) != 0)
+      return nullptr;
+    *length = LineEnd(lo) - lo;
+    return fData + lo;
+  }
+
+private:
+  size_t LineStart(size_t at, size_t floor) const
+  {
+    while (at > floor && fData[at - 1] != '\n')
+      at--;
+    return at;
+  }
+  size_t LineEnd(size_t at) const
+  {
+    const char* end = static_cast<const char*>(memchr(fData + at, '\n', fSize - at));
+    return end != nullptr ? size_t(end - fData) : fSize;
+  }
+  // The tag of the line at line (up to its tab) against name.
+  int Compare(size_t line, const char* name, size_t nameLength) const
+  {
+    size_t i = 0;
+    for (; i < nameLength && line + i < fSize; i++) {
+      unsigned char c = static_cast<unsigned char>(fData[line + i]);
+      unsigned char n = static_cast<unsigned char>(name[i]);
+      if (c == '\t')
+        return -1;
+      if (c != n)
+        return c < n ? -1 : 1;
+    }
+    if (i < nameLength)
+      return -1;
+    return line + i < fSize && fData[line + i] != '\t' ? 1 : 0;
+  }
+
+  int fFd = -1;
+  const char* fData = nullptr;
+  size_t fSize = 0;
+  size_t fStart = 0;
+};
+
+void BM_TagsOpenAndFirstFind(benchmark::State& state)
+{
+  Data& data = TheData();
+  if (!data.ready || access(data.tags.c_str(), R_OK) != 0) {
+    state.SkipWithError("no tags file (ctags missing)");
+    return;
+  }
+  std::string name = zu_bench::ClassName(kClasses / 2);
+  for (auto _ : state) {
+    TagsFile tags(data.tags);
+    size_t length = 0;
+    benchmark::DoNotOptimize(tags.Find(name.c_str(), &length));
+  }
+}
+BENCHMARK(BM_TagsOpenAndFirstFind)->Unit(benchmark::kMicrosecond);
+
+void BM_TagsFind(benchmark::State& state)
+{
+  Data& data = TheData();
+  TagsFile tags(data.tags);
+  if (!data.ready || !tags.Ok()) {
+    state.SkipWithError("no tags file (ctags missing)");
+    return;
+  }
+  std::vector<std::string> names = Names();
+  size_t i = 0;
+  size_t found = 0;
+  for (auto _ : state) {
+    size_t length = 0;
+    found += tags.Find(names[i++ % names.size()].c_str(), &length) != nullptr;
+  }
+  if (found != static_cast<size_t>(state.iterations()))
+    state.SkipWithError("a name was not found in the tags file");
+}
+BENCHMARK(BM_TagsFind)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

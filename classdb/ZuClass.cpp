@@ -1,6 +1,7 @@
 #include "ZuClass.h"
 
 #include "ZuClassExtension.h"
+#include "ZuClassBytes.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
 #include "ZuMethod.h"
@@ -407,41 +408,6 @@ ZuMethod* ZuClass::FindMethod(const char* name, unsigned int index)
     index--;
   }
   return nullptr;
-}
-
-const char* ZuClass::StringAt(unsigned int offset) const
-{
-  if (fStrings == nullptr || offset >= fStringsLength)
-    return nullptr;
-  // A string whose NUL lies outside the text was cut off: it is absent,
-  // not shorter.
-  if (memchr(fStrings + offset, '\0', fStringsLength - offset) == nullptr)
-    return nullptr;
-  return fStrings + offset;
-}
-
-bool ZuClass::Get8(uint64 pos, uint8* value) const
-{
-  return pos >= fPos && zu_le::Get8(fBytes, fLength, pos - fPos, value);
-}
-
-bool ZuClass::Get16(uint64 pos, uint16* value) const
-{
-  return pos >= fPos && zu_le::Get16(fBytes, fLength, pos - fPos, value);
-}
-
-bool ZuClass::Get32(uint64 pos, uint32* value) const
-{
-  return pos >= fPos && zu_le::Get32(fBytes, fLength, pos - fPos, value);
-}
-
-bool ZuClass::ChunkAt(uint64 pos, unsigned int* id, unsigned int* size) const
-{
-  uint32 length;
-  if (!Get32(pos + 4, &length) || length < ZU_CHUNK_HEADER_SIZE || !Get32(pos, id))
-    return false;
-  *size = length - ZU_CHUNK_HEADER_SIZE;
-  return true;
 }
 
 bool ZuClass::ReadInfo8(unsigned int offset, uint8* value)

@@ -402,8 +402,10 @@ const char* ZuLibrary::NameAt(unsigned int offset) const
 {
   if (fNames == nullptr || offset >= fNamesLength)
     return nullptr;
-  // A name whose NUL lies outside the text was cut off: it is absent.
-  if (memchr(fNames + offset, '\0', fNamesLength - offset) == nullptr)
+  // A name whose NUL lies outside the text was cut off: it is absent. A
+  // text that ends with a NUL ends every name in it.
+  if (fNames[fNamesLength - 1] != '\0' &&
+      memchr(fNames + offset, '\0', fNamesLength - offset) == nullptr)
     return nullptr;
   return fNames + offset;
 }

@@ -1,6 +1,7 @@
 #include "ZuMethod.h"
 
 #include "ZuClass.h"
+#include "ZuClassBytes.h"
 #include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"

@@ -1,6 +1,7 @@
 #include "ZuVariable.h"
 
 #include "ZuClass.h"
+#include "ZuClassBytes.h"
 #include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
