@@ -125,7 +125,7 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
   Map();
 
   uint8 header[ZU_CHUNK_HEADER_SIZE];
-  if (!ReadAt(0, header, sizeof header)) {
+  if (!zu_le::ReadAt(stream, 0, header, sizeof header)) {
     // Empty, or too short to hold a chunk header: a new library. A longer
     // stream whose header cannot be read is not taken for an empty one.
     off_t streamSize = 0;
@@ -139,29 +139,45 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
     return;
   }
 
-  unsigned int id;
-  unsigned int size;
-  if (!ChunkInfo(0, &id, &size))
+  uint32 length = zu_le::Decode32(header + 4);
+  if (length < ZU_CHUNK_HEADER_SIZE)
     return;
-
-  bool classList = false;
-  bool names = false;
-  bool table = false;
-  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
-  unsigned int chunkId;
-  unsigned int chunkSize;
-  while (ChunkInfo(pos, &chunkId, &chunkSize)) {
-    if (chunkId == ZU_CHUNK_CLASS_LIST)
-      classList = true;
-    else if (chunkId == ZU_CHUNK_NAMES)
-      names = true;
-    else if (chunkId == ZU_CHUNK_NAME_TABLE)
-      table = true;
-    if (!ChunkSkip(&pos))
-      break;
-  }
-  if (classList && names && table && uint64(pos) == uint64(size) + ZU_CHUNK_HEADER_SIZE)
+  WalkTopLevel(&fOpenWalk);
+  fOpenWalkValid = true;
+  if (fOpenWalk.hasClassList && fOpenWalk.hasNames && fOpenWalk.hasTable &&
+      uint64(fOpenWalk.end) == uint64(length))
     fStatus = 0;
+}
+
+void ZuLibrary::WalkTopLevel(TopLevel* top)
+{
+  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
+  uint8 header[ZU_CHUNK_HEADER_SIZE];
+  while (zu_le::ReadAt(fStream, pos, header, sizeof header)) {
+    uint32 id = zu_le::Decode32(header);
+    uint32 length = zu_le::Decode32(header + 4);
+    if (length < ZU_CHUNK_HEADER_SIZE)
+      break;
+    unsigned int size = length - ZU_CHUNK_HEADER_SIZE;
+    if (id == ZU_CHUNK_CLASS_LIST && !top->hasClassList) {
+      top->classList = pos;
+      top->hasClassList = true;
+    } else if (id == ZU_CHUNK_NAMES && !top->hasNames) {
+      top->names = pos;
+      top->namesSize = size;
+      top->hasNames = true;
+    } else if (id == ZU_CHUNK_NAME_TABLE && !top->hasTable) {
+      top->table = pos;
+      top->tableSize = size;
+      top->hasTable = true;
+    }
+    if (!zu_le::InFile(pos, length)) {
+      top->badLength = true;
+      break;
+    }
+    pos += length;
+  }
+  top->end = pos;
 }
 
 ZuLibrary::~ZuLibrary()
@@ -182,6 +198,7 @@ status_t ZuLibrary::BeginParse()
   Unload();
   // The scan writes through the stream; reads follow it there.
   Unmap();
+  fOpenWalkValid = false;
   fParser = new ZuParser(fStream);
   fParser->SetExtendedRecognizer(fExtended);
   return fParser->InitCheck();
@@ -227,25 +244,22 @@ status_t ZuLibrary::EndParse()
   if (!StreamSize(&fStreamSize))
     return -1;
 
-  bool classList = false;
-  unsigned int pos = ZU_CHUNK_HEADER_SIZE;
-  unsigned int id;
-  unsigned int size;
-  while (ChunkInfo(pos, &id, &size)) {
-    if (id == ZU_CHUNK_CLASS_LIST && !classList) {
-      fClassList = pos;
-      classList = true;
-    } else if (id == ZU_CHUNK_NAMES && fNames == nullptr) {
-      LoadNames(pos, size);
-    } else if (id == ZU_CHUNK_NAME_TABLE && fTable == nullptr) {
-      LoadTable(pos, size);
-    }
-    // The length was read a moment ago: failing now is a failing stream.
-    if (!ChunkSkip(&pos)) {
-      Unload();
-      return -1;
-    }
-  }
+  // The walk made on opening serves the first load; the file may have been
+  // written since a failed one.
+  TopLevel top;
+  if (fOpenWalkValid && !scanned)
+    top = fOpenWalk;
+  else
+    WalkTopLevel(&top);
+  fOpenWalkValid = false;
+  if (top.badLength)
+    return -1;
+  bool classList = top.hasClassList;
+  fClassList = top.classList;
+  if (top.hasNames)
+    LoadNames(top.names, top.namesSize);
+  if (top.hasTable)
+    LoadTable(top.table, top.tableSize);
 
   // A table whose names would not end inside the name text is damaged: no
   // lookup may use it. Its entries are checked where they are read (see

@@ -131,6 +131,19 @@ private:
   // Maps the stream when it may be mapped, or drops the mapping.
   void Map();
   void Unmap();
+  // The top-level chunks: the first class list, name text and table, where
+  // the walk from position 8 ended, and whether it ended on a header whose
+  // length no chunk can have.
+  struct TopLevel {
+    unsigned int classList = 0, names = 0, namesSize = 0, table = 0, tableSize = 0;
+    bool hasClassList = false, hasNames = false, hasTable = false;
+    unsigned int end = 0;
+    bool badLength = false;
+  };
+  // Walks the top-level chunk headers through the stream, even when the
+  // file is mapped: a header or two on pages of their own cost less to
+  // read than to map.
+  void WalkTopLevel(TopLevel* top);
   bool LoadNames(unsigned int pos, unsigned int size);
   bool LoadTable(unsigned int pos, unsigned int size);
   // Whether the chunk of size data bytes at pos lies inside the stream.
@@ -156,6 +169,9 @@ private:
   // the text, the table is damaged and the library answers nothing.
   bool fTableChecked = false;
   bool fTableDamaged = false;
+  // The walk made when the library was opened, kept for the first load.
+  TopLevel fOpenWalk;
+  bool fOpenWalkValid = false;
   ZuFNamesList* fTable;
   unsigned int fClassList;
   ZuLibrary* fNext;
