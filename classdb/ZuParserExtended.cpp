@@ -218,6 +218,7 @@ private:
   enum class End { kStatement, kClassEnd, kTextEnd };
   End ReadMemberStatement(ClassContext& c);
   bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn);
+  bool OpensDeclarator(const char* cursor);
   End GatherStatement(ClassContext& c, bool* anonymousType);
   bool SkipInitializerList();
 
@@ -849,6 +850,7 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     // A macro statement: a name followed by "(" with no return type,
     // other than the class's own name.
     if (hasNext && next.IsSep('(') && !w.Is("operator") && !w.Is("decltype") &&
+        !IsBuiltinTypeWord(w) && !OpensDeclarator(next.p + 1) &&
         !(w.length == c.model->name.size() && memcmp(w.p, c.model->name.data(), w.length) == 0)) {
       bool goOn = false;
       if (!ReadMacroStatement(c, w, &goOn))
@@ -875,6 +877,25 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     return end;
   ReadDeclaration(c, anonymousType);
   return end;
+}
+
+bool Recognizer::OpensDeclarator(const char* cursor)
+{
+  // After "Type (": "*", "&" or "Class::*" begin a declarator in
+  // parentheses (a function pointer), which no macro call does.
+  const char* saved = fCursor;
+  fCursor = cursor;
+  Tok t;
+  bool declarator = false;
+  if (Next(&t)) {
+    declarator = t.IsSep('*') || t.IsSep('&') || t.IsSep('^');
+    Tok u;
+    if (!declarator && !t.sep && Next(&u) && u.IsSep(':') && Next(&u) && u.IsSep(':') &&
+        Next(&u) && u.IsSep('*'))
+      declarator = true;
+  }
+  fCursor = saved;
+  return declarator;
 }
 
 bool Recognizer::ReadMacroStatement(ClassContext&, const Tok& name, bool* goOn)
@@ -1590,7 +1611,9 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       member.name = name.Text();
       member.hasName = true;
       member.line = fLines.LineOf(name.p);
-    } else if (!t.IsSep(':')) {
+    } else if (t.IsSep(':')) {
+      member.line = fLines.LineOf(t.p);  // an unnamed bit-field
+    } else {
       return;  // nothing this reader knows
     }
     // Array dimensions, a bit-field width, an initial value.

@@ -1,5 +1,6 @@
 // The extended recogniser: each rule on a small text, and the default
 // rules left exactly as they are when it is off.
+#include "ZuExtendedRecognizer.h"
 #include "ZuParser.h"
 
 #include "ZuTestSupport.h"
@@ -142,6 +143,8 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
      {{"Live", {}}}},
     {"continued directive lines belong to the directive",
      "#define BODY(x) \\\n  void x() {\nclass A {};\n", {{"A", {}}}},
+    {"a carriage return before the line feed still continues a directive",
+     "#define BODY(x) \\\r\n  void x() {\r\nclass A {};\r\n", {{"A", {}}}},
     {"elaborated type names are no class heads",
      "struct tm* now(void);\nclass A { struct tm* when; struct Node { int v; }; };\n",
      {{"A", {{}, {}, {"2:when"}}}, {"Node", {{}, {}, {"1:v"}}}}},
@@ -165,10 +168,151 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
   }
 }
 
+// One line per method, member and nested type of a model, in a form the
+// table below can spell out.
+std::string Render(const ZuClassModel& c)
+{
+  auto ref = [](uint8 r) { return r == ZU_REF_LVALUE ? "&" : r == ZU_REF_RVALUE ? "&&" : ""; };
+  std::string out;
+  for (const ZuMethodModel& m : c.methods) {
+    out += "M" + std::to_string(m.line) + " " + (m.isVirtual ? "virtual " : "");
+    out += (m.returnConst ? "const " : "") + m.returnType + std::string(m.returnPointerLevel, '*') + ref(m.returnReference);
+    out += "|" + m.name + "(";
+    for (size_t k = 0; k < m.arguments.size(); ++k) {
+      const ZuArgumentModel& a = m.arguments[k];
+      out += (k ? ", " : "") + std::string(a.isConst ? "const " : "") + a.type +
+             std::string(a.pointerLevel, '*') + ref(a.reference) + " " + a.name;
+      if (a.hasDefault)
+        out += " = " + a.defaultValue;
+    }
+    char q[8];
+    snprintf(q, sizeof q, "%x", m.qualifiers);
+    out += ") q" + std::string(q) + "\n";
+  }
+  for (const ZuMemberModel& v : c.members) {
+    out += "V" + std::to_string(v.line) + " " + (v.isConst ? "const " : "") + v.type +
+           std::string(v.pointerLevel, '*') + ref(v.reference) + "|" + v.name;
+    if (v.qualifiers & ZU_MEMBER_BITFIELD)
+      out += ":" + std::to_string(v.bitWidth);
+    if (v.qualifiers & ZU_MEMBER_STATIC)
+      out += " static";
+    out += "\n";
+  }
+  for (const ZuNestedTypeModel& n : c.nestedTypes)
+    out += "T" + std::to_string(n.line) + " " + n.name + " " + std::to_string(n.kind) + "\n";
+  return out;
+}
+
+struct ModelCase {
+  const char* rule;
+  const char* body;      // the body of "class C {" ... "};", lines from 2 on
+  const char* expected;  // Render of the model of C
+};
+
+// Each rule of the class-body reader on a few lines, with the model it
+// must give (lines count from the class head on line 1).
+TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
+{
+  const ModelCase cases[] = {
+    {"macro statements are no methods and swallow nothing",
+     "DECLARE_NODE_HEADER(Normal);\nFOO_HEADER(X)\npublic:\n static void initClass(void);\n"
+     "wxDECLARE_EVENT_TABLE();\n",
+     "M5 void|initClass() q2\n"},
+    {"typedef and using are nested types",
+     "typedef Node inherited;\ntypedef void (*Callback)(int);\nusing Size = unsigned;\nusing Base::f;\n",
+     "T2 inherited 3\nT3 Callback 3\nT4 Size 4\n"},
+    {"operators with their whole names",
+     "C& operator=(const C& o);\nbool operator==(const C&) const;\nint& operator[](int i);\n"
+     "void operator()();\noperator double*() const;\nvoid* operator new(size_t n);\n"
+     "C& operator*=(int k) { return *this; }\nint after;\n",
+     "M2 C&|operator=(const C& o) q1000\nM3 bool|operator==(const C& ) q1001\n"
+     "M4 int&|operator[](int i) q1000\nM5 void|operator()() q1000\n"
+     "M6 |operator double*() q1001\nM7 void*|operator new(size_t n) q1000\n"
+     "M8 C&|operator*=(int k) q1000\nV9 int|after\n"},
+    {"types are one unit; decorations are dropped",
+     "std::unique_ptr<Target> target;\nunsigned long long m_start;\nunsigned x;\nmutable volatile int m;\n"
+     "SIMD_FORCE_INLINE void setMax(const btVector3& v);\n[[nodiscard]] LLVM_NODISCARD bool empty() const;\n"
+     "alignas(16) float f4[4];\nstatic const char* const names[2];\n",
+     "M6 void|setMax(const btVector3& v) q0\nM7 bool|empty() q1\nV2 std::unique_ptr<Target>|target\n"
+     "V3 unsigned long long|m_start\nV4 unsigned|x\nV5 int|m\nV8 float*|f4\n"
+     "V9 const char**|names static\n"},
+    {"defaults as written",
+     "void f(Body b = Body(), const wxString& s = wxASCII_STR(x), int n = -1,\n"
+     "       wxSize sz = wxSize( -1, -1 ), const char* t = \"a, b\", int m = (1 > 2));\n",
+     "M2 void|f(Body b = Body(), const wxString& s = wxASCII_STR(x), int n = -1, wxSize sz = "
+     "wxSize(-1,-1), const char* t = \"a, b\", int m = (1>2)) q0\n"},
+    {"literals do not lose the class",
+     "char q() { return '\"'; }\nconst char* p() { return \"a\\\\\"; }\nchar b() { return '}'; }\n"
+     "int after;\n",
+     "M2 char|q() q0\nM3 const char*|p() q0\nM4 char|b() q0\nV5 int|after\n"},
+    {"friend functions, function pointers, bit-fields, stray semicolons",
+     "friend bool operator==(const C&, const C&);\nint (*cb)(void*);\nunsigned m_flag:1, :0;\n"
+     "void g() {};\n;\nint last;\n",
+     "M5 void|g() q0\nV3 int*|cb\nV4 unsigned|m_flag:1\nV4 unsigned|:0\nV7 int|last\n"},
+    {"method tails are passed over and recorded",
+     "C(const C&) = delete;\nC() = default;\nvirtual void Draw(Canvas*) const = 0;\n"
+     "void h() override final;\nvoid n() noexcept(true);\nauto t() -> int;\n"
+     "template <class T> void r(T) requires Small<T>;\nint&& m() &&;\n",
+     "M2 |C(const C& ) q8\nM3 |C() q10\nM4 virtual void|Draw(Canvas* ) q5\nM5 void|h() q60\n"
+     "M6 void|n() q80\nM7 auto|t() q0\nM8 void|r(T ) q0\nM9 int&&|m() q0\n"},
+    {"constructors, initialiser lists and nested types",
+     "explicit C(int a) : m_a(a), m_b{a} {}\n~C();\nenum Kind { One, Two };\nenum class Mode : int { A };\n"
+     "struct Pod { int v; } pod;\nunion { int i; float f; };\nint m_a, *m_b;\n",
+     "M2 |C(int a) q200\nM3 |~C() q0\nV6 Pod|pod\nV8 int|m_a\nV8 int*|m_b\n"
+     "T4 Kind 1\nT5 Mode 2\nT6 Pod 5\n"},
+    {"one branch of a conditional",
+     "#ifdef _WIN32\n  HWND m_hwnd;\n#else\n  int m_fd;\n#endif\n#if UNKNOWN_FLAG\n  int a;\n#else\n"
+     "  int b;\n#endif\n",
+     "V5 int|m_fd\nV8 int|a\n"},
+  };
+  for (const ModelCase& c : cases) {
+    std::string text = "class C { public:\n" + std::string(c.body) + "};\n";
+    std::vector<ZuClassModel> models;
+    EXPECT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
+    const ZuClassModel* model = nullptr;
+    for (const ZuClassModel& m : models) {
+      if (m.name == "C")
+        model = &m;
+    }
+    ASSERT_NE(model, nullptr) << c.rule;
+    EXPECT_EQ(Render(*model), c.expected) << c.rule;
+  }
+}
+
+TEST(ExtendedRecognizer, FillsTheHeadOfEachClass)
+{
+  const std::string text =
+    "namespace testing {\nnamespace internal { struct Pod {}; }\n"
+    "class TestInfo {\n  class Inner {};\n};\n}\n"
+    "namespace llvm {\ntemplate <typename T> struct DenseMapInfo<T*> {};\n"
+    "template <typename T, unsigned N = 2> class SmallVector : public SmallVectorImpl<T> {};\n}\n"
+    "union U { int a; };\n";
+  std::vector<ZuClassModel> models;
+  ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
+  std::vector<std::string> heads;
+  for (const ZuClassModel& m : models) {
+    char kind[8];
+    snprintf(kind, sizeof kind, "%x", m.kind);
+    heads.push_back(m.qualifiedName + " [" + m.scope + "] <" + m.templateParameters + "> k" + kind +
+                    " L" + std::to_string(m.line) + " z" + std::to_string(m.initialZone));
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{
+                     "testing::internal::Pod [testing::internal] <> k1 L2 z1",
+                     "testing::TestInfo::Inner [testing::TestInfo] <> k4 L4 z2",
+                     "testing::TestInfo [testing] <> k0 L3 z2",
+                     "llvm::DenseMapInfo<T*> [llvm] <typename T> k11 L8 z1",
+                     "llvm::SmallVector [llvm] <typename T,unsigned N=2> k8 L9 z2",
+                     "U [] <> k2 L11 z1",
+                   }));
+}
+
 TEST(ExtendedRecognizer, OffByDefaultWithTheDefaultRules)
 {
   const std::string text = "class FL_EXPORT Fl_Widget : public Fl_Group {};\nstruct S {};\n";
   EXPECT_EQ(Decode(ScanText(text, false)).count("FL_EXPORT"), 1u);
+  // "friend struct" names no friend under the plain rules.
+  Bytes plain = ScanText("class A { friend struct B; friend class C; };\n", false);
+  EXPECT_EQ(Get32(plain, 8 + 8 + 8 + 8 + 10) & 0xFF00, 0x0100u);
   BMallocIO io;
   ZuParser parser(&io);
   EXPECT_FALSE(parser.ExtendedRecognizer());
