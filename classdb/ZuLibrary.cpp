@@ -355,6 +355,8 @@ bool ZuLibrary::Empty()
   EndScan();
   Unload();
   Unmap();
+  // Libraries of this process that map the file keep what they read.
+  ZuFileMap::DetachFile(fStream);
   if (fStream == nullptr || fStream->SetSize(0) != B_OK)
     return false;
   fForeign = false;

@@ -2,12 +2,15 @@
 #include "ZuContainer.h"
 #include "ZuLibrary.h"
 #include "ZuLibraryTestFiles.h"
+#include "ZuMethod.h"
+#include "ZuVariable.h"
 
 #include <File.h>
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -430,6 +433,59 @@ TEST_F(ZuLibraryFileTest, QueriesOverAFile)
   EXPECT_EQ(NameOf(library.GetFirstClass()), "Window");
   EXPECT_EQ(NameOf(library.GetNextClass()), "View");
   EXPECT_EQ(library.GetNextClass(), nullptr);
+}
+
+// A library over a file opened read-only reads it from a mapping. When this
+// process empties and scans the same file in place, the mapped pages behind
+// the new, shorter end would be gone; the reader keeps the file as it was
+// when it opened it instead, views and lookups alike.
+TEST_F(ZuLibraryFileTest, MappedFileScannedInPlaceKeepsItsReaders)
+{
+  std::string text;
+  for (int i = 0; i < 300; i++)
+    text += "class Old" + std::to_string(i) + " { public: int Get(int index, char* name); };\n";
+  {
+    BFile file(Path("lib").c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ZuLibrary library(&file, nullptr);
+    ASSERT_EQ(library.Parse(text.data(), unsigned(text.size())), 0);
+    ASSERT_EQ(library.EndParse(), 0);
+  }
+  BFile reading(Path("lib").c_str(), B_READ_ONLY);
+  ZuLibrary reader(&reading, nullptr);
+  // The last record lies pages behind the end of the file scanned below.
+  std::unique_ptr<ZuClass> last(reader.GetClass("Old299"));
+  ASSERT_NE(last, nullptr);
+
+  for (bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "emptied, then scanned" : "scanned over");
+    BFile writing(Path("lib").c_str(), B_READ_WRITE);
+    ZuLibrary writer(&writing, nullptr);
+    if (empty) {
+      ASSERT_TRUE(writer.Empty());
+    }
+    const char fresh[] = "class Old299 { };";
+    ASSERT_EQ(writer.Parse(fresh, sizeof fresh - 1), 0);
+    ASSERT_EQ(writer.EndParse(), 0);
+  }
+  struct stat st;
+  ASSERT_EQ(stat(Path("lib").c_str(), &st), 0);
+  ASSERT_LT(st.st_size, 4096);
+
+  EXPECT_EQ(NameOf(reader.GetClass("Old150")), "Old150");
+  std::unique_ptr<ZuMethod> get(last->GetFirstMethod(ZU_ZONE_ALL));
+  ASSERT_NE(get, nullptr);
+  EXPECT_STREQ(get->GetName(), "Get");
+  std::unique_ptr<ZuVariable> argument(get->GetFirstArgument());
+  ASSERT_NE(argument, nullptr);
+  EXPECT_STREQ(argument->GetName(), "index");
+
+  // Opened again, the file is the new library.
+  BFile again(Path("lib").c_str(), B_READ_ONLY);
+  ZuLibrary library(&again, nullptr);
+  EXPECT_EQ(library.GetClass("Old150"), nullptr);
+  std::unique_ptr<ZuClass> fresh(library.GetClass("Old299"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->GetFirstMethod(ZU_ZONE_ALL), nullptr);
 }
 
 }  // namespace
