@@ -26,13 +26,17 @@ status_t ZuLibraryLock::Lock(const char* libraryPath, Mode mode, bool wait)
     return B_BAD_VALUE;
   std::string path = LockPath(libraryPath);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0 && mode == kShared)
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
-    if (mode == kShared && (error == EACCES || error == EROFS || error == EPERM))
-      return B_OK;
-    return b_status_from_errno(error);
+    bool mayNotWrite = error == EACCES || error == EROFS || error == EPERM;
+    if (mode == kShared && mayNotWrite) {
+      // A lock file made by another user, or none where none can be made.
+      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0)
+        return B_OK;
+    } else {
+      return b_status_from_errno(error);
+    }
   }
   int operation = (mode == kShared ? LOCK_SH : LOCK_EX) | (wait ? 0 : LOCK_NB);
   while (flock(fd, operation) != 0) {

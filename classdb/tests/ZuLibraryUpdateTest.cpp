@@ -336,6 +336,33 @@ TEST_F(LibraryUpdate, ASecondUpdateWaitsOrIsBusy)
     close(fd);
 }
 
+// A library in a place the reader may not write, where no lock file can be
+// made: readers are let in without one, an update is refused. Needs a
+// read-only bind mount, which only root can make; skipped elsewhere.
+TEST_F(LibraryUpdate, ReadOnlyPlacesAreReadWithoutALockFile)
+{
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  ASSERT_EQ(unlink((fLibrary + ".lock").c_str()), 0);
+  const std::string view = fDir + "/view";
+  ASSERT_EQ(mkdir(view.c_str(), 0755), 0);
+  if (mount(fDir.c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot bind-mount here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{view};
+  if (mount(nullptr, view.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "cannot make the bind mount read-only";
+
+  const std::string library = view + "/lib.zul";
+  ZuLibraryLock reader;
+  EXPECT_EQ(reader.Lock(library.c_str(), ZuLibraryLock::kShared, false), B_OK);
+  EXPECT_FALSE(reader.IsHeld());
+  EXPECT_EQ(Query(library).size(), 3u);
+  ZuLibraryUpdate update;
+  EXPECT_EQ(update.Begin(library.c_str()), B_READ_ONLY_DEVICE);
+}
+
 // An update killed when its files reach N bytes, for many N: the library
 // answers every query with the old content or the new, in full, and the
 // next update removes what the killed one left.
