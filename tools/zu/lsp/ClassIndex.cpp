@@ -21,6 +21,8 @@ namespace {
 
 // Deeper hierarchies than this are taken as damaged.
 const unsigned kMaxDepth = 32;
+// Names looked up, beyond which those that matched nothing are forgotten.
+const size_t kMaxCached = 50000;
 // Header texts kept for line lookups.
 const size_t kMaxHeaders = 32;
 
@@ -271,9 +273,11 @@ ClassInfo* ClassIndex::Load(const std::string& name)
       if (!m.name.empty())
         info->members.push_back(std::move(m));
     }
-    ClassInfo* result = info.get();
-    fCache[name] = std::move(info);
-    return result;
+    // One record for each class, whatever name led to it.
+    auto owned = fOwned.find(info->name);
+    if (owned == fOwned.end())
+      owned = fOwned.emplace(info->name, std::move(info)).first;
+    return fCache[name] = owned->second.get();
   }
   fCache[name] = nullptr;
   return nullptr;
@@ -285,8 +289,14 @@ const ClassInfo* ClassIndex::Find(const std::string& typeText)
   if (name.empty() || name.find(' ') != std::string::npos)
     return nullptr;  // a built-in type such as "unsigned long"
   auto found = fCache.find(name);
+  if (found == fCache.end() && fCache.size() >= kMaxCached) {
+    // The names that matched no class go; the classes stay, since answers
+    // in progress hold them.
+    for (auto entry = fCache.begin(); entry != fCache.end();)
+      entry = entry->second == nullptr ? fCache.erase(entry) : std::next(entry);
+  }
   if (found != fCache.end())
-    return found->second.get();
+    return found->second;
   const ClassInfo* cls = Load(name);
   if (cls == nullptr && fAliases.count(name) != 0) {
     // Every name the alias may stand for, in the order the headers gave
@@ -302,25 +312,12 @@ const ClassInfo* ClassIndex::Find(const std::string& typeText)
     }
     for (const std::string& target : targets)
       fAliases.emplace(name, target);
-    if (cls != nullptr) {
-      auto copy = std::make_unique<ClassInfo>(*cls);
-      cls = copy.get();
-      fCache[name] = std::move(copy);
-    }
-    return cls;
+    return fCache[name] = const_cast<ClassInfo*>(cls);
   }
   if (cls == nullptr && name.find("::") != std::string::npos) {
     // Libraries that key classes by their plain name.
     cls = Find(LastComponent(name));
-    fCache.erase(name);
-    fCache.emplace(name, nullptr);
-    if (cls != nullptr) {
-      // Alias the qualified spelling to the plain one's record.
-      auto copy = std::make_unique<ClassInfo>(*cls);
-      const ClassInfo* result = copy.get();
-      fCache[name] = std::move(copy);
-      return result;
-    }
+    fCache[name] = const_cast<ClassInfo*>(cls);
   }
   return cls;
 }

@@ -126,7 +126,10 @@ private:
   const std::string* HeaderText(const std::string& path);
 
   std::vector<ZuLibrary*> fLibraries;
-  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> fCache;
+  // The records, by the class's own name, and every name looked up, with
+  // the record it found (null for none).
+  std::unordered_map<std::string, std::unique_ptr<ClassInfo>> fOwned;
+  std::unordered_map<std::string, ClassInfo*> fCache;
   std::unordered_map<const ClassInfo*, std::vector<std::pair<const ClassInfo*, unsigned>>> fHierarchies;
   std::unordered_map<const ClassInfo*, std::vector<Inherited>> fMembers[2];  // without, with the special ones
   std::unordered_multimap<std::string, std::string> fAliases;

@@ -10,17 +10,20 @@ namespace zu_lsp {
 
 namespace {
 
-// Length of the UTF-8 sequence that starts with byte c; 1 for a byte that
-// starts none, so that damaged text still advances.
-size_t SequenceLength(unsigned char c)
+// Length of the character that starts at text[at], before end: a whole,
+// well-formed UTF-8 sequence, or else a single byte, so that damaged text
+// still advances and both directions of the conversion count alike.
+size_t UnitLength(const std::string& text, size_t at, size_t end)
 {
-  if (c >= 0xF0 && c <= 0xF4)
-    return 4;
-  if (c >= 0xE0)
-    return c <= 0xEF ? 3 : 1;
-  if (c >= 0xC2)
-    return 2;
-  return 1;
+  unsigned char c = static_cast<unsigned char>(text[at]);
+  size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+  if (at + length > end)
+    return 1;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+      return 1;
+  }
+  return length;
 }
 
 size_t LineStart(const std::string& text, size_t line, bool* past)
@@ -49,17 +52,11 @@ size_t OffsetOf(const std::string& text, Position position, Encoding encoding)
   size_t end = text.find('\n', at);
   if (end == std::string::npos)
     end = text.size();
-  if (end > at && text[end - 1] == '\r')
-    --end;
-  if (encoding == Encoding::kUtf8) {
-    size_t offset = at + std::min(position.character, end - at);
-    while (offset > at && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
-      --offset;
-    return offset;
-  }
+  if (encoding == Encoding::kUtf8)
+    return at + std::min(position.character, end - at);
   size_t units = 0;
   while (at < end && units < position.character) {
-    size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[at])), end - at);
+    size_t length = UnitLength(text, at, end);
     size_t width = length == 4 ? 2 : 1;
     if (units + width > position.character)
       break;
@@ -82,8 +79,11 @@ Position PositionOf(const std::string& text, size_t offset, Encoding encoding)
     position.character = offset - lineStart;
     return position;
   }
+  size_t end = text.find('\n', lineStart);
+  if (end == std::string::npos)
+    end = text.size();
   for (size_t at = lineStart; at < offset;) {
-    size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
+    size_t length = UnitLength(text, at, end);
     position.character += length == 4 ? 2 : 1;
     at += length;
   }

@@ -22,8 +22,10 @@ struct Position {
 };
 
 // The byte offset of a position. A line past the end stands at the end of
-// the text, a character past the end of its line at the line's end, and a
-// character inside a UTF-8 sequence at the sequence's start.
+// the text, a character past the end of its line at the line's end, and in
+// UTF-16 a position between the two units of a character outside the basic
+// plane at the character's start. Bytes that are no well-formed UTF-8
+// count as one character each.
 size_t OffsetOf(const std::string& text, Position position, Encoding encoding);
 // The position of a byte offset (clamped to the text).
 Position PositionOf(const std::string& text, size_t offset, Encoding encoding);
