@@ -327,6 +327,9 @@ struct ZuLibraryUpdate::Impl {
   std::unordered_map<std::string, size_t> recordOf;  // path -> index in table.files
   std::vector<bool> seen;
   bool tableChanged = false;
+  // Only the times of touched files changed, in files of so many bytes.
+  bool onlyTimesChanged = true;
+  uint64 touchedBytes = 0;
   std::vector<Root> roots;
   bool rootsChanged = false;
   std::set<std::string> scannedRoots;
@@ -440,6 +443,8 @@ status_t ZuLibraryUpdate::Impl::Inspect()
   seen.clear();
   roots.clear();
   tableChanged = rootsChanged = false;
+  onlyTimesChanged = true;
+  touchedBytes = 0;
   scannedRoots.clear();
   upToDateFiles.clear();
 
@@ -848,6 +853,7 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
         counts.classesKept += record->classes;
       }
       tableChanged = true;
+      touchedBytes += p.size;
       counts.upToDate++;
       return B_OK;
     case Prepared::kProblem:
@@ -910,6 +916,7 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
       seen.push_back(true);
     }
     tableChanged = true;
+    onlyTimesChanged = false;
   }
   return B_OK;
 }
@@ -1083,6 +1090,7 @@ status_t ZuLibraryUpdate::Impl::RemoveDeleted(const std::string& root)
   for (size_t i = 0; i < table.files.size(); ++i)
     recordOf[table.files[i].path] = i;
   tableChanged = true;
+  onlyTimesChanged = false;
   return B_OK;
 }
 
@@ -1107,7 +1115,14 @@ status_t ZuLibraryUpdate::Commit()
     Abandon();
     return failure;
   }
-  if (m.library == nullptr && m.hasOld && !m.tableChanged && !(m.rootsChanged && !m.Plain())) {
+  // Touched files whose content is as recorded change only times in the
+  // table. Writing them costs a copy of the whole library; not writing
+  // them costs reading those files again at the next scan. The table is
+  // written when the files are large beside the library.
+  bool onlyTimes = m.tableChanged && m.onlyTimesChanged &&
+                   m.touchedBytes * 4 < uint64(m.oldStat.st_size);
+  if (m.library == nullptr && m.hasOld && (!m.tableChanged || onlyTimes) &&
+      !(m.rootsChanged && !m.Plain())) {
     // Nothing to write: the library stays as it is.
     m.counts.classesTotal = m.haveTable ? m.table.classCount : m.CountOldClasses();
     Abandon();

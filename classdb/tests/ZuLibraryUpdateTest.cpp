@@ -211,19 +211,32 @@ TEST_F(LibraryUpdate, UnchangedAndTouchedFilesStoreNothing)
   ASSERT_EQ(stat(fLibrary.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, st.st_ino);
 
-  // Touched: read and hashed, nothing stored; only the file table's times
-  // change.
+  // Touched: read and hashed, nothing stored. Only the table's times would
+  // change; for a file this small beside the library they are not worth a
+  // copy of the library, which stays as it is.
   struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
   ASSERT_EQ(utimensat(AT_FDCWD, (fTreeA + "/Shape.h").c_str(), times, 0), 0);
   ASSERT_EQ(Update({fTreeA, fTreeB}, 0, &counts), B_OK);
   EXPECT_EQ(counts.read, 0u);
   EXPECT_EQ(counts.upToDate, 3u);
   EXPECT_EQ(counts.classesStored, 0u);
+  ASSERT_EQ(stat(fLibrary.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, st.st_ino);
+  EXPECT_EQ(ReadWhole(fLibrary), stored);
+
+  // Touching files as large as the library writes their times.
+  WriteWhole(fTreeB + "/Large.h", "// " + std::string(stored.size(), 'x') + "\n");
+  ASSERT_EQ(Update({fTreeB}), B_OK);
+  const std::string withLarge = ReadWhole(fLibrary);
+  ASSERT_EQ(utimensat(AT_FDCWD, (fTreeB + "/Large.h").c_str(), times, 0), 0);
+  ASSERT_EQ(Update({fTreeB}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.classesStored, 0u);
   const std::string touched = ReadWhole(fLibrary);
-  ASSERT_EQ(touched.size(), stored.size());
-  size_t tableAt = stored.find("FXuZ");
+  ASSERT_EQ(touched.size(), withLarge.size());
+  EXPECT_NE(touched, withLarge);
+  size_t tableAt = withLarge.find("FXuZ");
   ASSERT_NE(tableAt, std::string::npos);
-  EXPECT_EQ(touched.substr(0, tableAt), stored.substr(0, tableAt));
+  EXPECT_EQ(touched.substr(0, tableAt), withLarge.substr(0, tableAt));
 
   // Changed with the old size and modification time: the status change
   // time tells, and the hash finds it changed.
