@@ -225,6 +225,9 @@ private:
   // record that holds its plain name to its own qualified name when the
   // new class is preferred to it.
   std::string ClassKeyFor(const std::string& plain, const std::string& qualified, uint16 kind);
+  // Places a whole class record under key (ReadyToWriteClass), writes it
+  // and sets the key's table value. Returns 0 or the scan's error.
+  status_t WriteRecord(BString& key, const std::string& record);
   bool PutClassListInOrder();
 
   ZuPNamesList fNames;

@@ -53,24 +53,9 @@ inline bool Is(const char* word, size_t length, const char* literal)
   return n == length && memcmp(word, literal, n) == 0;
 }
 
-inline void Append32(std::string& buffer, uint32 value)
-{
-  char bytes[4];
-  zu_le::Encode32(bytes, value);
-  buffer.append(bytes, 4);
-}
-
-inline void Append16(std::string& buffer, uint16 value)
-{
-  char bytes[2];
-  zu_le::Encode16(bytes, value);
-  buffer.append(bytes, 2);
-}
-
-inline void Append8(std::string& buffer, uint8 value)
-{
-  buffer.push_back(static_cast<char>(value));
-}
+using zu_le::Append16;
+using zu_le::Append32;
+using zu_le::Append8;
 
 inline uint32 AppendString(std::string& buffer, const char* text, size_t length)
 {
@@ -650,17 +635,7 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
   }
 
   BString className(s.className.c_str());
-  uint32 position = ReadyToWriteClass(className, size);
-  if (position == ZU_NO_OFFSET)
-    return fStatus;
-  if (!zu_le::WriteAt(fStream, position, fRecord.data(), fRecord.size())) {
-    // The list no longer matches what the parser knows of it: the file is
-    // not completed, and stays marked as a scan in progress.
-    fStatus = B_IO_ERROR;
-    return fStatus;
-  }
-  fNames.AddName(s.className.c_str(), &fNameText, position - fClassListBase);
-  return B_OK;
+  return WriteRecord(className, fRecord);
 }
 
 void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)

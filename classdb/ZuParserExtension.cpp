@@ -21,24 +21,9 @@ constexpr size_t kArgumentCount = 12;
 constexpr size_t kMemberCount = 16;
 constexpr size_t kNestedCount = 20;
 
-void Put32(std::string& out, uint32 value)
-{
-  char bytes[4];
-  zu_le::Encode32(bytes, value);
-  out.append(bytes, 4);
-}
-
-void Put16(std::string& out, uint16 value)
-{
-  char bytes[2];
-  zu_le::Encode16(bytes, value);
-  out.append(bytes, 2);
-}
-
-void Put8(std::string& out, uint8 value)
-{
-  out.push_back(static_cast<char>(value));
-}
+using zu_le::Append16;
+using zu_le::Append32;
+using zu_le::Append8;
 
 // Strings of the extension's text, each stored once.
 class Text {
@@ -89,42 +74,42 @@ void AppendClassExtension(const ZuClassModel& model, std::string& chunk)
   if (!model.templateParameters.empty())
     templateParameters = text.Add(model.templateParameters);
 
-  Put32(data, model.line);
-  Put32(data, templateParameters);
-  Put32(data, static_cast<uint32>(model.methods.size()));
-  Put32(data, static_cast<uint32>(argumentCount));
-  Put32(data, static_cast<uint32>(memberCount));
-  Put32(data, static_cast<uint32>(model.nestedTypes.size()));
+  Append32(data, model.line);
+  Append32(data, templateParameters);
+  Append32(data, static_cast<uint32>(model.methods.size()));
+  Append32(data, static_cast<uint32>(argumentCount));
+  Append32(data, static_cast<uint32>(memberCount));
+  Append32(data, static_cast<uint32>(model.nestedTypes.size()));
 
   for (const ZuMethodModel& method : model.methods) {
-    Put32(data, method.line);
-    Put16(data, method.qualifiers);
-    Put8(data, method.returnReference);
-    Put8(data, static_cast<uint8>(std::min(method.arguments.size(), kMaxArguments)));
+    Append32(data, method.line);
+    Append16(data, method.qualifiers);
+    Append8(data, method.returnReference);
+    Append8(data, static_cast<uint8>(std::min(method.arguments.size(), kMaxArguments)));
   }
   for (const ZuMethodModel& method : model.methods) {
     size_t count = std::min(method.arguments.size(), kMaxArguments);
     for (size_t i = 0; i < count; ++i)
-      Put8(data, method.arguments[i].reference);
+      Append8(data, method.arguments[i].reference);
   }
   for (size_t i = 0; i < memberCount; ++i) {
     const ZuMemberModel& member = model.members[i];
-    Put32(data, member.line);
-    Put16(data, member.qualifiers);
-    Put8(data, member.reference);
-    Put8(data, member.bitWidth);
+    Append32(data, member.line);
+    Append16(data, member.qualifiers);
+    Append8(data, member.reference);
+    Append8(data, member.bitWidth);
   }
   for (const ZuNestedTypeModel& nested : model.nestedTypes) {
-    Put32(data, text.Add(nested.name));
-    Put8(data, nested.kind);
-    Put8(data, nested.zone);
-    Put16(data, 0);
-    Put32(data, nested.line);
+    Append32(data, text.Add(nested.name));
+    Append8(data, nested.kind);
+    Append8(data, nested.zone);
+    Append16(data, 0);
+    Append32(data, nested.line);
   }
   data.append(text.Bytes());
 
-  Put32(chunk, ZU_CHUNK_CLASS_EXTENSION);
-  Put32(chunk, static_cast<uint32>(data.size() + ZU_CHUNK_HEADER_SIZE));
+  Append32(chunk, ZU_CHUNK_CLASS_EXTENSION);
+  Append32(chunk, static_cast<uint32>(data.size() + ZU_CHUNK_HEADER_SIZE));
   chunk.append(data);
 
   if (chunk.size() >= ZU_CHUNK_HEADER_SIZE && zu_le::Decode32(chunk.data()) == ZU_CHUNK_CLASS &&

@@ -145,13 +145,19 @@ status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
   zu_le::Encode16(&record[kInfoKind], model.kind);
 
   BString key(ClassKeyFor(model.name, qualified, model.kind).c_str());
-  uint32 size = static_cast<uint32>(record.size());
-  if (size > 0xFFFFFFFFu - fClassListEnd)
+  if (record.size() > 0xFFFFFFFFu - fClassListEnd)
     return B_BAD_VALUE;
-  uint32 position = ReadyToWriteClass(key, size);
+  return WriteRecord(key, record);
+}
+
+status_t ZuParser::WriteRecord(BString& key, const std::string& record)
+{
+  uint32 position = ReadyToWriteClass(key, static_cast<uint32>(record.size()));
   if (position == ZU_NO_OFFSET)
     return fStatus;
   if (!zu_le::WriteAt(fStream, position, record.data(), record.size())) {
+    // The list no longer matches what the parser knows of it: the file is
+    // not completed, and stays marked as a scan in progress.
     fStatus = B_IO_ERROR;
     return fStatus;
   }

@@ -16,6 +16,8 @@
 
 #include <stddef.h>
 
+#include <string>
+
 namespace zu_le {
 
 // Unchecked encoding of one value at p. REQUIRES: p has room for the width.
@@ -46,6 +48,26 @@ inline void Encode16(void* p, uint16 value)
   uint8* b = static_cast<uint8*>(p);
   b[0] = static_cast<uint8>(value);
   b[1] = static_cast<uint8>(value >> 8);
+}
+
+// Appending to a record being assembled in a string.
+inline void Append32(std::string& out, uint32 value)
+{
+  char bytes[4];
+  Encode32(bytes, value);
+  out.append(bytes, 4);
+}
+
+inline void Append16(std::string& out, uint16 value)
+{
+  char bytes[2];
+  Encode16(bytes, value);
+  out.append(bytes, 2);
+}
+
+inline void Append8(std::string& out, uint8 value)
+{
+  out.push_back(static_cast<char>(value));
 }
 
 // Checked access to a buffer of length bytes.
