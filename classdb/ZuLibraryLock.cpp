@@ -4,6 +4,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -14,9 +16,35 @@ ZuLibraryLock::~ZuLibraryLock()
   Unlock();
 }
 
+std::string ZuLibraryLock::ResolvedPath(const char* libraryPath)
+{
+  if (libraryPath == nullptr)
+    return std::string();
+  std::string path = libraryPath;
+  // Links are followed by hand, a bounded number of times, so that a link
+  // to a library not made yet leads to where it will be made.
+  for (int links = 0; links < 32; ++links) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return path;
+    char target[PATH_MAX];
+    ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+      return path;
+    target[length] = '\0';
+    if (target[0] == '/') {
+      path = target;
+    } else {
+      size_t slash = path.rfind('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+  }
+  return libraryPath;  // a loop of links
+}
+
 std::string ZuLibraryLock::LockPath(const char* libraryPath)
 {
-  return std::string(libraryPath != nullptr ? libraryPath : "") + ".lock";
+  return ResolvedPath(libraryPath) + ".lock";
 }
 
 status_t ZuLibraryLock::Lock(const char* libraryPath, Mode mode, bool wait)

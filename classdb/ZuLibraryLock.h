@@ -44,8 +44,14 @@ public:
   // a file).
   bool IsHeld() const { return fFd >= 0; }
 
-  // The path of the lock file of the library at libraryPath.
+  // The path of the lock file of the library at libraryPath: beside the
+  // file that a link at libraryPath leads to, so that every path to one
+  // library takes one lock.
   static std::string LockPath(const char* libraryPath);
+
+  // libraryPath with the links to the file resolved, when it leads to one;
+  // otherwise libraryPath as given.
+  static std::string ResolvedPath(const char* libraryPath);
 
 private:
   int fFd = -1;

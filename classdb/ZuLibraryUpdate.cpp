@@ -386,7 +386,7 @@ ZuLibraryUpdate::~ZuLibraryUpdate()
 
 std::string ZuLibraryUpdate::TemporaryPath(const char* libraryPath)
 {
-  return std::string(libraryPath != nullptr ? libraryPath : "") + kTemporarySuffix;
+  return ZuLibraryLock::ResolvedPath(libraryPath) + kTemporarySuffix;
 }
 
 status_t ZuLibraryUpdate::Begin(const char* path, uint32 flags, Reporter* reporter)
@@ -395,18 +395,20 @@ status_t ZuLibraryUpdate::Begin(const char* path, uint32 flags, Reporter* report
   Impl& m = *fImpl;
   if (path == nullptr || *path == '\0')
     return B_BAD_VALUE;
-  m.path = path;
-  m.temporary = TemporaryPath(path);
+  // A library reached through a link is replaced where it lies, and its
+  // lock and copy are made beside it there.
+  m.path = ZuLibraryLock::ResolvedPath(path);
+  m.temporary = TemporaryPath(m.path.c_str());
   m.flags = flags;
   m.reporter = reporter != nullptr ? reporter : &m.defaultReporter;
   m.counts = Counts();
   m.replaced = false;
   m.failure = B_OK;
 
-  status_t status = m.lock.Lock(path, ZuLibraryLock::kExclusive, false);
+  status_t status = m.lock.Lock(m.path.c_str(), ZuLibraryLock::kExclusive, false);
   if (status == B_BUSY && (flags & kNoWait) == 0) {
     m.reporter->Waiting(path);
-    status = m.lock.Lock(path, ZuLibraryLock::kExclusive, true);
+    status = m.lock.Lock(m.path.c_str(), ZuLibraryLock::kExclusive, true);
   }
   if (status != B_OK)
     return status;
@@ -525,8 +527,14 @@ status_t ZuLibraryUpdate::Impl::Start()
   if (tempFd < 0)
     return failure = b_status_from_errno(errno);
   bool copy = hasOld && (flags & kRebuild) == 0;
-  if (hasOld)
+  if (hasOld) {
+    // The new file takes the old one's owner (where this process may give
+    // it) and permissions.
+    if (fchown(tempFd, oldStat.st_uid, oldStat.st_gid) != 0) {
+      // Kept as this process's own.
+    }
     fchmod(tempFd, oldStat.st_mode & 07777);
+  }
   if (copy) {
     status_t status = CopyFile(oldFile->FileDescriptor(), tempFd, oldStat.st_size);
     if (status != B_OK)

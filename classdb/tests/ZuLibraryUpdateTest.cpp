@@ -193,6 +193,21 @@ TEST_F(LibraryUpdate, ScansReplaceTheFileAndRememberTheirRoots)
   EXPECT_EQ(options, 0u);
 }
 
+TEST_F(LibraryUpdate, ALinkToTheLibraryStaysALink)
+{
+  ASSERT_EQ(mkdir((fDir + "/store").c_str(), 0755), 0);
+  const std::string target = fDir + "/store/lib.zul";
+  ASSERT_EQ(symlink(target.c_str(), fLibrary.c_str()), 0);
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  ASSERT_EQ(Update({fTreeB}), B_OK);
+  struct stat st;
+  ASSERT_EQ(lstat(fLibrary.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Query(target).size(), 4u);
+  EXPECT_TRUE(Exists(target + ".lock"));
+  EXPECT_EQ(ZuLibraryLock::LockPath(fLibrary.c_str()), target + ".lock");
+}
+
 TEST_F(LibraryUpdate, UnchangedAndTouchedFilesStoreNothing)
 {
   ASSERT_EQ(Update({fTreeA, fTreeB}), B_OK);
