@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace zu_ext {
 
@@ -33,30 +35,21 @@ public:
     // A NUL inside the text would end it early; the part before it is
     // what a reader sees, so that is what is stored.
     std::string value(text.data(), strnlen(text.data(), text.size()));
-    size_t found = fOffsets.empty() ? std::string::npos : Find(value);
-    if (found != std::string::npos)
-      return static_cast<uint32>(found);
+    auto found = fOffsets.find(value);
+    if (found != fOffsets.end())
+      return found->second;
     uint32 offset = static_cast<uint32>(fBytes.size());
     fBytes.append(value);
     fBytes.push_back('\0');
-    fOffsets.push_back(offset);
+    fOffsets.emplace(std::move(value), offset);
     return offset;
   }
 
   const std::string& Bytes() const { return fBytes; }
 
 private:
-  size_t Find(const std::string& value) const
-  {
-    for (uint32 offset : fOffsets) {
-      if (value == fBytes.c_str() + offset)
-        return offset;
-    }
-    return std::string::npos;
-  }
-
   std::string fBytes;
-  std::vector<uint32> fOffsets;
+  std::unordered_map<std::string, uint32> fOffsets;
 };
 
 }  // namespace

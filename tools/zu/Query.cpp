@@ -333,6 +333,25 @@ std::vector<std::string> FriendNames(ZuClass* cls)
   return names;
 }
 
+// The qualified names of the other classes of the library that share the
+// class's plain name (a plain name shows the preferred one of them).
+std::vector<std::string> Namesakes(ZuClass* cls)
+{
+  std::vector<std::string> names;
+  const char* plain = cls->GetName();
+  if (plain == nullptr || cls->GetQualifiedName() == nullptr)
+    return names;
+  ZuLibrary* library = cls->GetLibrary();
+  for (std::unique_ptr<ZuClass> other(library->GetFirstClass()); other; other.reset(library->GetNextClass())) {
+    const char* name = other->GetName();
+    const char* qualified = other->GetQualifiedName();
+    if (other->GetPosition() != cls->GetPosition() && name != nullptr && qualified != nullptr &&
+        strcmp(name, plain) == 0)
+      names.push_back(qualified);
+  }
+  return names;
+}
+
 // The methods and members of one class of the walk.
 struct ClassGroup {
   ZuClass* cls;
@@ -516,6 +535,11 @@ void PrintClassJson(ZuClass* cls, const std::vector<ClassGroup>& groups, bool in
   for (const std::string& name : FriendNames(cls))
     json.String(name.c_str());
   json.EndArray();
+  json.Key("namesakes");
+  json.BeginArray();
+  for (const std::string& name : Namesakes(cls))
+    json.String(name.c_str());
+  json.EndArray();
   GroupMembersJson(json, groups.front());
   json.Key("nestedTypes");
   if (!known) {
@@ -599,6 +623,9 @@ void PrintClassText(ZuClass* cls, const std::vector<ClassGroup>& groups, bool in
   }
   printf("  bases:    %s\n", zu_escape::ForText(Joined(bases)).c_str());
   printf("  friends:  %s\n", zu_escape::ForText(Joined(FriendNames(cls))).c_str());
+  std::vector<std::string> namesakes = Namesakes(cls);
+  if (!namesakes.empty())
+    printf("  see also: %s\n", zu_escape::ForText(Joined(namesakes)).c_str());
   PrintGroup(groups.front(), "  ");
 
   if (cls->CountNestedTypes() > 0) {

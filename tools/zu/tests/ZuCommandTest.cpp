@@ -463,6 +463,7 @@ TEST_F(ZuBrowse, ShowPrintsDeclarationsAsWrittenWithTheirLines)
     "  header:   /src/Button.h:10\n"
     "  bases:    Control\n"
     "  friends:  -\n"
+    "  see also: other::Button\n"
     "  methods:\n"
     "    public     void Draw(Canvas& canvas) const override  /src/Button.h:12\n"
     "    public     static Button& Default()  /src/Button.h:13\n"
@@ -535,6 +536,7 @@ TEST_F(ZuBrowse, JsonCarriesTheExtendedFieldsAndNullWhereUnknown)
   EXPECT_EQ(button["nested"], false);
   EXPECT_EQ(button["templateParameters"], nullptr);
   EXPECT_EQ(button["nestedTypes"], json::array());
+  EXPECT_EQ(button["namesakes"], json::array({"other::Button"}));
   const json& draw = button["methods"][0];
   EXPECT_EQ(draw["line"], 12);
   EXPECT_EQ(draw["const"], true);
