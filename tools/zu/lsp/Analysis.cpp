@@ -263,7 +263,7 @@ const ClassInfo* Analysis::Resolve(const std::vector<Step>& steps)
         uint32 level = 0;
         const char* type = fTracker.TypeOfVariable(step.name.c_str(), &level);
         if (type != nullptr && *type != '\0') {
-          current = fIndex.Find(type);
+          current = VariableClass(step.name, type);
           if (current == nullptr)
             return nullptr;
           continue;
@@ -296,6 +296,93 @@ const ClassInfo* Analysis::Resolve(const std::vector<Step>& steps)
     qualifier = current != nullptr ? current->name : "";
   }
   return current;
+}
+
+bool Analysis::Declaration(const std::string& name, size_t* begin, size_t* end)
+{
+  // The record the tracker finds first, as TypeOfVariable searches.
+  const ZuPVariable* found = nullptr;
+  uint32 base = 0;
+  auto search = [&](const BList& list, uint32 offset) {
+    for (int32 i = 0; found == nullptr && i < list.CountItems(); ++i) {
+      auto* variable = static_cast<const ZuPVariable*>(list.ItemAt(i));
+      if (name == variable->name.String()) {
+        found = variable;
+        base = offset;
+      }
+    }
+  };
+  for (ZuPBlock* block = fTracker.currentBlock; block != nullptr && found == nullptr; block = block->parent)
+    search(block->variables, 0);
+  if (found == nullptr && fTracker.currentFunction != nullptr)
+    search(fTracker.currentFunction->arguments, fTracker.currentFunction->begin);
+  if (found == nullptr)
+    search(fTracker.variables, 0);
+  if (found == nullptr || fText == nullptr)
+    return false;
+  const std::string& text = *fText;
+  size_t at = std::min<size_t>(static_cast<size_t>(base) + found->position, text.size());
+  // Back to the start of the declaration's first word, on to its end.
+  while (at > 0 && (IsWordChar(text[at - 1]) || text[at - 1] == ':'))
+    --at;
+  *begin = at;
+  int depth = 0;
+  size_t limit = std::min(text.size(), at + 1024);
+  for (size_t i = at; i < limit; ++i) {
+    char c = text[i];
+    if (c == '(' || c == '[' || c == '{')
+      ++depth;
+    else if ((c == ')' || c == ']' || c == '}') && --depth < 0) {
+      *end = i;
+      return true;
+    } else if ((c == ';' || (c == ',' && depth == 0)) && depth <= 0) {
+      *end = i;
+      return true;
+    }
+  }
+  *end = limit;
+  return true;
+}
+
+const ClassInfo* Analysis::VariableClass(const std::string& name, const std::string& type)
+{
+  const ClassInfo* cls = type == "auto" ? nullptr : fIndex.Find(type);
+  if (cls != nullptr || fDepth > 4)
+    return cls;
+  size_t begin = 0, end = 0;
+  if (!Declaration(name, &begin, &end))
+    return nullptr;
+  const std::string& text = *fText;
+  std::string declaration = text.substr(begin, end - begin);
+  ++fDepth;
+  if (type == "auto") {
+    // "auto* w = new Widget(...)", "auto p = Panel::Make()".
+    size_t equals = declaration.find('=');
+    if (equals != std::string::npos) {
+      size_t from = equals + 1;
+      while (from < declaration.size() && isspace(static_cast<unsigned char>(declaration[from])))
+        ++from;
+      if (declaration.compare(from, 4, "new ") == 0) {
+        size_t typeBegin = from + 4, typeEnd = typeBegin;
+        while (typeEnd < declaration.size() && (IsWordChar(declaration[typeEnd]) || declaration[typeEnd] == ':'))
+          ++typeEnd;
+        cls = fIndex.Find(declaration.substr(typeBegin, typeEnd - typeBegin));
+      } else {
+        std::vector<Step> steps;
+        if (ChainBefore(text, SkipBlanksBack(text, end, begin), &steps) && !steps.empty())
+          cls = Resolve(steps);
+      }
+    }
+  } else {
+    // A template the libraries do not hold, such as a smart pointer: the
+    // class of its first argument ("std::unique_ptr<Widget> w").
+    size_t open = declaration.find('<');
+    size_t close = declaration.find_first_of(",>", open == std::string::npos ? 0 : open);
+    if (open != std::string::npos && close != std::string::npos)
+      cls = fIndex.Find(declaration.substr(open + 1, close - open - 1));
+  }
+  --fDepth;
+  return cls;
 }
 
 bool Analysis::Accessible(const Inherited& entry, const ClassInfo* from)

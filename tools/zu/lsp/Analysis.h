@@ -90,6 +90,14 @@ private:
   static bool ChainBefore(const std::string& text, size_t end, std::vector<Step>* steps);
   // The class the steps lead to, or null.
   const ClassInfo* Resolve(const std::vector<Step>& steps);
+  // The class of a variable of the given type: the class of that name, or
+  // for "auto" the class its initializer gives ("new Widget",
+  // "Panel::Make()"), or for a template no library holds the class of its
+  // first argument ("std::unique_ptr<Widget>").
+  const ClassInfo* VariableClass(const std::string& name, const std::string& type);
+  // The text range of the declaration of the variable the tracker finds
+  // under name, from its first word to the ";", "," or ")" that ends it.
+  bool Declaration(const std::string& name, size_t* begin, size_t* end);
   // The class of the function the parse position lies in, or null.
   const ClassInfo* EnclosingClass();
   // A method or member reached from cls by name; a method first when
@@ -105,6 +113,7 @@ private:
   ClassIndex& fIndex;
   ZuPSourceFile& fTracker;
   const std::string* fText = nullptr;
+  unsigned fDepth = 0;  // initializers followed, so that "auto a = a->b" ends
 };
 
 // The declaration text of a method as its class declares it.

@@ -459,6 +459,33 @@ TEST_F(LspTest, NamesThatStandForClassesReachTheirMembers)
             (std::vector<std::string>{"Line", "Target"}));
 }
 
+TEST_F(LspTest, VariablesOfAutoAndOfSmartPointerTypes)
+{
+  Client client(fCache);
+  StartReady(client);
+  client.Notify("textDocument/didChange",
+                {{"textDocument", {{"uri", kMainUri}, {"version", 2}}},
+                 {"contentChanges", {{{"text",
+                                       "void f()\n{\n"
+                                       "  std::unique_ptr<Panel> owned;\n"
+                                       "  auto* made = new Panel(\"t\");\n"
+                                       "  auto target = made->fPainter->Target();\n"
+                                       "  owned->Ti;\n"
+                                       "  made->Ti;\n"
+                                       "  target->Wi;\n"
+                                       "}\n"}}}}});
+  struct Case {
+    int line;
+    int character;
+    const char* expected;
+  } cases[] = {{5, 11, "Title"}, {6, 10, "Title"}, {7, 12, "Width"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    Json answer = client.Request("textDocument/completion", client.At(c.line, c.character));
+    EXPECT_EQ(Labels(answer), std::vector<std::string>{c.expected}) << answer.dump();
+  }
+}
+
 TEST_F(LspTest, HoverAndDefinitionGiveTheDeclaringHeaderAndLine)
 {
   Client client(fCache);
