@@ -131,6 +131,8 @@ def read_library(path):
         string = lambda off: None if off == 0xFFFFFFFF else cstr(data, strs + off)
         info = sub[cid("INFO")][0]
         cls_name = name(struct.unpack_from("<I", data, info)[0])
+        real = struct.unpack_from("<I", data, info + 4)[0]
+        qualified = strip_arguments(name(real)) if real != 0xFFFFFFFF else cls_name
         nf, nr = data[info + 10], data[info + 11]
         header = string(struct.unpack_from("<I", data, info + 12 + 4 * (nf + nr))[0])
         methods = []
@@ -154,14 +156,39 @@ def read_library(path):
             t, n = struct.unpack_from("<II", data, r)
             if n != 0xFFFFFFFF:
                 members.append({"name": string(n), "type": name(t), "line": None})
-        records[(cls_name, header)] = {"methods": methods, "members": members, "line": None}
+        header = os.path.realpath(header) if header else header
+        records[(qualified, header)] = {"methods": methods, "members": members, "line": None,
+                                        "name": name(real) if real != 0xFFFFFFFF else cls_name,
+                                        "header": header}
     return records
+
+
+def strip_arguments(name):
+    """A qualified name without template arguments: "a::B<T*>::C" is "a::B::C"."""
+    out, depth = [], 0
+    for c in name:
+        depth += c == "<"
+        if depth == 0:
+            out.append(c)
+        depth -= c == ">" and depth > 0
+    return "".join(out).replace(" ", "")
+
+
+def qualified_of(cursor):
+    parts = []
+    while cursor is not None and cursor.kind != ci.CursorKind.TRANSLATION_UNIT:
+        if cursor.kind in CLASS_KINDS or cursor.kind == ci.CursorKind.NAMESPACE:
+            if cursor.spelling:
+                parts.append(cursor.spelling)
+        cursor = cursor.semantic_parent
+    return "::".join(reversed(parts))
 
 
 def add_lines(zu, library, records):
     """Lines from `zu show --json`, where the library holds them."""
     import json
-    for (cls, header), record in records.items():
+    for record in records.values():
+        cls, header = record["name"], record["header"]
         out = subprocess.run([zu, "show", library, cls, "--json"], capture_output=True, text=True)
         if out.returncode != 0:
             continue
@@ -169,7 +196,7 @@ def add_lines(zu, library, records):
             shown = json.loads(out.stdout)
         except ValueError:
             continue
-        if shown.get("header") != header:
+        if os.path.realpath(shown.get("header") or "") != header:
             continue
         record["line"] = shown.get("line")
         for key in ("methods", "members"):
@@ -307,9 +334,32 @@ def method_truth(src, cursor, cls_name):
         returns.add(type_key(cursor.result_type.spelling))
     else:
         returns.add(("", 0, False))
+    # The parameter list as written, split at its top-level commas: the
+    # extents of parameters whose type a macro spells point elsewhere.
+    written_parms = []
+    after = [t for t in tokens if t.extent.start.offset >= name_at]
+    open_at = next((k for k, t in enumerate(after) if t.spelling == "("), None)
+    if name.startswith("operator()"):
+        open_at = next((k for k, t in enumerate(after) if k > 1 and t.spelling == "("), None)
+    if open_at is not None:
+        depth, current = 0, []
+        for t in after[open_at + 1:]:
+            if t.spelling in ("(", "[", "{", "<"):
+                depth += 1
+            elif t.spelling in (")", "]", "}", ">"):
+                if depth == 0 and t.spelling == ")":
+                    written_parms.append(current)
+                    break
+                depth -= 1
+            if t.spelling == "," and depth == 0:
+                written_parms.append(current)
+                current = []
+                continue
+            current.append(t)
     args = []
-    for parm in [c for c in cursor.get_children() if c.kind == ci.CursorKind.PARM_DECL]:
-        ptoks = list(parm.get_tokens())
+    parms = [c for c in cursor.get_children() if c.kind == ci.CursorKind.PARM_DECL]
+    for index, parm in enumerate(parms):
+        ptoks = written_parms[index] if len(written_parms) == len(parms) else list(parm.get_tokens())
         default = None
         depth = 0
         for k, t in enumerate(ptoks):
@@ -324,11 +374,8 @@ def method_truth(src, cursor, cls_name):
         written = [t for t in ptoks if not (t.spelling == parm.spelling and
                                             t.extent.start.offset == parm.location.offset)]
         types = {type_key(parm.type.spelling)}
-        if parm.extent.start.file is not None and parm.extent.start.file.name == src.path and \
-                name_at <= parm.extent.start.offset <= cursor.extent.end.offset:
+        if len(written_parms) == len(parms):
             types.add(type_key(src.written_type(written)))
-        elif default is not None:
-            default = None if parm.extent.start.offset < name_at else default
         args.append({"name": parm.spelling, "types": types, "default": default})
     return {"name": name, "returns": returns, "args": args, "line": cursor.location.line}
 
@@ -370,7 +417,8 @@ def classes_of(path, args, keywords):
                     methods.append(method_truth(src, child, cursor.spelling))
                 elif child.kind in MEMBER_KINDS:
                     members.append({"name": child.spelling, "line": child.location.line})
-            found.append({"name": cursor.spelling, "header": path, "line": cursor.location.line,
+            found.append({"name": cursor.spelling, "qualified": qualified_of(cursor),
+                          "header": os.path.realpath(path), "line": cursor.location.line,
                           "methods": methods, "members": members})
     return found
 
@@ -413,7 +461,7 @@ def compare(classes, records, show):
     shown = 0
     for cls in classes:
         totals["classes"] += 1
-        record = records.get((cls["name"], cls["header"]))
+        record = records.get((cls["qualified"], cls["header"]))
         if record is None:
             totals["missing"] += 1
             continue

@@ -36,10 +36,10 @@ struct Tok {
   bool sep = false;
   uint32 line = 0;
 
-  bool Is(const char* literal) const
+  template <size_t N>
+  bool Is(const char (&literal)[N]) const
   {
-    size_t n = strlen(literal);
-    return !sep && n == length && memcmp(p, literal, n) == 0;
+    return !sep && N - 1 == length && memcmp(p, literal, N - 1) == 0;
   }
   bool IsSep(char c) const { return sep && *p == c; }
   bool IsName() const { return !sep && length > 0 && (IsNameStart(*p)); }
@@ -63,10 +63,14 @@ bool IsBuiltinTypeWord(const Tok& t)
                                        "char16_t", "char32_t", "short",    "int",     "long",
                                        "signed",   "unsigned", "float",    "double",  "__int64",
                                        "__int128"};
-  if (t.sep)
+  if (t.sep || t.length < 3 || t.length > 8)
+    return false;
+  if (*t.p == '_')
+    return t.Is("__int64") || t.Is("__int128");
+  if (*t.p < 'b' || *t.p > 'w')
     return false;
   for (const char* w : kWords) {
-    if (t.Is(w))
+    if (strlen(w) == t.length && memcmp(t.p, w, t.length) == 0)
       return true;
   }
   return false;
@@ -176,6 +180,22 @@ struct Decoration {
   }
 };
 
+// The end of the preprocessor line at p and the lines a backslash
+// continues it on (zu_pp::EndOfDirectiveLine). Most directive lines hold no
+// comment and no continuation: their end is the next line feed.
+const char* DirectiveEnd(const char* p, const char* end)
+{
+  const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (lf != nullptr && memchr(p, '/', static_cast<size_t>(lf - p)) == nullptr) {
+    const char* last = lf;
+    while (last > p && last[-1] == '\r')
+      --last;
+    if (last > p && last[-1] != '\\')
+      return lf + 1;
+  }
+  return zu_pp::EndOfDirectiveLine(p, end);
+}
+
 class Recognizer {
 public:
   Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out)
@@ -283,8 +303,7 @@ bool Recognizer::Peek(Tok* t)
 
 void Recognizer::SkipDirective(const char* hash)
 {
-  // The line and the lines a backslash continues it on.
-  fCursor = zu_pp::EndOfDirectiveLine(hash, fEnd);
+  fCursor = DirectiveEnd(hash, fEnd);
 }
 
 bool Recognizer::SkipParens()
@@ -991,12 +1010,11 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
            depth == 0;
   };
 
-  std::vector<Tok> first(fWords);
-  fWords.clear();
   Tok w;
-  bool haveWord = !first.empty();
+  bool haveWord = !fWords.empty();
   if (haveWord)
-    w = first[0];
+    w = fWords[0];
+  fWords.clear();
   for (;;) {
     if (!haveWord && !Next(&w))
       return End::kTextEnd;
@@ -1220,18 +1238,18 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
   if (i >= stop)
     return i;
   if (IsBuiltinTypeWord(fWords[i])) {
-    std::vector<Tok> words;
     for (; i < stop; ++i) {
       const Tok& t = fWords[i];
       if (IsBuiltinTypeWord(t)) {
-        words.push_back(t);
+        if (!type->text.empty())
+          type->text.push_back(' ');
+        type->text.append(t.p, t.length);
       } else if (t.Is("const")) {
         type->isConst = true;
       } else if (!t.Is("volatile")) {
         break;
       }
     }
-    AppendNormalised(words.data(), words.data() + words.size(), type->text);
     type->found = true;
     return i;
   }
@@ -1858,7 +1876,7 @@ bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
     p = upTo;
     if (hash >= end)
       break;
-    const char* lineEnd = zu_pp::EndOfDirectiveLine(hash, end);
+    const char* lineEnd = DirectiveEnd(hash, end);
     bool wasLive = conditions.IsLive();
     zu_pp::Directive kind = conditions.Feed(lineStart, lineEnd);
     if (kind != zu_pp::Directive::kNone && wasLive != conditions.IsLive() && !copying) {
