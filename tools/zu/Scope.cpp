@@ -5,8 +5,10 @@
 #include <File.h>
 #include <ZuPSourceFile.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <limits>
 #include <string>
@@ -19,7 +21,8 @@ const char kScopeHelp[] =
     "\n"
     "Reads the source FILE up to a position and tells the function and class\n"
     "the position lies in and the variables visible there, innermost first,\n"
-    "with their types and pointer levels.\n"
+    "with their types and pointer levels. FILE \"-\" reads the text from standard\n"
+    "input (an editor's unsaved buffer, say).\n"
     "\n"
     "  --offset N          the position as a byte offset from the start of the file\n"
     "  --line L --column C the position as a line and a column, both counted from 1\n"
@@ -52,6 +55,32 @@ bool ReadWholeFile(const char* path, std::vector<char>* text)
     Error("%s: cannot read the whole file", path);
     return false;
   }
+  return true;
+}
+
+// Reads standard input to its end, under the same size limit as a file.
+bool ReadStandardInput(std::vector<char>* text)
+{
+  text->clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      Error("standard input: cannot read: %s", strerror(errno));
+      return false;
+    }
+    if (n == 0)
+      break;
+    if (static_cast<off_t>(text->size()) + n > kMaxSourceSize) {
+      Error("standard input: too large for the scope tracker (more than %lld bytes)",
+            static_cast<long long>(kMaxSourceSize));
+      return false;
+    }
+    text->insert(text->end(), buffer, buffer + n);
+  }
+  text->push_back('\0');
   return true;
 }
 
@@ -115,9 +144,10 @@ int CommandScope(Arguments& args)
     return kExitUsage;
   }
 
-  const char* path = positional[0].c_str();
+  const bool fromInput = positional[0] == "-";
+  const char* path = fromInput ? "standard input" : positional[0].c_str();
   std::vector<char> text;
-  if (!ReadWholeFile(path, &text))
+  if (fromInput ? !ReadStandardInput(&text) : !ReadWholeFile(path, &text))
     return kExitError;
   size_t size = text.size() - 1;
   size_t offset = 0;
@@ -158,7 +188,7 @@ int CommandScope(Arguments& args)
   if (args.Has("--json")) {
     JsonWriter json(stdout);
     json.BeginObject();
-    json.Field("file", path);
+    json.Field("file", positional[0].c_str());
     json.Field("offset", static_cast<int64_t>(offset));
     json.Field("function", tracker.CurrentFunction());
     json.Field("class", tracker.CurrentClass());

@@ -28,7 +28,9 @@ struct Result {
   std::string err;
 };
 
-Result RunZu(const std::vector<std::string>& args)
+// Runs zu with args; standard input reads the file inputPath (by default
+// an empty one).
+Result RunZu(const std::vector<std::string>& args, const std::string& inputPath = "/dev/null")
 {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
@@ -37,8 +39,8 @@ Result RunZu(const std::vector<std::string>& args)
   if (pid == 0) {
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, STDIN_FILENO);
+    int input = open(inputPath.c_str(), O_RDONLY);
+    dup2(input, STDIN_FILENO);
     close(outPipe[0]);
     close(errPipe[0]);
     std::vector<char*> argv;
@@ -293,6 +295,36 @@ TEST_F(ZuCommand, ScopeAtALineAndColumn)
                           "{\"name\":\"name\",\"type\":\"char\",\"pointerLevel\":1}]"),
             std::string::npos)
       << json.out;
+}
+
+// The line and column name one byte exactly: the parse ends just before it.
+// Standard input gives the text when the file is "-".
+TEST_F(ZuCommand, ScopeColumnIsExactAndTextMayComeFromInput)
+{
+  const std::string source = fDir + "/two.cpp";
+  // Line 2, column 8 is the ")" that makes g a function once it is read.
+  const std::string text = "void f() {}\nvoid g() {}\n";
+  WriteFile(source, text);
+  const struct {
+    const char* column;
+    const char* function;
+  } cases[] = {{"8", "f"}, {"9", "g"}};
+  for (const auto& c : cases) {
+    for (const std::string& file : {source, std::string("-")}) {
+      Result run = RunZu({"scope", file, "--line", "2", "--column", c.column, "--json"}, source);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_NE(run.out.find("\"file\":\"" + file + "\",\"offset\":" + std::to_string(12 + atoi(c.column) - 1) +
+                             ",\"function\":\"" + c.function + "\""),
+                std::string::npos)
+          << file << " column " << c.column << ": " << run.out;
+    }
+  }
+  Result empty = RunZu({"scope", "-", "--offset", "0"});
+  EXPECT_EQ(empty.exitCode, 0) << empty.err;
+  EXPECT_EQ(empty.out, "function:  -\nclass:     -\nvariables: -\n");
+  Result past = RunZu({"scope", "-", "--offset", "3"});
+  EXPECT_EQ(past.exitCode, 2);
+  EXPECT_EQ(past.err, "zu: standard input: offset 3 is past the end of the file (0 bytes)\n");
 }
 
 TEST_F(ZuCommand, ErrorsAreOneLineWithAnExitCode)
