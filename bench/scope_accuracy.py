@@ -37,6 +37,7 @@ CLASS_KINDS = {
 ARGS = ["-x", "c++", "-std=c++17",
         "-I" + ROOT + "/googletest", "-I" + ROOT + "/googletest/include",
         "-I" + ROOT + "/googlemock", "-I" + ROOT + "/googlemock/include",
+        "-I/usr/include/llvm-14", "-I/usr/include/bullet",
         "-isystem", "/usr/lib/llvm-14/lib/clang/14.0.6/include",
         "-isystem", "/usr/include/c++/12", "-isystem", "/usr/include/x86_64-linux-gnu/c++/12"]
 

@@ -48,6 +48,7 @@ ZuPSourceFile::ZuPSourceFile()
       iterBlock(nullptr),
       iterIndex(0),
       iterArguments(false),
+      fResume(nullptr),
       fTextStart(nullptr),
       fWalking(false),
       fExtendedScopes(false)
@@ -57,10 +58,12 @@ ZuPSourceFile::ZuPSourceFile()
 ZuPSourceFile::~ZuPSourceFile()
 {
   Empty();
+  FreeResume();
 }
 
 void ZuPSourceFile::Empty()
 {
+  ForgetCheckpoints();
   // The records are taken apart in the order a parse makes them: each
   // function's arguments, then its blocks with their variables, from the
   // first function to the last; then the file-level blocks and variables.
@@ -93,6 +96,7 @@ void ZuPSourceFile::Empty()
 
 void ZuPSourceFile::EmptyList(BList& list)
 {
+  ForgetCheckpoints();
   RecycleVariables(list, fSpareArguments);
 }
 
@@ -129,6 +133,11 @@ bool ZuPSourceFile::Spares<T>::Grow()
   fCapacity = capacity;
   return true;
 }
+
+// The parse, in a file of its own, keeps and takes spares too.
+template class ZuPSourceFile::Spares<ZuPVariable>;
+template class ZuPSourceFile::Spares<ZuPBlock>;
+template class ZuPSourceFile::Spares<ZuPFunction>;
 
 ZuPVariable* ZuPSourceFile::NewVariable(Spares<ZuPVariable>& spares)
 {
@@ -271,6 +280,7 @@ const char* ZuPSourceFile::CurrentClass()
 
 void ZuPSourceFile::StoreVariable(BString& type, BString& name, uint32 stars, uint32 position, BList* list)
 {
+  ForgetCheckpoints();
   std::unique_ptr<ZuPVariable> variable(NewVariable(SparesFor(list)));
   variable->type = type;
   variable->name = name;
@@ -282,6 +292,7 @@ void ZuPSourceFile::StoreVariable(BString& type, BString& name, uint32 stars, ui
 
 void ZuPSourceFile::StoreFunction(BString& className, BString& name, BList& arguments, uint32 begin)
 {
+  ForgetCheckpoints();
   std::unique_ptr<ZuPFunction> function(NewFunction());
   function->className = className;
   function->name = name;
@@ -294,7 +305,7 @@ void ZuPSourceFile::AdoptFunction(ZuPFunction* function, BList& arguments)
   const uint32 begin = function->begin;
   if (!function->arguments.AddList(&arguments)) {
     // Out of memory: the records were to be the function's, so they go.
-    EmptyList(arguments);
+    DropPending(arguments);
   } else {
     arguments.MakeEmpty();
     for (int32 i = 0; i < function->arguments.CountItems(); ++i) {

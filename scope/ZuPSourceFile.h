@@ -11,6 +11,18 @@
 // its nested blocks and variables. Texts returned by the queries point into
 // those records and stay valid until the next Parse or Empty, or the
 // destruction of the tracker. A tracker is used from one thread at a time.
+//
+// Parsing again at every cursor move is cheap: a parse keeps checkpoints of
+// its state at statement boundaries (about one per kilobyte of text) and a
+// record of what it added to the model, and the next Parse of the same text
+// resumes from the last checkpoint at or before its end, after taking back
+// what the parse had added beyond that point. The text is compared with a
+// copy the tracker keeps, so a host simply passes its present buffer: an
+// edit invalidates only the checkpoints after the first changed byte, and
+// the answers are always those of a parse from the start. A host that
+// changes the records of the model itself, other than through StoreVariable,
+// StoreFunction and EmptyList (which drop the checkpoints), must call Empty
+// before the next Parse.
 #ifndef ZU_P_SOURCE_FILE_H
 #define ZU_P_SOURCE_FILE_H
 
@@ -32,12 +44,12 @@ public:
   ZuPSourceFile(const ZuPSourceFile&) = delete;
   ZuPSourceFile& operator=(const ZuPSourceFile&) = delete;
 
-  // Deletes every record and returns the tracker to its new state. Ends a
-  // name walk in progress.
+  // Deletes every record and returns the tracker to its new state, its
+  // checkpoints dropped. Ends a name walk in progress.
   void Empty();
 
-  // Empties the model and reads text up to end. The text ends with a zero
-  // byte; end lies between text and that zero byte (or just past it). A name
+  // Empties the model and reads text up to end (resuming from a checkpoint
+  // where one applies, see above). The text ends with a zero byte; end lies between text and that zero byte (or just past it). A name
   // word that begins before end is read whole, and a block comment that
   // begins before end is skipped whole, so the parse may look beyond end, but
   // never past the zero byte. An end before text, or beyond the zero byte
@@ -111,8 +123,26 @@ public:
   // returning a reference is recorded, and "int &r = x;" records r with type
   // int); and a "#" at the start of a line is a preprocessor line wherever
   // it stands, continued after a final backslash.
+  //
+  // Also with the option on: string and character literals are read as
+  // C++ reads them ('"', "a\\"); preprocessor conditions that the compiler
+  // decides from its predefined macros alone ("#if 0", "#ifdef _WIN32",
+  // "__cplusplus >= 201703L") select the branch it would read, and each
+  // branch of an undecided group that begins at a statement boundary is
+  // read from the state before the group (the text after the group follows
+  // the last branch read; an undecided group met inside a statement reads
+  // its first branch only); a function whose parameters have no names
+  // ("Prefix(char) {") is a function; and a macro call standing as a
+  // statement ("GTEST_ATTRIBUTE_PRINTF_(2, 3)" on the line before a
+  // function) names no function.
   // With the option off, the model is exactly that of the plain rules.
   void SetExtendedScopes(bool on) { fExtendedScopes = on; }
+
+  // Braces nested deeper than this are counted but not recorded: a
+  // declaration there belongs to the deepest recorded block, and its "}"
+  // closes nothing that is recorded. It keeps the memory of hostile texts
+  // ("{" repeated) within a few megabytes.
+  static constexpr uint32 kMaxBlockDepth = 10000;
   bool ExtendedScopes() const { return fExtendedScopes; }
 
   BList functions;              // of ZuPFunction*, owned, in recording order
@@ -128,6 +158,14 @@ public:
 
 private:
   class ParseState;
+  struct Resume;
+
+  // Drops the checkpoints and the record of changes: the next Parse reads
+  // from the start.
+  void ForgetCheckpoints();
+  void FreeResume();
+  // Recycles the records of a parameter list that is not kept.
+  void DropPending(BList& list) { RecycleVariables(list, fSpareArguments); }
 
   // Records of an emptied model are kept for the next parse, so that a
   // parse after a parse allocates only for the records it adds beyond the
@@ -187,6 +225,7 @@ private:
   Spares<ZuPFunction> fSpareFunctions;
   Spares<ZuPBlock> fBlockWalk;  // blocks still to take apart in Empty
 
+  Resume* fResume;         // checkpoints and changes of the last parse; owned
   const char* fTextStart;  // first byte of the text being parsed, else null
   bool fWalking;           // a name walk was started and has not ended
   bool fExtendedScopes;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ZuConditional.h"
 #include "ZuPSourceFile.h"
 #include "ZuWordScanner.h"
 
@@ -73,6 +74,30 @@ bool IsStatementKeyword(const char* word, size_t length)
   }
 }
 
+// The words of the built-in types, and the keywords that only begin a type.
+bool IsBuiltInTypeWord(const char* word, size_t length)
+{
+  switch (length) {
+    case 3:
+      return ZU_IS(word, length, "int");
+    case 4:
+      return ZU_IS(word, length, "char") || ZU_IS(word, length, "bool") || ZU_IS(word, length, "long") ||
+             ZU_IS(word, length, "void") || ZU_IS(word, length, "enum");
+    case 5:
+      return ZU_IS(word, length, "short") || ZU_IS(word, length, "float") || ZU_IS(word, length, "class");
+    case 6:
+      return ZU_IS(word, length, "double") || ZU_IS(word, length, "signed") || ZU_IS(word, length, "struct");
+    case 7:
+      return ZU_IS(word, length, "wchar_t") || ZU_IS(word, length, "char8_t");
+    case 8:
+      return ZU_IS(word, length, "unsigned") || ZU_IS(word, length, "char16_t") ||
+             ZU_IS(word, length, "char32_t") || ZU_IS(word, length, "typename") ||
+             ZU_IS(word, length, "volatile");
+    default:
+      return false;
+  }
+}
+
 // A text of the declaration being read. Most are one word of the source,
 // held as a pointer into it; the text is composed in a buffer only when
 // something is added to it, and copied into a record only when one is
@@ -114,6 +139,19 @@ public:
     return fText;
   }
 
+  bool Equals(const char* text, size_t length) const
+  {
+    if (fWord != nullptr)
+      return static_cast<size_t>(fLength) == length && memcmp(fWord, text, length) == 0;
+    return static_cast<size_t>(fText.Length()) == length && memcmp(fText.String(), text, length) == 0;
+  }
+  bool StartsWith(const char* prefix) const
+  {
+    const size_t n = strlen(prefix);
+    const char* text = fWord != nullptr ? fWord : fText.String();
+    return static_cast<size_t>(Length()) >= n && memcmp(text, prefix, n) == 0;
+  }
+
   // The text in its buffer, to be added to.
   BString& Text()
   {
@@ -147,31 +185,164 @@ private:
   BString fText;
 };
 
+// #pragma mark - Checkpoints
+
+// Bytes of text between two checkpoints, at least: a resumed parse reads
+// about this much before it reaches a position after a checkpoint.
+constexpr uint32 kCheckpointSpacing = 1024;
+
+// Undecided #if groups, nested, whose branches are each read from the
+// state before the group; deeper ones read their first branch only.
+constexpr uint32 kMaxBranchGroups = 4;
+
+// One addition to the model, or one step of the parse's own stacks, as the
+// parse made it: undone in reverse order to take the model back to an
+// earlier state.
+enum ChangeKind : uint8 {
+  kAddedFunction,  // appended to the file's functions
+  kAddedBlock,     // appended to the list *target
+  kAddedVariable,  // appended to the list *target
+  kClosedBlock,    // the block *target closed; value: its absolute begin
+  kOpenedScope,    // a namespace, extern or class block was opened
+  kClosedScope,    // the scope block *target closed (its class name kept)
+};
+
+struct Change {
+  void* target;
+  uint32 value;
+  ChangeKind kind;
+};
+
+// The parse's state at a statement boundary, beyond the offset: all else
+// is reset at the start of a statement.
+struct Snapshot {
+  uint32 changes = 0;  // length of the change record
+  uint32 overflow = 0; // braces open beyond the recorded depth
+  ZuPBlock* currentBlock = nullptr;
+  ZuPFunction* currentFunction = nullptr;
+};
+
+// An undecided #if group met at a statement boundary.
+struct BranchGroup {
+  Snapshot start;      // the state before the group
+  uint32 depth = 0;    // its depth among the tracked conditional groups
+  bool sawTrue = false; // a later branch was decided true: the rest is not read
+};
+
+struct Checkpoint {
+  uint32 offset = 0;
+  Snapshot state;
+  ZuConditionalStack conditions;
+  uint32 groupCount = 0;
+  BranchGroup groups[kMaxBranchGroups];
+};
+
+// A namespace, extern or class block open at the position, with the class
+// name its functions get.
+struct OpenScope {
+  ZuPBlock* block;
+  BString className;
+};
+
+// The index of the first byte where a and b differ among their first n
+// bytes, or n.
+size_t FirstDifference(const char* a, const char* b, size_t n)
+{
+  const size_t kChunk = 4096;
+  size_t at = 0;
+  while (at < n) {
+    size_t length = n - at < kChunk ? n - at : kChunk;
+    if (memcmp(a + at, b + at, length) != 0) {
+      while (a[at] == b[at])
+        ++at;
+      return at;
+    }
+    at += length;
+  }
+  return n;
+}
+
 }  // namespace
+
+// What the tracker keeps between parses so that the next parse can resume.
+struct ZuPSourceFile::Resume {
+  std::vector<Change> changes;
+  std::vector<Checkpoint> checkpoints;  // by offset
+  // Absolute begins of the blocks open at the end of the parse, outermost
+  // first: the chain from currentBlock up.
+  std::vector<uint32> openBegins;
+  std::vector<OpenScope> scopes;        // outermost first
+  std::vector<BString> closedScopeNames;
+  // The text as the last parse read it, up to the last checkpoint's offset
+  // (and the byte there).
+  std::vector<char> text;
+  bool extended = false;
+};
+
+void ZuPSourceFile::ForgetCheckpoints()
+{
+  if (fResume == nullptr)
+    return;
+  fResume->changes.clear();
+  fResume->checkpoints.clear();
+  fResume->openBegins.clear();
+  fResume->scopes.clear();
+  fResume->closedScopeNames.clear();
+  fResume->text.clear();
+}
+
+void ZuPSourceFile::FreeResume()
+{
+  delete fResume;
+  fResume = nullptr;
+}
 
 class ZuPSourceFile::ParseState {
 public:
-  ParseState(ZuPSourceFile& file, const char* text, const char* end)
+  // A parse from the start of text, or from checkpoint (which must belong to
+  // the tracker's resume record, with the model taken back to it).
+  ParseState(ZuPSourceFile& file, const char* text, const char* end, const Checkpoint* checkpoint)
       : fFile(file),
+        fResume(*file.fResume),
         fExtended(file.fExtendedScopes),
         fText(text),
         fEnd(end),
         fCursor(text),
         fRules(),
-        fPending(20)
+        fPending(20),
+        fScopes(fResume.scopes),
+        fOpenBegins(fResume.openBegins)
   {
     fRules.nameRunsPastEnd = true;
     fRules.stopAtOpeningBrace = true;
     fRules.commentIgnoresEnd = true;
     fRules.textStart = text;
+    fRules.cxxLiterals = fExtended;
     fFile.fTextStart = text;
+    if (checkpoint != nullptr) {
+      fCursor = text + checkpoint->offset;
+      RestoreSnapshot(checkpoint->state);
+      fConditions = checkpoint->conditions;
+      fGroupCount = checkpoint->groupCount;
+      for (uint32 i = 0; i < fGroupCount; ++i)
+        fGroups[i] = checkpoint->groups[i];
+      fNextCheckpoint = checkpoint->offset + kCheckpointSpacing;
+    } else {
+      fNextCheckpoint = kCheckpointSpacing;
+    }
   }
+
+  // Takes the model and the parse's stacks back to the state of snapshot;
+  // the parse goes on at the start of a statement.
+  void RestoreSnapshot(const Snapshot& snapshot);
+  // Takes back the changes recorded after the first count.
+  void Undo(uint32 count);
 
   ~ParseState()
   {
     // Also runs when an allocation fails half-way: the arguments of an
     // unfinished parameter list are not kept.
-    fFile.EmptyList(fPending);
+    fFile.DropPending(fPending);
     fFile.fTextStart = nullptr;
   }
 
@@ -206,6 +377,37 @@ private:
   void UpdateLevel();
   bool AtLineStart(const char* p) const;
   void SkipDirective();
+  void SkipInactiveLines();
+  void Directive(const char* line, const char* lineEnd);
+  Snapshot TakeSnapshot() const
+  {
+    Snapshot snapshot;
+    snapshot.changes = static_cast<uint32>(fResume.changes.size());
+    snapshot.overflow = fOverflow;
+    snapshot.currentBlock = fFile.currentBlock;
+    snapshot.currentFunction = fFile.currentFunction;
+    return snapshot;
+  }
+  void Record(ChangeKind kind, void* target, uint32 value = 0)
+  {
+    fResume.changes.push_back(Change{target, value, kind});
+  }
+  // At the start of a statement: keeps a checkpoint when the last lies far
+  // enough back. Not at the end: a skip that the end cut short (a
+  // preprocessor line, a branch not read, a literal) has not ended there.
+  void NoteStatementStart()
+  {
+    if (Offset() >= fNextCheckpoint && fCursor < fEnd && !fTilde && fConditions.IsLive())
+      TakeCheckpoint();
+  }
+  void TakeCheckpoint();
+  bool IsMacroStatement() const;
+  bool FollowedByBody() const;
+  bool ParenthesisedDeclarator() const;
+  bool PeekWord(const char** cursor, const char** word, size_t* length, bool* isSeparator) const
+  {
+    return zu_scan::NextWord(fRules, cursor, fEnd, word, length, isSeparator);
+  }
   void BeginClassName();
   bool IsScopeBlock(const ZuPBlock* block) const
   {
@@ -213,6 +415,7 @@ private:
   }
 
   ZuPSourceFile& fFile;
+  Resume& fResume;
   const bool fExtended;
   const char* const fText;
   const char* const fEnd;
@@ -241,17 +444,25 @@ private:
   bool fVoidList = false;  // the list so far is the single word "void"
   bool fArgQualified = false;  // extended scopes: "::" after an argument's type
   bool fTilde = false;         // extended scopes: a "~" began the statement
+  // Extended scopes: the name before the "(" was the statement's first word.
+  bool fNoReturnType = false;
+  // Extended scopes: the parameter list just closed was a macro call standing
+  // as a statement ("GTEST_ATTRIBUTE_PRINTF_(2, 3)"), not a function.
+  bool fMacroStatement = false;
+  // Extended scopes: the branches of the open #if groups that are read.
+  ZuConditionalStack fConditions;
 
   // Extended scopes: the namespace, extern and class blocks open at the
   // position, outermost first, each with the class name its functions get.
-  struct Scope {
-    ZuPBlock* block;
-    BString className;
-  };
-  std::vector<Scope> fScopes;
+  std::vector<OpenScope>& fScopes;
   // Absolute begins of the blocks open at the cursor, outermost first: the
   // chain from currentBlock up, so that no brace walks the whole chain.
-  std::vector<uint32> fOpenBegins;
+  std::vector<uint32>& fOpenBegins;
+  // Braces open beyond kMaxBlockDepth, counted only.
+  uint32 fOverflow = 0;
+  uint32 fNextCheckpoint = 0;
+  BranchGroup fGroups[kMaxBranchGroups];
+  uint32 fGroupCount = 0;
   StatementKind fKind = kPlainStatement;
   BString fKindName;         // the class name read after class/struct/union
   bool fTakeKindName = false;
@@ -263,22 +474,73 @@ private:
 
 void ZuPSourceFile::Parse(const char* text, const char* end)
 {
-  Empty();
-  if (text == nullptr || end == nullptr || end <= text)
+  if (text == nullptr || end == nullptr || end <= text) {
+    Empty();
     return;
+  }
   // The text ends at its first zero byte; an end beyond it is no position
   // in the text. An end just past the zero byte reads the same as one on it.
   const char* zero = static_cast<const char*>(memchr(text, '\0', static_cast<size_t>(end - text)));
   if (zero != nullptr) {
-    if (zero != end - 1)
+    if (zero != end - 1) {
+      Empty();
       return;
+    }
     end = zero;
   }
-  ParseState state(*this, text, end);
-  if (fExtendedScopes)
-    state.Run<true>();
-  else
-    state.Run<false>();
+  if (fResume == nullptr)
+    fResume = new Resume;
+  Resume& resume = *fResume;
+  std::vector<Checkpoint>& checkpoints = resume.checkpoints;
+
+  // The last checkpoint at or before end whose text, up to and with the
+  // byte at its offset, is the text read before.
+  const size_t npos = static_cast<size_t>(-1);
+  size_t chosen = npos;
+  if (resume.extended == fExtendedScopes && !checkpoints.empty()) {
+    const size_t endOffset = static_cast<size_t>(end - text);
+    size_t low = 0, high = checkpoints.size();
+    while (low < high) {
+      size_t mid = low + (high - low) / 2;
+      if (checkpoints[mid].offset <= endOffset)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    if (low > 0) {
+      size_t candidate = low - 1;
+      const size_t needed = static_cast<size_t>(checkpoints[candidate].offset) + 1;
+      const size_t kept = needed < resume.text.size() ? needed : resume.text.size();
+      const size_t same = FirstDifference(text, resume.text.data(), kept);
+      while (candidate != npos && static_cast<size_t>(checkpoints[candidate].offset) + 1 > same)
+        candidate = candidate > 0 ? candidate - 1 : npos;
+      chosen = candidate;
+    }
+  }
+  size_t verified = 0;
+  if (chosen == npos) {
+    Empty();
+  } else {
+    checkpoints.resize(chosen + 1);
+    verified = static_cast<size_t>(checkpoints[chosen].offset) + 1;
+    iterBlock = nullptr;
+    iterIndex = 0;
+    iterArguments = false;
+    fWalking = false;
+  }
+  resume.extended = fExtendedScopes;
+  {
+    ParseState state(*this, text, end, chosen != npos ? &checkpoints[chosen] : nullptr);
+    if (fExtendedScopes)
+      state.Run<true>();
+    else
+      state.Run<false>();
+  }
+  // Keep the text that the checkpoints depend on.
+  const size_t keep = checkpoints.empty() ? 0 : static_cast<size_t>(checkpoints.back().offset) + 1;
+  resume.text.resize(keep);
+  if (keep > verified)
+    memcpy(resume.text.data() + verified, text + verified, keep - verified);
 }
 
 namespace {
@@ -382,8 +644,10 @@ bool ZuPSourceFile::ParseState::Words()
       // A preprocessor line stands on its own line wherever it comes; a
       // macro call just before it, "NAME(...)" without ";", ends there.
       SkipDirective();
-      if (fState == kAfterParameters)
+      if (fState == kAfterParameters) {
         fState = kStatementStart;
+        fMacroStatement = false;
+      }
     } else {
       // What a statement opens matters only where its "{" may open a
       // namespace or class block: not inside a function body.
@@ -395,6 +659,8 @@ bool ZuPSourceFile::ParseState::Words()
     }
     if (kExtended && kScopeLevel && fState == kStatementStart)
       StartStatementKind();
+    if (fState == kStatementStart)
+      NoteStatementStart();
   }
   return false;
 }
@@ -403,6 +669,16 @@ bool ZuPSourceFile::ParseState::Words()
 // that ends with a backslash goes on to the next one.
 void ZuPSourceFile::ParseState::SkipDirective()
 {
+  if (fExtended) {
+    // The cursor is just past the "#". Comments and literals on the line
+    // are the line's, and a conditional line chooses what is read next.
+    const char* hash = fCursor - 1;
+    fCursor = zu_pp::EndOfDirectiveLine(fCursor, fEnd);
+    Directive(hash, fCursor);
+    if (!fConditions.IsLive())
+      SkipInactiveLines();
+    return;
+  }
   for (;;) {
     zu_scan::SkipToEndOfLine(fRules, &fCursor, fEnd);
     if (!fExtended || fCursor >= fEnd || fCursor - fText < 2 || fCursor[-1] != '\n')
@@ -412,6 +688,202 @@ void ZuPSourceFile::ParseState::SkipDirective()
       --last;
     if (*last != '\\')
       return;
+  }
+}
+
+// The cursor stands at the start of a line in a branch that is not read:
+// passes over lines up to the end of the preprocessor line that makes the
+// text live again, or to the end. Block comments are honoured there, as the
+// compiler honours them, and a literal ends at the latest with its line.
+void ZuPSourceFile::ParseState::SkipInactiveLines()
+{
+  const char* p = fCursor;
+  while (p < fEnd) {
+    while (p < fEnd && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\f' || *p == '\v'))
+      ++p;
+    if (p < fEnd && *p == '#') {
+      const char* lineEnd = zu_pp::EndOfDirectiveLine(p + 1, fEnd);
+      Directive(p, lineEnd);
+      p = lineEnd;
+      if (fConditions.IsLive()) {
+        fCursor = p;
+        return;
+      }
+      continue;
+    }
+    // The rest of an ordinary line.
+    while (p < fEnd && *p != '\n') {
+      const char c = *p;
+      if (c == '/' && fEnd - p >= 2 && p[1] == '*') {
+        const char* q = p + 2;
+        while (fEnd - q >= 2 && !(q[0] == '*' && q[1] == '/'))
+          ++q;
+        p = fEnd - q >= 2 ? q + 2 : fEnd;
+      } else if (c == '/' && fEnd - p >= 2 && p[1] == '/') {
+        while (p < fEnd && *p != '\n')
+          ++p;
+      } else if (c == '"' || c == '\'') {
+        p = zu_scan::AfterLiteral(p, fEnd);
+      } else {
+        ++p;
+      }
+    }
+    if (p < fEnd)
+      ++p;
+  }
+  fCursor = fEnd;
+}
+
+// Acts on a preprocessor line [line, lineEnd) of the extended rules: the
+// conditional stack chooses what is read, and an undecided group that begins
+// at a statement boundary has each of its branches read from the state
+// before it.
+void ZuPSourceFile::ParseState::Directive(const char* line, const char* lineEnd)
+{
+  using zu_pp::Directive;
+  using zu_pp::Truth;
+  const char* argument = nullptr;
+  const Directive directive = zu_pp::ClassifyDirective(line, lineEnd, &argument);
+  if (directive == Directive::kNone)
+    return;
+  // The group a branch line belongs to, when it is one whose branches are
+  // each read.
+  BranchGroup* group = fGroupCount > 0 && fConditions.SkippedDepth() == 0 &&
+                               fGroups[fGroupCount - 1].depth == fConditions.TrackedDepth()
+                           ? &fGroups[fGroupCount - 1]
+                           : nullptr;
+  switch (directive) {
+    case Directive::kIf:
+    case Directive::kIfdef:
+    case Directive::kIfndef:
+      if (fConditions.IsLive() && fState == kStatementStart && !fTilde && fGroupCount < kMaxBranchGroups &&
+          zu_pp::EvaluateDirective(directive, argument, lineEnd) == Truth::kUnknown) {
+        BranchGroup& opened = fGroups[fGroupCount++];
+        opened.start = TakeSnapshot();
+        opened.sawTrue = false;
+        fConditions.Apply(directive, argument, lineEnd);
+        opened.depth = fConditions.TrackedDepth();
+        return;
+      }
+      break;
+    case Directive::kElif:
+    case Directive::kElifdef:
+    case Directive::kElifndef:
+    case Directive::kElse: {
+      if (group == nullptr)
+        break;
+      if (group->sawTrue) {
+        fConditions.SetInnermost(false, true);
+        return;
+      }
+      const Truth truth = zu_pp::EvaluateDirective(directive, argument, lineEnd);
+      if (truth == Truth::kFalse) {
+        fConditions.SetInnermost(false, false);
+        return;
+      }
+      group->sawTrue = truth == Truth::kTrue && directive != Directive::kElse;
+      // Checkpoints made in the branch before describe states that are
+      // being taken back.
+      std::vector<Checkpoint>& checkpoints = fResume.checkpoints;
+      while (!checkpoints.empty() && checkpoints.back().state.changes > group->start.changes)
+        checkpoints.pop_back();
+      RestoreSnapshot(group->start);
+      fConditions.SetInnermost(true, group->sawTrue || directive == Directive::kElse);
+      return;
+    }
+    case Directive::kEndif:
+      if (group != nullptr)
+        --fGroupCount;
+      break;
+    case Directive::kNone:
+      return;
+  }
+  fConditions.Apply(directive, argument, lineEnd);
+}
+
+void ZuPSourceFile::ParseState::TakeCheckpoint()
+{
+  Checkpoint checkpoint;
+  checkpoint.offset = Offset();
+  checkpoint.state = TakeSnapshot();
+  checkpoint.conditions = fConditions;
+  checkpoint.groupCount = fGroupCount;
+  for (uint32 i = 0; i < fGroupCount; ++i)
+    checkpoint.groups[i] = fGroups[i];
+  fResume.checkpoints.push_back(checkpoint);
+  fNextCheckpoint = checkpoint.offset + kCheckpointSpacing;
+}
+
+void ZuPSourceFile::ParseState::RestoreSnapshot(const Snapshot& snapshot)
+{
+  Undo(snapshot.changes);
+  fOverflow = snapshot.overflow;
+  fFile.currentBlock = snapshot.currentBlock;
+  fFile.currentFunction = snapshot.currentFunction;
+  fFile.DropPending(fPending);
+  fState = kStatementStart;
+  fTilde = false;
+  fMacroStatement = false;
+  StartStatementKind();
+  UpdateLevel();
+}
+
+void ZuPSourceFile::ParseState::Undo(uint32 count)
+{
+  std::vector<Change>& changes = fResume.changes;
+  while (changes.size() > count) {
+    const Change change = changes.back();
+    changes.pop_back();
+    switch (change.kind) {
+      case kAddedFunction: {
+        BList& list = fFile.functions;
+        ZuPFunction* function = static_cast<ZuPFunction*>(list.RemoveItem(list.CountItems() - 1));
+        if (function == nullptr)
+          break;
+        fFile.RecycleVariables(function->arguments, fFile.fSpareArguments);
+        fFile.RecycleBlocks(function->blocks);
+        fFile.fSpareFunctions.Keep(function);
+        break;
+      }
+      case kAddedBlock: {
+        BList& list = *static_cast<BList*>(change.target);
+        ZuPBlock* block = static_cast<ZuPBlock*>(list.RemoveItem(list.CountItems() - 1));
+        if (block == nullptr)
+          break;
+        if (block->length == -1 && !fOpenBegins.empty())
+          fOpenBegins.pop_back();
+        // Its nested blocks and variables were taken back before it; the
+        // list holds it alone now.
+        BList single(1);
+        if (single.AddItem(block))
+          fFile.RecycleBlocks(single);
+        else
+          delete block;
+        break;
+      }
+      case kAddedVariable: {
+        BList& list = *static_cast<BList*>(change.target);
+        ZuPVariable* variable = static_cast<ZuPVariable*>(list.RemoveItem(list.CountItems() - 1));
+        if (variable != nullptr)
+          (&list == &fFile.variables ? fFile.fSpareGlobals : fFile.fSpareLocals).Keep(variable);
+        break;
+      }
+      case kClosedBlock:
+        static_cast<ZuPBlock*>(change.target)->length = -1;
+        fOpenBegins.push_back(change.value);
+        break;
+      case kOpenedScope:
+        if (!fScopes.empty())
+          fScopes.pop_back();
+        break;
+      case kClosedScope:
+        fScopes.push_back(OpenScope{static_cast<ZuPBlock*>(change.target), BString()});
+        if (!fResume.closedScopeNames.empty()) {
+          fScopes.back().className = fResume.closedScopeNames.back();
+          fResume.closedScopeNames.pop_back();
+        }
+        break;
+    }
   }
 }
 
@@ -436,6 +908,11 @@ void ZuPSourceFile::ParseState::UpdateLevel()
 
 void ZuPSourceFile::ParseState::OpenBlock()
 {
+  if (fOpenBegins.size() >= kMaxBlockDepth || fOverflow > 0) {
+    // Too deep to record: counted, so that its "}" closes nothing recorded.
+    ++fOverflow;
+    return;
+  }
   const uint32 p = Offset();  // just past the "{"
   ZuPBlock* current = fFile.currentBlock;
   ZuPFunction* function = fFile.currentFunction;
@@ -478,26 +955,37 @@ void ZuPSourceFile::ParseState::OpenBlock()
     delete block;
     return;
   }
+  Record(kAddedBlock, owner);
   // The "{" itself, or just past it for a file-level block.
   fOpenBegins.push_back(block->parent != nullptr || block->function != nullptr ? p - 1 : p);
   fFile.currentBlock = block;
   if (scope) {
-    fScopes.push_back(Scope{block, BString()});
+    fScopes.push_back(OpenScope{block, BString()});
     if (fKind == kClassBody)
       fScopes.back().className = fKindName;
+    Record(kOpenedScope, block);
   }
   UpdateLevel();
 }
 
 void ZuPSourceFile::ParseState::CloseBlock()
 {
+  if (fOverflow > 0) {
+    --fOverflow;
+    return;
+  }
   const uint32 p = Offset();  // just past the "}"
   ZuPBlock* current = fFile.currentBlock;
   if (current != nullptr) {
-    current->length = static_cast<int32>(p - (fOpenBegins.back() + 1));
+    const uint32 begin = fOpenBegins.back();
+    current->length = static_cast<int32>(p - (begin + 1));
     fOpenBegins.pop_back();
-    if (IsScopeBlock(current))
+    Record(kClosedBlock, current, begin);
+    if (IsScopeBlock(current)) {
+      fResume.closedScopeNames.push_back(fScopes.back().className);
       fScopes.pop_back();
+      Record(kClosedScope, current);
+    }
     fFile.currentBlock = current->parent;
     UpdateLevel();
     return;
@@ -508,6 +996,8 @@ void ZuPSourceFile::ParseState::CloseBlock()
   block->length = 0;
   if (!fFile.blocks.AddItem(block))
     delete block;
+  else
+    Record(kAddedBlock, &fFile.blocks);
 }
 
 // #pragma mark - Declarations
@@ -524,8 +1014,12 @@ void ZuPSourceFile::ParseState::StoreDeclared(const Piece& type, const Piece& na
   BList& target = list != nullptr                     ? *list
                   : fFile.currentBlock != nullptr ? fFile.currentBlock->variables
                                                       : fFile.variables;
-  if (target.AddItem(variable.get()))
+  if (target.AddItem(variable.get())) {
     variable.release();
+    // The arguments of a parameter list go with their function.
+    if (list == nullptr)
+      Record(kAddedVariable, &target);
+  }
 }
 
 void ZuPSourceFile::ParseState::RecordDeclarator(const Piece& name, uint32 stars)
@@ -540,13 +1034,80 @@ void ZuPSourceFile::ParseState::RecordDeclarator(const Piece& name, uint32 stars
   }
 }
 
+// Extended scopes. The list just closed followed a name that was the
+// statement's first word: it is a macro call standing as a statement
+// ("GTEST_ATTRIBUTE_PRINTF_(2, 3)" before a function, "DECLARE_X(Y)"), unless
+// the name is a destructor's, an operator's or (in a class body) the
+// class's own, or a body or an initializer list follows.
+bool ZuPSourceFile::ParseState::IsMacroStatement() const
+{
+  if (!fScopeName.IsEmpty() || fDeclName.IsEmpty() || fDeclName.StartsWith("~") ||
+      fDeclName.StartsWith("operator"))
+    return false;
+  if (!fScopes.empty() && fScopes.back().block == fFile.currentBlock) {
+    const BString& className = fScopes.back().className;
+    if (fDeclName.Equals(className.String(), static_cast<size_t>(className.Length())))
+      return false;
+  }
+  const char* cursor = fCursor;
+  const char* word;
+  size_t length;
+  bool isSeparator;
+  if (!PeekWord(&cursor, &word, &length, &isSeparator))
+    return false;
+  if (isSeparator)
+    return *word != '{' && *word != ':';
+  return !ZU_IS(word, length, "const") && !ZU_IS(word, length, "noexcept") &&
+         !ZU_IS(word, length, "override") && !ZU_IS(word, length, "final") &&
+         !ZU_IS(word, length, "throw") && !ZU_IS(word, length, "try");
+}
+
+// Extended scopes: whether what follows the ")" just read belongs to a
+// function only: its body, a qualifier or a trailing return type.
+bool ZuPSourceFile::ParseState::FollowedByBody() const
+{
+  const char* cursor = fCursor;
+  const char* word;
+  size_t length;
+  bool isSeparator;
+  if (!PeekWord(&cursor, &word, &length, &isSeparator))
+    return false;
+  if (isSeparator) {
+    if (*word == '{')
+      return true;
+    if (*word != '-')
+      return false;
+    return PeekWord(&cursor, &word, &length, &isSeparator) && isSeparator && *word == '>';
+  }
+  return ZU_IS(word, length, "const") || ZU_IS(word, length, "noexcept") ||
+         ZU_IS(word, length, "override") || ZU_IS(word, length, "final") ||
+         ZU_IS(word, length, "throw");
+}
+
+// Extended scopes: the "(" just read in a parameter list opens a
+// parenthesised declarator, "(*name)" or "(&name)", as in
+// "const char* const (&array)[N]" or "void (*callback)(int)".
+bool ZuPSourceFile::ParseState::ParenthesisedDeclarator() const
+{
+  const char* cursor = fCursor;
+  const char* word;
+  size_t length;
+  bool isSeparator;
+  if (!PeekWord(&cursor, &word, &length, &isSeparator) || !isSeparator || (*word != '*' && *word != '&'))
+    return false;
+  if (!PeekWord(&cursor, &word, &length, &isSeparator) || isSeparator)
+    return false;
+  return PeekWord(&cursor, &word, &length, &isSeparator) && isSeparator && (*word == ')' || *word == '[');
+}
+
 void ZuPSourceFile::ParseState::BeginParameters()
 {
   // Arguments still pending belong to a parameter list that a brace cut
   // short; they are not this declaration's.
-  fFile.EmptyList(fPending);
+  fFile.DropPending(fPending);
   fNoArgumentYet = true;
   fVoidList = false;
+  fMacroStatement = false;
   fState = kParameterStart;
 }
 
@@ -560,7 +1121,10 @@ void ZuPSourceFile::ParseState::StoreParsedFunction()
   fScopeName.CopyTo(function->className);
   fDeclName.CopyTo(function->name);
   function->begin = fDeclPosition;
+  const int32 count = fFile.functions.CountItems();
   fFile.AdoptFunction(function.release(), fPending);
+  if (fFile.functions.CountItems() > count)
+    Record(kAddedFunction, nullptr);
   // In a namespace or class the function is recorded as at file level,
   // and the enclosing block stays open.
   fFile.currentBlock = scope;
@@ -571,16 +1135,27 @@ void ZuPSourceFile::ParseState::CloseParameters()
   // "(void)" is an empty parameter list, never a constructor argument.
   if (fNoArgumentYet || fVoidList)
     fIsFunction = true;
+  if (fExtended && NoBlockForFunctions()) {
+    // A body after the list makes a function of "Type Name(char) {",
+    // whose parameters have no names.
+    if (!fIsFunction && FollowedByBody())
+      fIsFunction = true;
+    if (fIsFunction && fNoReturnType && IsMacroStatement()) {
+      fMacroStatement = true;
+      fFile.DropPending(fPending);
+      return;
+    }
+  }
   if (fIsFunction) {
     if (NoBlockForFunctions()) {
       StoreParsedFunction();
     } else if (!fPending.IsEmpty()) {
       // A call or a local prototype inside a body.
-      fFile.EmptyList(fPending);
+      fFile.DropPending(fPending);
     }
   } else {
     RecordDeclarator(fDeclName, fDeclStars);
-    fFile.EmptyList(fPending);
+    fFile.DropPending(fPending);
   }
 }
 
@@ -755,8 +1330,10 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
             fDeclName.Set(fDeclType);
             fDeclType.Clear();
             fIsFunction = true;
+            fNoReturnType = true;
           } else {
             fIsFunction = false;
+            fNoReturnType = false;
           }
           fScopeName.Clear();
           fDeclStars = fStars;
@@ -892,6 +1469,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
 
     case kQualifiedName:
       fIsFunction = true;
+      fNoReturnType = false;
       if (c == '(') {
         BeginParameters();
       } else if (!kExtended) {
@@ -943,6 +1521,10 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
         if (ZU_IS(word, length, "const"))
           return;
         fVoidList = fNoArgumentYet && ZU_IS(word, length, "void");
+        // A built-in type word cannot begin a constructor's argument: the
+        // list is a parameter list, names or not.
+        if (kExtended && IsBuiltInTypeWord(word, length))
+          fIsFunction = true;
         fArgType.SetWord(word, wordLength);
         fArgQualified = false;
         fStars = 0;
@@ -963,7 +1545,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
           fState = kParameterParentheses;
           break;
         case ';':
-          fFile.EmptyList(fPending);
+          fFile.DropPending(fPending);
           fState = kSkipStatement;
           break;
         default:
@@ -972,6 +1554,20 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
       return;
 
     case kAfterParameters:
+      if (kExtended && fMacroStatement) {
+        // The macro statement ended at its ")": the word begins the next
+        // statement, unless it is the macro's ";".
+        fMacroStatement = false;
+        fState = kStatementStart;
+        if (c == ';')
+          return;
+        StartStatementKind();
+        // "ALIGNED(class) Name {": a class head in a macro.
+        if (fArgType.Equals("class", 5) || fArgType.Equals("struct", 6))
+          BeginClassName();
+        NoteStatementWord(word, length, c);
+        continue;
+      }
       fState = !fIsFunction && c == ',' ? kMoreDeclarators : kSkipStatement;
       return;
 
@@ -1004,6 +1600,10 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
         fDepth = 1;
         fAngleReturn = kParameterType;
         fState = kAngleBrackets;
+      } else if (kExtended && c == '(' && fState == kParameterType && ParenthesisedDeclarator()) {
+        fIsFunction = true;
+        fState = kParameterStart;
+        continue;
       } else if (c != '&') {
         if (fState == kParameterName)
           StoreDeclared(fArgType, fArgName, fStars, fArgPosition, &fPending);
@@ -1047,6 +1647,7 @@ inline void ZuPSourceFile::ParseState::Act(const char* word, size_t length, char
         fDeclName.Text() += ")";
         fOperatorOpen = false;
       } else if (c == '(') {
+        fNoReturnType = false;
         if (fOperatorQualified) {
           fIsFunction = true;
         } else {

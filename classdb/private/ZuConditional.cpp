@@ -924,13 +924,14 @@ Directive ClassifyDirective(const char* p, const char* end, const char** argumen
 
 }  // namespace zu_pp
 
-namespace {
+namespace zu_pp {
 
-// The truth of the condition of a conditional line.
-zu_pp::Truth ConditionOf(zu_pp::Directive directive, const char* argument, const char* end)
+Truth EvaluateDirective(Directive directive, const char* argument, const char* end)
 {
-  using zu_pp::Directive;
-  using zu_pp::Truth;
+  if (directive == Directive::kElse)
+    return Truth::kTrue;
+  if (directive == Directive::kEndif || directive == Directive::kNone || argument == nullptr)
+    return Truth::kUnknown;
   if (directive == Directive::kIf || directive == Directive::kElif)
     return zu_pp::EvaluateCondition(argument, end);
   // #ifdef NAME: the first name; anything else makes it unknown.
@@ -945,6 +946,15 @@ zu_pp::Truth ConditionOf(zu_pp::Directive directive, const char* argument, const
     return t;
   bool negate = directive == Directive::kIfndef || directive == Directive::kElifndef;
   return (t == Truth::kTrue) != negate ? Truth::kTrue : Truth::kFalse;
+}
+
+}  // namespace zu_pp
+
+namespace {
+
+zu_pp::Truth ConditionOf(zu_pp::Directive directive, const char* argument, const char* end)
+{
+  return zu_pp::EvaluateDirective(directive, argument, end);
 }
 
 }  // namespace

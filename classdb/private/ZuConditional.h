@@ -66,6 +66,12 @@ enum class Directive : uint8_t {
   kEndif,
 };
 
+// The truth of the condition of a conditional line of that kind whose text
+// after the name is [argument, end): as EvaluateCondition for #if and
+// #elif, as IsDefined (negated for the "n" forms) for the others, and true
+// for #else. #endif and kNone are unknown.
+Truth EvaluateDirective(Directive directive, const char* argument, const char* end);
+
 // Reads the directive name of the preprocessor line at p: optional blanks,
 // "#", optional blanks, then the name. On a conditional line *argument is
 // set to the text after the name (up to end).
@@ -102,6 +108,25 @@ class ZuConditionalStack {
 
   // Number of open groups, counted or tracked.
   uint32_t Depth() const { return depth_ + skippedDepth_; }
+
+  // Number of open groups that were opened in live text; the innermost of
+  // them is the group a #elif, #else or #endif belongs to when no group
+  // opened in skipped text is open (SkippedDepth() == 0).
+  uint32_t TrackedDepth() const { return depth_; }
+  uint32_t SkippedDepth() const { return skippedDepth_; }
+
+  // For a reader that reads more than one branch of a group (the scope
+  // tracker reads each branch of an undecided group in turn): sets whether
+  // the innermost tracked group's present branch is read and whether a
+  // later branch may still be. No effect without a tracked group or while a
+  // group opened in skipped text is open.
+  void SetInnermost(bool live, bool done)
+  {
+    if (depth_ == 0 || skippedDepth_ != 0)
+      return;
+    innermostLive_ = live;
+    innermostDone_ = done;
+  }
 
   void Reset() { *this = ZuConditionalStack(); }
 

@@ -98,6 +98,36 @@ TEST(ScopeExtended, FunctionAndClassAtAPosition)
       {"void g() { struct L { void m() {} }; int z;", "int z;", "g", "g", ""},
       // An enum body is no scope: the function before it stays current.
       {"void h(); namespace q { enum E { A, B }; }", "B }", "h", "h", ""},
+      // Literals as C++ reads them: an escaped backslash ends a string, a
+      // brace or a quote in a character literal is no brace or quote.
+      {"void a() { s = \"\\\\temp\\\\\"; }\nvoid b() {\n  x;", "x;", "a", "b", ""},
+      {"void a() { if (c == '{') n++; }\nvoid b() {\n  x;", "x;", "a", "b", ""},
+      {"void a() { q = '\"'; s = \"}\"; }\nvoid b() {\n  x;", "x;", "b", "b", ""},
+      // A function whose parameters have no names.
+      {"void a() {}\nstatic const char* Prefix(char) {\n  return x;", "return", "a", "Prefix", ""},
+      {"void a() {}\nstd::string Name(Flags, int) const {\n  x;", "x;", "a", "Name", ""},
+      {"void a() {}\nstatic int Count(const char* const (&array)[N]) {\n  x;", "x;", "a", "Count", ""},
+      // A macro call on the line before a function is not its name.
+      {"void a() {}\nGTEST_ATTRIBUTE_PRINTF_(2, 3)\nstatic void ColoredPrintf(int color, const char* fmt, ...) {\n  x;",
+       "x;", "GTEST_ATTRIBUTE_PRINTF_", "ColoredPrintf", ""},
+      {"DECLARE_THING(a);\nMORE(b)\nnamespace n {\nvoid F() {\n  x;", "x;", "MORE", "F", ""},
+      {"ALIGNED16(class)\nVec\n{\npublic:\n  Vec() {\n    x;", "x;", "ALIGNED16", "Vec", "Vec"},
+      // A name of its own followed by "(" in a class body is a constructor.
+      {"class Foo {\n  Foo(int v) {\n    x;", "x;", "", "Foo", "Foo"},
+      // Conditions the compiler decides from its predefined macros.
+      {"#if 0\nvoid a() {\n#else\nvoid b() {\n#endif\n  x;", "x;", "a", "b", ""},
+      {"#ifdef _WIN32\nvoid a() {\n#elif defined(__linux__)\nvoid b() {\n#endif\n  x;", "x;", "a", "b", ""},
+      {"#if __cplusplus < 201103L\nvoid a() {\n#else\nvoid b() {\n#endif\n  x;", "x;", "a", "b", ""},
+      // An undecided group at a statement boundary: each branch is read
+      // from the state before it, and the text after follows the last.
+      {"#if WINDOWS_MOBILE\nint _tmain(int argc, TCHAR** argv) {\n#else\nint main(int argc, char** argv) {\n#endif\n  x;",
+       "x;", "_tmain", "main", ""},
+      {"#if FOO\nvoid a() {\n#else\nvoid b() {\n  x;", "x;", "a", "b", ""},
+      {"#if FOO\nvoid a() {}\n#elif 1\nvoid b() {}\n#else\nvoid c() {}\n#endif\nint x;", "int x;", "c", "b", ""},
+      // An undecided group inside a statement: its first branch only.
+      {"int v = 1\n#if FOO\n;\n#else\n; void c() {\n#endif\nvoid b() {\n  x;", "x;", "c", "b", ""},
+      // A tab before "#" makes a preprocessor line inside a statement too.
+      {"int v = 1\n\t#define OPEN {\n;\nvoid f() {\n  x;", "x;", "", "f", ""},
   };
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(c.text);

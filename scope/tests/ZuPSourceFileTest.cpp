@@ -503,18 +503,48 @@ TEST(ScopeParse, EveryPrefixGivesAConsistentModel)
   }
 }
 
-TEST(ScopeParse, DeepNestingNeedsNoDeepStack)
+// Blocks along the chain from the current one outwards.
+uint32 OpenDepth(const ZuPSourceFile& file)
 {
+  uint32 depth = 0;
+  for (const ZuPBlock* block = file.currentBlock; block != nullptr; block = block->parent)
+    ++depth;
+  return depth;
+}
+
+TEST(ScopeParse, DeepNestingIsCappedAndCounted)
+{
+  const uint32 cap = ZuPSourceFile::kMaxBlockDepth;
   std::string text = "void f() ";
   text.append(200000, '{');
   text += "int deep;";
-  text.append(100000, '}');
+  // Closes the 190,000 counted levels, then half of the recorded ones.
+  text.append(200000 - cap / 2, '}');
+  for (int extended = 0; extended < 2; ++extended) {
+    SCOPED_TRACE(extended);
+    ZuPSourceFile file;
+    file.SetExtendedScopes(extended != 0);
+    // Beyond the cap a declaration belongs to the deepest recorded block.
+    ParseUpTo(file, text, "int deep;");
+    EXPECT_STREQ(file.TypeOfVariable("deep", nullptr), "int");
+    EXPECT_EQ(OpenDepth(file), cap);
+    EXPECT_EQ(file.currentBlock->GetAbsolutePointerToBegin(), 9u + cap - 1);
+    // Its "}" and those of the counted levels close nothing recorded.
+    file.Parse(text.c_str(), text.c_str() + text.size());
+    EXPECT_STREQ(file.TypeOfVariable("deep", nullptr), "");
+    EXPECT_EQ(OpenDepth(file), cap / 2);
+    ASSERT_NE(file.currentBlock, nullptr);
+    EXPECT_EQ(file.currentBlock->GetAbsolutePointerToBegin(), 9u + cap / 2 - 1);
+    EXPECT_STREQ(file.CurrentFunction(), "f");
+  }
+  // Four megabytes of "{" record no more than the cap.
+  std::string braces(4 << 20, '{');
   ZuPSourceFile file;
-  file.Parse(text.c_str(), text.c_str() + text.size());
-  EXPECT_STREQ(file.TypeOfVariable("deep", nullptr), "");
-  ASSERT_NE(file.currentBlock, nullptr);
-  EXPECT_EQ(file.currentBlock->GetAbsolutePointerToBegin(), 9u + 99999u);
-  file.Empty();
+  file.Parse(braces.c_str(), braces.c_str() + braces.size());
+  EXPECT_EQ(OpenDepth(file), cap);
+  braces += "}";
+  file.Parse(braces.c_str(), braces.c_str() + braces.size());
+  EXPECT_EQ(OpenDepth(file), cap);
 }
 
 }  // namespace
