@@ -2,8 +2,13 @@
 //
 //   zu_scope_bench --benchmark_filter=Scope
 //
-// The host parses again at every cursor move, so the cost that matters is
-// one Parse of a 10,000-line source up to its end or up to its middle.
+// The host parses again at every cursor move. A first Parse of a
+// 10,000-line source reads it up to its end or its middle (the tracker is
+// emptied before each, which drops its checkpoints); the parses after it
+// resume from a checkpoint: BM_ScopeResumeInFunction moves the cursor one
+// word at a time through a function near the end (or the middle) of the
+// text, BM_ScopeResumeAfterEdit changes a byte of that function in place
+// before each parse, as typing does.
 // BM_HeaderScanOfSource runs the header scanner's text driver over the same
 // text, for comparison. The "allocs" counter is the number of allocations
 // of one parse, beside "records", the number of records it keeps.
@@ -14,6 +19,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <DataIO.h>
 
@@ -49,6 +55,11 @@ void operator delete(void* p, size_t) noexcept
 
 namespace {
 
+bool IsNameStartByte(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 const std::string& Source()
 {
   static const std::string text = MakeScopeSource(10000);
@@ -82,6 +93,7 @@ void ParseUpTo(benchmark::State& state, double fraction, bool extended)
   long allocations = 0;
   for (auto _ : state) {
     long before = gAllocations.load(std::memory_order_relaxed);
+    file.Empty();
     file.Parse(text.data(), end);
     allocations = gAllocations.load(std::memory_order_relaxed) - before;
     benchmark::DoNotOptimize(file.currentBlock);
@@ -109,6 +121,54 @@ void BM_ScopeParseToEndExtended(benchmark::State& state)
   ParseUpTo(state, 1.0, true);
 }
 BENCHMARK(BM_ScopeParseToEndExtended)->Unit(benchmark::kMicrosecond);
+
+// The word starts of the body of the first function that begins after
+// fraction of the text.
+std::vector<size_t> WordsOfAFunction(const std::string& text, double fraction)
+{
+  size_t begin = text.find("\n{\n", static_cast<size_t>(text.size() * fraction));
+  size_t end = text.find("\n}\n", begin);
+  std::vector<size_t> words;
+  for (size_t at = begin + 3; at < end; ++at) {
+    if (IsNameStartByte(text[at]) && !IsNameStartByte(text[at - 1]))
+      words.push_back(at + 1);
+  }
+  return words;
+}
+
+void Resume(benchmark::State& state, double fraction, bool extended, bool edit)
+{
+  std::string text = Source();
+  const std::vector<size_t> words = WordsOfAFunction(text, fraction);
+  ZuPSourceFile file;
+  file.SetExtendedScopes(extended);
+  file.Parse(text.data(), text.data() + words.front());
+  size_t i = 0;
+  // A comment's byte in the function, changed back and forth.
+  const size_t edited = text.find("//", words.front());
+  for (auto _ : state) {
+    if (edit)
+      text[edited + 2] = text[edited + 2] == ' ' ? 'x' : ' ';
+    file.Parse(text.data(), text.data() + words[i]);
+    benchmark::DoNotOptimize(file.currentBlock);
+    if (++i == words.size())
+      i = 0;
+  }
+  state.counters["positions"] = double(words.size());
+  state.counters["line"] = 10000 * fraction;
+}
+
+void BM_ScopeResumeInFunction(benchmark::State& state)
+{
+  Resume(state, state.range(0) / 100.0, state.range(1) != 0, false);
+}
+BENCHMARK(BM_ScopeResumeInFunction)->ArgsProduct({{50, 99}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void BM_ScopeResumeAfterEdit(benchmark::State& state)
+{
+  Resume(state, state.range(0) / 100.0, state.range(1) != 0, true);
+}
+BENCHMARK(BM_ScopeResumeAfterEdit)->ArgsProduct({{50, 99}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // The word scan alone, with the tracker's rules: the floor of a parse.
 void BM_ScopeWordsOnly(benchmark::State& state)

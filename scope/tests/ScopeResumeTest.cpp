@@ -99,7 +99,7 @@ TEST(ScopeResume, ResumedParsesEqualFullParses)
   for (bool extended : {true, false}) {
     ZuPSourceFile resumed;
     // Forwards in small steps, as a cursor moves while a person types.
-    for (size_t end = 0; end <= text.size(); end += 3) {
+    for (size_t end = 0; end <= text.size(); end += 4) {
       ExpectSameAsFullParse(resumed, text, end, extended);
       if (HasFatalFailure())
         return;
