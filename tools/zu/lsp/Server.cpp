@@ -111,11 +111,11 @@ bool MakeFolders(const std::string& path)
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// "project-ab12...": the last folder name, for a reader of the cache, and
-// the hash of the whole key.
-std::string LibraryName(const std::string& kind, const std::string& key)
+// "project-myapp-ab12...": the last folder name of path, for a reader of
+// the cache, and the hash of the whole key.
+std::string LibraryName(const std::string& kind, const std::string& path, const std::string& key)
 {
-  std::string base = key.substr(key.find_last_of('/') + 1);
+  std::string base = path.substr(path.find_last_of('/') + 1);
   std::string clean;
   for (char c : base)
     clean += isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
@@ -219,6 +219,8 @@ private:
 struct ParamsError {
   std::string message;
 };
+
+struct UnknownMethod {};
 
 // Reads a field that must be there with the right type.
 const Json& Need(const Json& object, const char* key)
@@ -465,7 +467,7 @@ void Server::HandleMessage(const Json& message)
     ReplyError(id, kInvalidParams, error.message);
   } catch (const Json::exception& error) {
     ReplyError(id, kInvalidParams, error.what());
-  } catch (const std::out_of_range&) {
+  } catch (const UnknownMethod&) {
     ReplyError(id, kMethodNotFound, "unknown method " + method);
   } catch (const std::exception& error) {
     ReplyError(id, kInternalError, error.what());
@@ -495,7 +497,7 @@ Json Server::Request(const std::string& method, const Json& params)
     return DocumentSymbol(params);
   if (method == "textDocument/signatureHelp")
     return SignatureHelpAt(params);
-  throw std::out_of_range(method);
+  throw UnknownMethod{};
 }
 
 void Server::Notification(const std::string& method, const Json& params)
@@ -630,12 +632,12 @@ Json Server::Initialize(const Json& params)
   if (!MakeFolders(fCacheFolder))
     Log("cannot make the cache folder %s", fCacheFolder.c_str());
   for (const std::string& root : fRoots)
-    fProjects.push_back({fCacheFolder + "/" + LibraryName("project", root), nullptr});
+    fProjects.push_back({fCacheFolder + "/" + LibraryName("project", root, root), nullptr});
   if (!fSystemPaths.empty()) {
     std::string key;
     for (const std::string& path : fSystemPaths)
       key += path + "\n";
-    fSystem.path = fCacheFolder + "/" + LibraryName("system", fSystemPaths.front() + "\n" + key);
+    fSystem.path = fCacheFolder + "/" + LibraryName("system", fSystemPaths.front(), key);
   }
   fInitialized = true;
   OpenLibraries();

@@ -367,6 +367,13 @@ TEST_F(LspTest, ZuCompleteListsWhatTheServerOffers)
   EXPECT_EQ(status, 0);
   EXPECT_EQ(printed, served["result"]);
 
+  // The text from standard input, as an editor passes a buffer not saved.
+  std::string fromInput = RunShell(std::string(ZU_BINARY) + " complete - --line " + std::to_string(line + 1) +
+                                       " --column 10 '" + project + "' '" + system + "' --json < '" + kMain + "'",
+                                   &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Json::parse(fromInput), served["result"]);
+
   std::string text = RunShell(base, &status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(text.find("method   Resize                   void Widget::Resize(int width, int height = 0)\n"),
