@@ -313,13 +313,18 @@ struct ZuLibraryUpdate::Impl {
   bool hasOld = false;
   std::unique_ptr<BFile> oldFile;
   std::unique_ptr<ZuLibrary> oldLibrary;
-  struct stat oldStat;
+  struct stat oldStat = {};
 
   // The copy being written, made when first needed.
   int tempFd = -1;
   std::unique_ptr<DescriptorStream> tempStream;
   std::unique_ptr<ZuLibrary> library;
-  struct stat tempStat;
+  struct stat tempStat = {};
+  // The copy as the readers know it: set before they start, since the copy
+  // may be made while they run (a walk made before it cannot list it).
+  bool ownTemporary = false;
+  dev_t ownTemporaryDevice = 0;
+  ino_t ownTemporaryInode = 0;
 
   // What the update keeps about itself.
   bool haveTable = false;  // the library had a usable per-file table
@@ -558,7 +563,7 @@ bool ZuLibraryUpdate::Impl::IsOwnFile(const struct stat& st) const
 {
   if (hasOld && st.st_dev == oldStat.st_dev && st.st_ino == oldStat.st_ino)
     return true;
-  return tempFd >= 0 && st.st_dev == tempStat.st_dev && st.st_ino == tempStat.st_ino;
+  return ownTemporary && st.st_dev == ownTemporaryDevice && st.st_ino == ownTemporaryInode;
 }
 
 bool ZuLibraryUpdate::Impl::ReadText(int fd, off_t size, std::vector<char>* buffer)
@@ -932,6 +937,9 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
 status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candidates, uint32 options)
 {
   const size_t n = candidates.size();
+  ownTemporary = tempFd >= 0;
+  ownTemporaryDevice = tempStat.st_dev;
+  ownTemporaryInode = tempStat.st_ino;
   // Each file's record as the table holds it now: the threads read these
   // copies while the table changes under the thread that stores.
   std::vector<FileRecord> known(n);
