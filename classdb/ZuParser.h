@@ -206,11 +206,8 @@ private:
     bool writtenHere;   // written by this parser
   };
 
-  status_t ReadClass(const char** cursor, const char* end, const char* path, int32 time,
-                     bool isStruct, unsigned depth, bool* endedBySemicolon);
+  status_t ReadClass(const char** cursor, const char* end, const char* path, int32 time);
   status_t ScanText(const char* text, unsigned int length, const char* path, int32 time);
-  void SkipStatement(const char** cursor, const char* end, const ZuScanRules& rules);
-  static bool IsClassHead(const ZuScanRules& rules, const char* cursor, const char* end);
   bool BuildSegments();
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
   status_t FinishClass(RecordParts& parts, const char* path, int32 time,

@@ -38,11 +38,6 @@ using zu_layout::kMaxFriends;
 using zu_layout::kMaxMembers;
 using zu_layout::kMaxPointerLevel;
 
-// Nested classes the extended recogniser reads as classes of their own;
-// deeper ones are passed over as blocks, so that no text exhausts the
-// stack.
-constexpr unsigned kMaxNesting = 16;
-
 // Offsets inside a METH chunk (header included).
 constexpr size_t kMethodLengthField = 4;
 constexpr size_t kMethodArgumentCountField = ZU_CHUNK_HEADER_SIZE + zu_layout::kMethodArgumentCount;
@@ -120,17 +115,13 @@ status_t ZuParser::DoClass(const char** cursor, const char* end, const char* pat
     status_t stored = StoreClasses(models, path, time);
     return stored != B_OK ? stored : complete ? B_OK : B_ERROR;
   }
-  bool endedBySemicolon;
-  return ReadClass(cursor, end, path, time, false, 0, &endedBySemicolon);
+  return ReadClass(cursor, end, path, time);
 }
 
-status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* path, int32 time,
-                             bool isStruct, unsigned depth, bool* endedBySemicolon)
+status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* path, int32 time)
 {
-  *endedBySemicolon = false;
   if (fStatus != B_OK)
     return fStatus;
-  const bool extended = fExtended;
 
   // Bytes before the cursor are not looked at; bytes this call passes over
   // belong to the text.
@@ -143,46 +134,8 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
   // 1. The class name: the first word, whatever it is, unless a separator.
   if (!zu_scan::NextWord(rules, cursor, end, &word, &length, &isSeparator))
     return B_ERROR;
-  if (isSeparator) {
-    if (!extended)
-      return B_ERROR;
-    // An unnamed class or structure: its body is passed over.
-    if (*word == '{')
-      zu_scan::SkipToClosingBracket(rules, cursor, end);
-    else if (*word == ';')
-      *endedBySemicolon = true;
-    return B_OK;
-  }
-  if (extended) {
-    // Decorations before the name: attribute or macro calls, and words of
-    // capitals that another name word follows.
-    for (;;) {
-      zu_scan::Word next;
-      if (!zu_scan::Peek(rules, *cursor, end, &next))
-        break;
-      zu_scan::Word current{word, length, false};
-      if (next.IsSeparator('(')) {
-        zu_scan::Word inside;
-        *cursor = next.start + 1;
-        zu_scan::SkipParens(rules, cursor, end, &inside);
-      } else if (zu_scan::IsMacroName(current) && !next.isSeparator && !next.Is("final")) {
-        *cursor = next.start + next.length;
-        word = next.start;
-        length = next.length;
-        continue;
-      } else {
-        break;
-      }
-      if (!zu_scan::NextWord(rules, cursor, end, &word, &length, &isSeparator))
-        return B_ERROR;
-      if (isSeparator) {
-        if (*word == '{')
-          zu_scan::SkipToClosingBracket(rules, cursor, end);
-        *endedBySemicolon = *word == ';';
-        return B_OK;
-      }
-    }
-  }
+  if (isSeparator)
+    return B_ERROR;
 
   ClassState s;
   s.className.assign(word, length);
@@ -211,61 +164,25 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
   Append32(s.info, 0);  // reserved field and the two counts, set at the end
   Append32(s.members, 0);
 
-  // Template arguments of a specialisation are no bases.
-  if (extended) {
-    zu_scan::Word next;
-    if (zu_scan::Peek(rules, *cursor, end, &next) && next.IsSeparator('<')) {
-      *cursor = next.start + 1;
-      zu_scan::SkipAngles(rules, cursor, end);
-    }
-  }
-
   // 4. The head: every name word but "public" is stored as a base class.
-  // The extended rules store names only: no access word, no template
-  // argument, and of a qualified name its last part.
-  size_t lastBaseAt = 0;
-  bool lastWasBase = false;
-  unsigned colons = 0;
   for (;;) {
     if (!zu_scan::NextWord(rules, cursor, end, &word, &length, &isSeparator))
       return B_ERROR;
     if (!isSeparator) {
-      bool skipped = Is(word, length, "public");
-      if (extended) {
-        skipped = skipped || Is(word, length, "private") || Is(word, length, "protected") ||
-                  Is(word, length, "virtual") || Is(word, length, "final");
-        if (!skipped && lastWasBase && colons == 2) {
-          s.info.resize(lastBaseAt);
-          --s.baseCount;
-        }
-      }
-      lastWasBase = false;
-      colons = 0;
-      if (!skipped && s.baseCount < kMaxBases) {
-        lastBaseAt = s.info.size();
+      if (!Is(word, length, "public") && s.baseCount < kMaxBases) {
         Append32(s.info, addWord(word, length));
         ++s.baseCount;
-        lastWasBase = true;
       }
     } else if (*word == ';') {
-      *endedBySemicolon = true;
       return B_OK;  // a forward declaration
     }
     if (s.stored.upToDate)
       return ZU_UP_TO_DATE;
     if (isSeparator) {
-      if (*word == ':' && lastWasBase) {
-        ++colons;
-        continue;
-      }
-      lastWasBase = false;
-      colons = 0;
       if (*word == '#')
         zu_scan::SkipToEndOfLine(rules, cursor, end);
       else if (*word == '{')
         break;
-      else if (extended && *word == '<')
-        zu_scan::SkipAngles(rules, cursor, end);
     }
   }
 
@@ -352,21 +269,9 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
     s.EndDeclaration();
   };
 
-  // Extended: a block that is no method body (an enumeration, a union, a
-  // brace initialiser) is passed over whole instead of ending the class.
-  auto passBlock = [&]() {
-    zu_scan::SkipToClosingBracket(rules, cursor, end);
-    s.EndDeclaration();
-    s.mode = Mode::ReadInitialValue;
-  };
-  auto isTypeKeyword = [&]() {
-    return s.type.empty() || s.type == "enum" || s.type == "union" || s.type == "struct" ||
-           s.type == "class";
-  };
-
   // 5. The body.
   s.mode = Mode::ReadMember;
-  s.zone = isStruct ? ZU_ZONE_PUBLIC : ZU_ZONE_PRIVATE;
+  s.zone = ZU_ZONE_PRIVATE;
   s.EndDeclaration();
   for (;;) {
     if (!zu_scan::NextWord(rules, cursor, end, &word, &length, &isSeparator))
@@ -397,29 +302,6 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
         s.isConst = true;
         continue;
       }
-      if (extended && s.mode == Mode::ReadMember && s.phase == Phase::Type) {
-        if (Is(word, length, "template")) {
-          zu_scan::Word next;
-          if (zu_scan::Peek(rules, *cursor, end, &next) && next.IsSeparator('<')) {
-            *cursor = next.start + 1;
-            zu_scan::SkipAngles(rules, cursor, end);
-          }
-          continue;
-        }
-        bool nestedStruct = Is(word, length, "struct");
-        if ((nestedStruct || Is(word, length, "class")) && !IsClassHead(rules, *cursor, end))
-          continue;  // the name used as a type: it is read as the type
-        if ((nestedStruct || Is(word, length, "class")) && depth < kMaxNesting) {
-          bool semicolon;
-          status_t nested = ReadClass(cursor, end, path, time, nestedStruct, depth + 1, &semicolon);
-          if (nested != B_OK)
-            return nested;
-          s.EndDeclaration();
-          if (!semicolon)
-            s.mode = Mode::ReadInitialValue;
-          continue;
-        }
-      }
       switch (s.mode) {
         case Mode::ReadMember:
         case Mode::ReadArguments:
@@ -440,9 +322,7 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
           }
           break;
         case Mode::ReadFriend:
-          s.mode = Is(word, length, "class") || (extended && Is(word, length, "struct"))
-                     ? Mode::ReadFriendClasses
-                     : Mode::ReadMember;
+          s.mode = Is(word, length, "class") ? Mode::ReadFriendClasses : Mode::ReadMember;
           break;
         case Mode::ReadFriendClasses:
           if (s.friendCount < kMaxFriends) {
@@ -463,17 +343,6 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
     }
     if (c == '*' && !(s.phase != Phase::Type && s.name == "operator")) {
       s.AddPointerLevel();
-      continue;
-    }
-    if (extended && c == '{' && s.mode != Mode::ReadMethodTail) {
-      if (s.mode == Mode::ReadMember && !isTypeKeyword() && !s.name.empty())
-        storeMember();  // a brace initialiser
-      if (s.mode == Mode::ReadMember || s.mode == Mode::ReadInitialValue) {
-        passBlock();
-      } else {
-        // A brace default value: dropped with its braces.
-        zu_scan::SkipToClosingBracket(rules, cursor, end);
-      }
       continue;
     }
     switch (s.mode) {
