@@ -5,6 +5,7 @@
 #include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
+#include "ZuViewPool.h"
 #include "ZuVariable.h"
 
 namespace {
@@ -138,4 +139,14 @@ bool ZuMethod::Read32(unsigned int offset, uint32* value)
   if (!zu_le::Fits(fSize, offset, 4))
     return false;
   return fOwner->Get32(uint64(fPos) + offset, value);
+}
+
+void* ZuMethod::operator new(size_t size)
+{
+  return zu_pool::Allocate(size);
+}
+
+void ZuMethod::operator delete(void* block, size_t size)
+{
+  zu_pool::Release(block, size);
 }

@@ -9,6 +9,8 @@
 
 #include <SupportDefs.h>
 
+#include <stddef.h>
+
 #include "ZuQualifiers.h"
 
 class ZuClass;
@@ -24,6 +26,10 @@ public:
 
   ZuMethod(const ZuMethod&) = delete;
   ZuMethod& operator=(const ZuMethod&) = delete;
+
+  // Walks make and delete views by the hundred: their storage is recycled.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
 
   const char* GetName();
   const char* GetReturnTypeName();

@@ -5,6 +5,7 @@
 #include "ZuClassExtension.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
+#include "ZuViewPool.h"
 
 namespace {
 
@@ -128,4 +129,14 @@ bool ZuVariable::Read8(unsigned int offset, uint8* value)
 bool ZuVariable::Read32(unsigned int offset, uint32* value)
 {
   return fOwner != nullptr && fOwner->Get32(uint64(fPos) + offset, value);
+}
+
+void* ZuVariable::operator new(size_t size)
+{
+  return zu_pool::Allocate(size);
+}
+
+void ZuVariable::operator delete(void* block, size_t size)
+{
+  zu_pool::Release(block, size);
 }

@@ -9,6 +9,8 @@
 
 #include <SupportDefs.h>
 
+#include <stddef.h>
+
 #include "ZuQualifiers.h"
 
 class ZuClass;
@@ -26,6 +28,10 @@ public:
 
   ZuVariable(const ZuVariable&) = delete;
   ZuVariable& operator=(const ZuVariable&) = delete;
+
+  // Walks make and delete views by the hundred: their storage is recycled.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
 
   // The name, or null when the declaration names none.
   const char* GetName();
