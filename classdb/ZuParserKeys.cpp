@@ -31,9 +31,15 @@ unsigned Rank(uint16 kind)
          ((kind & ZU_CLASSKIND_SPECIALIZATION) != 0 ? 1u : 0u);
 }
 
-const std::string& QualifiedOf(const ZuClassModel& model)
+// A name as the name text keeps it: up to its first NUL, if any.
+std::string Stored(const std::string& name)
 {
-  return model.qualifiedName.empty() ? model.name : model.qualifiedName;
+  return std::string(name.c_str());
+}
+
+std::string QualifiedOf(const ZuClassModel& model)
+{
+  return Stored(model.qualifiedName.empty() ? model.name : model.qualifiedName);
 }
 
 }  // namespace
@@ -104,14 +110,15 @@ std::string ZuParser::ClassKeyFor(const std::string& plain, const std::string& q
 
 std::string ZuParser::StoredKeyOf(const ZuClassModel& model)
 {
-  const std::string& qualified = QualifiedOf(model);
+  const std::string qualified = QualifiedOf(model);
+  const std::string plain = Stored(model.name);
   const char* text = static_cast<const char*>(fNameText.Buffer());
   unsigned int offset;
   unsigned int value;
-  if (qualified != model.name && fNames.Find(qualified.c_str(), text, &offset, &value) &&
+  if (qualified != plain && fNames.Find(qualified.c_str(), text, &offset, &value) &&
       value != ZU_NO_OFFSET)
     return qualified;
-  if (fNames.Find(model.name.c_str(), text, &offset, &value) && value != ZU_NO_OFFSET) {
+  if (fNames.Find(plain.c_str(), text, &offset, &value) && value != ZU_NO_OFFSET) {
     auto found = fSegmentOf.find(offset);
     std::string holder;
     uint16 kind;
@@ -120,7 +127,7 @@ std::string ZuParser::StoredKeyOf(const ZuClassModel& model)
     // A plain record stands for the class of its name, as under the
     // plain rules.
     if (!StoredIdentity(fSegments[found->second], &holder, &kind) || holder == qualified)
-      return model.name;
+      return plain;
   }
   return std::string();
 }
@@ -133,18 +140,19 @@ status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
       zu_le::Decode32(record.data()) != ZU_CHUNK_CLASS ||
       zu_le::Decode32(record.data() + kInfoId) != ZU_CHUNK_INFO)
     return B_BAD_VALUE;
-  const std::string& qualified = QualifiedOf(model);
+  const std::string qualified = QualifiedOf(model);
+  const std::string plain = Stored(model.name);
 
   // The qualified name lives in the library name text, where the host's
   // real-name query reads it; the plain name is written here too, so that
   // the header always names the class the record is keyed for.
-  uint32 plainName = fNames.AddName(model.name.c_str(), &fNameText, ZU_NO_OFFSET);
+  uint32 plainName = fNames.AddName(plain.c_str(), &fNameText, ZU_NO_OFFSET);
   zu_le::Encode32(&record[kInfoData], plainName);
   uint32 realName = fNames.AddName(qualified.c_str(), &fNameText, ZU_NO_OFFSET);
   zu_le::Encode32(&record[kInfoRealName], realName);
   zu_le::Encode16(&record[kInfoKind], model.kind);
 
-  BString key(ClassKeyFor(model.name, qualified, model.kind).c_str());
+  BString key(ClassKeyFor(plain, qualified, model.kind).c_str());
   if (record.size() > 0xFFFFFFFFu - fClassListEnd)
     return B_BAD_VALUE;
   return WriteRecord(key, record);

@@ -4,7 +4,8 @@
 //
 // The first byte of the input chooses the offset of the second scan; the
 // rest is the text. A library written by the scanner is always a valid
-// library file, and every class it enumerates is found again by name.
+// library file, and every class it enumerates is found again by name; under
+// the extended rules by its qualified name too.
 #include "ZuFuzzWalk.h"
 
 #include <DataIO.h>
@@ -48,5 +49,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete cls;
   }
   zu_fuzz::WalkLibrary(reopened);
+
+  // The extended rules: every class is found again by its qualified name,
+  // and its plain name finds a class of that plain name.
+  BMallocIO extendedStream;
+  {
+    ZuLibrary library(&extendedStream);
+    library.SetExtendedRecognizer(true);
+    (void)library.Parse(begin, length);
+    (void)library.Parse(begin + cut, length - cut);
+    ZU_FUZZ_CHECK(library.EndParse() == B_OK);
+  }
+  ZuLibrary extended(&extendedStream);
+  ZU_FUZZ_CHECK(extended.EndParse() == B_OK);
+  for (ZuClass* cls = extended.GetFirstClass(); cls != nullptr; cls = extended.GetNextClass()) {
+    const char* name = cls->GetName();
+    const char* qualified = cls->GetQualifiedName();
+    ZU_FUZZ_CHECK(name != nullptr && qualified != nullptr);
+    ZuClass* found = extended.GetClass(qualified);
+    ZU_FUZZ_CHECK(found != nullptr && found->GetPosition() == cls->GetPosition());
+    delete found;
+    found = extended.GetClass(name);
+    ZU_FUZZ_CHECK(found != nullptr && found->GetName() != nullptr &&
+                  strcmp(found->GetName(), name) == 0);
+    delete found;
+    zu_fuzz::WalkClass(cls);
+    delete cls;
+  }
   return 0;
 }

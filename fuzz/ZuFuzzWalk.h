@@ -7,6 +7,7 @@
 
 #include "ZuClass.h"
 #include "ZuFile.h"
+#include "ZuInheritance.h"
 #include "ZuLibrary.h"
 #include "ZuMethod.h"
 #include "ZuVariable.h"
@@ -42,6 +43,11 @@ inline void WalkVariable(ZuVariable* variable)
   (void)variable->GetPointerLevel();
   (void)variable->IsConst();
   (void)variable->GetZone();
+  (void)variable->HasExtension();
+  (void)variable->GetLine();
+  (void)variable->GetQualifiers();
+  (void)variable->GetReference();
+  (void)variable->GetBitWidth();
   ZuClass* type = variable->GetClass();
   if (type != nullptr)
     Touch(type->GetName());
@@ -56,6 +62,10 @@ inline void WalkMethod(ZuMethod* method)
   (void)method->IsReturnTypeConst();
   (void)method->IsVirtual();
   (void)method->GetZone();
+  (void)method->HasExtension();
+  (void)method->GetLine();
+  (void)method->GetQualifiers();
+  (void)method->GetReturnReference();
   delete method->GetReturnClass();
   for (ZuVariable* argument = method->GetFirstArgument(); argument != nullptr;
        argument = method->GetNextArgument()) {
@@ -74,6 +84,22 @@ inline void WalkClass(ZuClass* cls)
   (void)cls->GetPointerLevel();
   Touch(cls->GetRealName());
   delete cls->GetRealClass();
+  (void)cls->HasExtension();
+  (void)cls->GetLine();
+  (void)cls->GetKind();
+  Touch(cls->GetTemplateParameters());
+  ZuNestedType nested;
+  for (unsigned int i = 0; cls->GetNestedType(i, &nested); ++i)
+    Touch(nested.name);
+  ZU_FUZZ_CHECK(!cls->GetNestedType(cls->CountNestedTypes(), &nested));
+  {
+    ZuInheritance walk(cls, ZU_ZONE_ALL);
+    ZU_FUZZ_CHECK(walk.CountClasses() >= 1 && walk.ClassAt(0) == cls);
+    for (int32 i = 0; i < walk.CountMethods(); ++i)
+      Touch(walk.MethodAt(i)->GetName());
+    for (int32 i = 0; i < walk.CountMembers(); ++i)
+      Touch(walk.MemberAt(i)->GetName());
+  }
 
   for (ZuClass* father = cls->GetFirstFather(); father != nullptr; father = cls->GetNextFather()) {
     Touch(father->GetName());

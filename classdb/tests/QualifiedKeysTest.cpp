@@ -186,3 +186,33 @@ TEST(QualifiedKeys, TheStoredKeyOfAClass)
 }
 
 }  // namespace
+
+namespace {
+
+// A name with a NUL in it is stored up to the NUL; storing it again finds
+// the record under that name instead of making a second one.
+TEST(QualifiedKeys, ANameWithANulIsKeyedAsTheTextKeepsIt)
+{
+  BMallocIO stream;
+  {
+    ZuParser parser(&stream);
+    for (int i = 0; i < 2; ++i) {
+      ZuClassModel model;
+      model.name = std::string("Box\0x", 5);
+      model.qualifiedName = std::string("Box<int\0>", 9);
+      model.kind = ZU_CLASSKIND_SPECIALIZATION;
+      std::string record = Record(model);
+      ASSERT_EQ(parser.StoreClass(model, record), B_OK);
+      EXPECT_EQ(parser.StoredKeyOf(model), "Box");
+    }
+  }
+  ZuLibrary library(&stream, nullptr);
+  size_t count = 0;
+  for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass()))
+    ++count;
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(Found(library, "Box<int"), "Box<int");
+  EXPECT_EQ(Found(library, "Box"), "Box<int");
+}
+
+}  // namespace
