@@ -252,7 +252,8 @@ void BM_ZuGetClass(benchmark::State& state)
 }
 BENCHMARK(BM_ZuGetClass)->Unit(benchmark::kMicrosecond);
 
-void BM_ZuWalkClass(benchmark::State& state)
+// Finds each class of names in turn and walks it.
+void WalkClasses(benchmark::State& state, const std::vector<std::string>& names)
 {
   Data& data = TheData();
   if (!data.ready) {
@@ -261,28 +262,22 @@ void BM_ZuWalkClass(benchmark::State& state)
   }
   BFile file(data.libFile.c_str(), B_READ_ONLY);
   ZuLibrary library(&file, nullptr);
-  std::vector<std::string> names = Names();
   size_t i = 0;
   for (auto _ : state) {
     std::unique_ptr<ZuClass> c(library.GetClass(names[i++ % names.size()].c_str()));
     benchmark::DoNotOptimize(WalkClass(c.get()));
   }
 }
+
+void BM_ZuWalkClass(benchmark::State& state)
+{
+  WalkClasses(state, Names());
+}
 BENCHMARK(BM_ZuWalkClass)->Unit(benchmark::kMicrosecond);
 
 void BM_ZuWalkWideClass(benchmark::State& state)
 {
-  Data& data = TheData();
-  if (!data.ready) {
-    state.SkipWithError("no library");
-    return;
-  }
-  BFile file(data.libFile.c_str(), B_READ_ONLY);
-  ZuLibrary library(&file, nullptr);
-  for (auto _ : state) {
-    std::unique_ptr<ZuClass> c(library.GetClass(kWideClass));
-    benchmark::DoNotOptimize(WalkClass(c.get()));
-  }
+  WalkClasses(state, {kWideClass});
 }
 BENCHMARK(BM_ZuWalkWideClass)->Unit(benchmark::kMicrosecond);
 
@@ -386,7 +381,8 @@ void BM_SqliteFind(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteFind)->Unit(benchmark::kMicrosecond);
 
-void BM_SqliteWalk(benchmark::State& state)
+// Finds each class of names in turn and walks its rows.
+void SqliteWalkClasses(benchmark::State& state, const std::vector<std::string>& names)
 {
   Data& data = TheData();
   if (!data.ready) {
@@ -394,23 +390,20 @@ void BM_SqliteWalk(benchmark::State& state)
     return;
   }
   Queries queries(data.database);
-  std::vector<std::string> names = Names();
   size_t i = 0;
   for (auto _ : state)
     benchmark::DoNotOptimize(queries.Walk(queries.FindClass(names[i++ % names.size()])));
+}
+
+void BM_SqliteWalk(benchmark::State& state)
+{
+  SqliteWalkClasses(state, Names());
 }
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteWalkWide(benchmark::State& state)
 {
-  Data& data = TheData();
-  if (!data.ready) {
-    state.SkipWithError("no database");
-    return;
-  }
-  Queries queries(data.database);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(queries.Walk(queries.FindClass(kWideClass)));
+  SqliteWalkClasses(state, {kWideClass});
 }
 BENCHMARK(BM_SqliteWalkWide)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "ZuLibrary.h"
 
 #include "ZuClass.h"
+#include "ZuClassBytes.h"
 #include "ZuFNamesList.h"
 #include "ZuFileMap.h"
 #include "ZuLittleEndian.h"
@@ -416,14 +417,7 @@ status_t ZuLibrary::RemoveExtraChunk(uint32 id)
 
 const char* ZuLibrary::NameAt(unsigned int offset) const
 {
-  if (fNames == nullptr || offset >= fNamesLength)
-    return nullptr;
-  // A name whose NUL lies outside the text was cut off: it is absent. A
-  // text that ends with a NUL ends every name in it.
-  if (fNames[fNamesLength - 1] != '\0' &&
-      memchr(fNames + offset, '\0', fNamesLength - offset) == nullptr)
-    return nullptr;
-  return fNames + offset;
+  return zu_text::StringIn(fNames, fNamesLength, offset);
 }
 
 void ZuLibrary::Unload()

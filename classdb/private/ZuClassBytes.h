@@ -36,16 +36,26 @@ inline bool ZuClass::ChunkAt(uint64 pos, unsigned int* id, unsigned int* size) c
   return true;
 }
 
+namespace zu_text {
+
+// The NUL-terminated string at offset in the length bytes of text, or null
+// when it begins outside them or its NUL lies outside them (a text cut
+// short): such a string is absent, not shorter. A text that ends with a NUL
+// ends every string in it, so only a text cut short is searched.
+inline const char* StringIn(const char* text, unsigned int length, unsigned int offset)
+{
+  if (text == nullptr || offset >= length)
+    return nullptr;
+  if (text[length - 1] != '\0' && memchr(text + offset, '\0', length - offset) == nullptr)
+    return nullptr;
+  return text + offset;
+}
+
+}  // namespace zu_text
+
 inline const char* ZuClass::StringAt(unsigned int offset) const
 {
-  if (fStrings == nullptr || offset >= fStringsLength)
-    return nullptr;
-  // A string whose NUL lies outside the text was cut off: it is absent,
-  // not shorter. A text that ends with a NUL ends every string in it.
-  if (fStrings[fStringsLength - 1] != '\0' &&
-      memchr(fStrings + offset, '\0', fStringsLength - offset) == nullptr)
-    return nullptr;
-  return fStrings + offset;
+  return zu_text::StringIn(fStrings, fStringsLength, offset);
 }
 
 #endif
