@@ -345,15 +345,43 @@ struct AddOnImage {
     }
     return nullptr;
   }
-  // The first relocation of the DT_RELA table.
-  ElfW(Rela)* FirstRelocation()
+  // The relocations of the DT_RELA table.
+  std::vector<ElfW(Rela)*> Relocations()
   {
+    std::vector<ElfW(Rela)*> relocations;
     ElfW(Dyn)* table = Dynamic(DT_RELA);
-    for (int i = 0; table != nullptr && i < Header()->e_phnum; i++) {
+    ElfW(Dyn)* size = Dynamic(DT_RELASZ);
+    for (int i = 0; table != nullptr && size != nullptr && i < Header()->e_phnum; i++) {
       ElfW(Phdr)* s = Segment(i);
       if (s->p_type == PT_LOAD && table->d_un.d_ptr >= s->p_vaddr
-          && table->d_un.d_ptr < s->p_vaddr + s->p_filesz)
-        return reinterpret_cast<ElfW(Rela)*>(&bytes[s->p_offset + (table->d_un.d_ptr - s->p_vaddr)]);
+          && table->d_un.d_ptr < s->p_vaddr + s->p_filesz) {
+        auto* first = reinterpret_cast<ElfW(Rela)*>(&bytes[s->p_offset + (table->d_un.d_ptr - s->p_vaddr)]);
+        for (size_t n = 0; n < size->d_un.d_val / sizeof(ElfW(Rela)); n++)
+          relocations.push_back(first + n);
+      }
+    }
+    return relocations;
+  }
+  ElfW(Rela)* FirstRelocation()
+  {
+    std::vector<ElfW(Rela)*> relocations = Relocations();
+    return relocations.empty() ? nullptr : relocations[0];
+  }
+  // The relocation that fills the first constructor.
+  ElfW(Rela)* ConstructorRelocation()
+  {
+    ElfW(Dyn)* array = Dynamic(DT_INIT_ARRAY);
+    for (ElfW(Rela)* r : Relocations()) {
+      if (array != nullptr && r->r_offset == array->d_un.d_ptr)
+        return r;
+    }
+    return nullptr;
+  }
+  ElfW(Phdr)* Load(int n)
+  {
+    for (int i = 0; i < Header()->e_phnum; i++) {
+      if (Segment(i)->p_type == PT_LOAD && n-- == 0)
+        return Segment(i);
     }
     return nullptr;
   }
@@ -379,6 +407,9 @@ TEST(AddOn, FilesThatAreNoWholeSharedObjectOfThisMachineAreRefusedBeforeLoading)
   ASSERT_NE(image.Dynamic(DT_STRTAB), nullptr);
   ASSERT_NE(image.Dynamic(DT_INIT_ARRAY), nullptr);
   ASSERT_NE(image.FirstRelocation(), nullptr);
+  ASSERT_NE(image.ConstructorRelocation(), nullptr);
+  ASSERT_NE(image.Load(1), nullptr);
+  ASSERT_EQ(image.Load(0)->p_flags & PF_W, 0u);
   const ElfW(Addr) farAway = 0x7fff0000;
   const ElfW(Half) foreignMachine = image.Header()->e_machine == EM_X86_64 ? EM_AARCH64 : EM_X86_64;
   const size_t headersEnd = image.Header()->e_phoff + image.Header()->e_phnum * sizeof(ElfW(Phdr));
@@ -424,6 +455,12 @@ TEST(AddOn, FilesThatAreNoWholeSharedObjectOfThisMachineAreRefusedBeforeLoading)
     {"constructors outside the image", [&](AddOnImage& a) {
        a.Dynamic(DT_INIT_ARRAY)->d_un.d_ptr = farAway; }},
     {"relocation outside the image", [&](AddOnImage& a) { a.FirstRelocation()->r_offset = farAway; }},
+    {"relocation into read-only memory", [](AddOnImage& a) { a.FirstRelocation()->r_offset = a.Load(0)->p_vaddr; }},
+    {"relocations without their size", [](AddOnImage& a) { a.Dynamic(DT_RELASZ)->d_tag = DT_DEBUG; }},
+    {"relocations of another size", [](AddOnImage& a) { a.Dynamic(DT_RELAENT)->d_un.d_val = 16; }},
+    {"constructor outside the code", [](AddOnImage& a) { a.ConstructorRelocation()->r_addend = 0; }},
+    {"constructor no relocation fills", [](AddOnImage& a) { a.ConstructorRelocation()->r_offset += 8; }},
+    {"loadable segments overlap", [](AddOnImage& a) { a.Load(1)->p_vaddr = a.Load(0)->p_vaddr; }},
   };
   for (const Case& c : cases) {
     AddOnImage damaged;
