@@ -132,7 +132,7 @@ def read_library(path):
         info = sub[cid("INFO")][0]
         cls_name = name(struct.unpack_from("<I", data, info)[0])
         real = struct.unpack_from("<I", data, info + 4)[0]
-        qualified = strip_arguments(name(real)) if real != 0xFFFFFFFF else cls_name
+        qualified = name(real).replace(" ", "") if real != 0xFFFFFFFF else cls_name
         nf, nr = data[info + 10], data[info + 11]
         header = string(struct.unpack_from("<I", data, info + 12 + 4 * (nf + nr))[0])
         methods = []
@@ -157,9 +157,10 @@ def read_library(path):
             if n != 0xFFFFFFFF:
                 members.append({"name": string(n), "type": name(t), "line": None})
         header = os.path.realpath(header) if header else header
-        records[(qualified, header)] = {"methods": methods, "members": members, "line": None,
-                                        "name": name(real) if real != 0xFFFFFFFF else cls_name,
-                                        "header": header}
+        record = {"methods": methods, "members": members, "line": None,
+                  "name": name(real) if real != 0xFFFFFFFF else cls_name, "header": header}
+        records[(qualified, header)] = record
+        records.setdefault(("", (strip_arguments(qualified), header)), []).append(record)
     return records
 
 
@@ -175,19 +176,46 @@ def strip_arguments(name):
 
 
 def qualified_of(cursor):
+    """The qualified name, with a specialisation's arguments as libclang
+    prints them; without white space."""
     parts = []
     while cursor is not None and cursor.kind != ci.CursorKind.TRANSLATION_UNIT:
         if cursor.kind in CLASS_KINDS or cursor.kind == ci.CursorKind.NAMESPACE:
             if cursor.spelling:
-                parts.append(cursor.spelling)
+                special = cursor.kind == ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION or (
+                    cursor.kind in (ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL) and
+                    cursor.displayname != cursor.spelling)
+                parts.append(cursor.displayname if special else cursor.spelling)
         cursor = cursor.semantic_parent
-    return "::".join(reversed(parts))
+    return "::".join(reversed(parts)).replace(" ", "")
+
+
+def pick(records, cls):
+    """The record of a class: by qualified name, or else among the records
+    of its name without template arguments in its header, the one whose
+    methods and members resemble it most (specialisations whose arguments
+    libclang spells otherwise)."""
+    found = records.get((cls["qualified"], cls["header"]))
+    if found is not None:
+        return found
+    key = (strip_arguments(cls["qualified"]), cls["header"])
+    candidates = records.get(("", key), [])
+    if not candidates:
+        return records.get((cls["name"], cls["header"]))
+    want = [m["name"] for m in cls["methods"] + cls["members"]]
+
+    def likeness(record):
+        have = [m["name"] for m in record["methods"] + record["members"]]
+        return difflib.SequenceMatcher(a=want, b=have, autojunk=False).ratio()
+    return max(candidates, key=likeness)
 
 
 def add_lines(zu, library, records):
     """Lines from `zu show --json`, where the library holds them."""
     import json
-    for record in records.values():
+    for key, record in records.items():
+        if key[0] == "":
+            continue
         cls, header = record["name"], record["header"]
         out = subprocess.run([zu, "show", library, cls, "--json"], capture_output=True, text=True)
         if out.returncode != 0:
@@ -236,8 +264,8 @@ def type_key(spelling):
         if depth == 0:
             const = const or t == "const"
             ptr += t in ("*", "[")
-        if depth == 0 and (t in DROPPED or t in ("*", "&", "&&", "[", "]")):
-            continue
+        if depth == 0 and (t in DROPPED or t in ("*", "&", "&&", "[", "]", ".")):
+            continue  # (a parameter pack's "..." too)
         if depth == 0 and kept and kept[-1] not in ("::", "<") and re.match(r"\d", t):
             continue  # an array bound
         kept.append(t)
@@ -461,7 +489,7 @@ def compare(classes, records, show):
     shown = 0
     for cls in classes:
         totals["classes"] += 1
-        record = records.get((cls["qualified"], cls["header"]))
+        record = pick(records, cls)
         if record is None:
             totals["missing"] += 1
             continue

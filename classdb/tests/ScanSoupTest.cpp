@@ -2,6 +2,7 @@
 // one of its documented results and leaves a valid library, with the
 // default rules and with the extended ones, on a fresh library and when
 // scanning again over it.
+#include "ZuExtendedRecognizer.h"
 #include "ZuParser.h"
 
 #include "ZuTestSupport.h"
@@ -10,6 +11,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -26,6 +28,11 @@ std::string Soup(std::mt19937& random)
     "B", "Name ", "int ", "char", "void ", "x", "0", "-", "*", "&", "~", "::", ":", ";", ",", "=",
     "(", ")", "{", "}", "[", "]", "<", ">", "\"", "'", "\\", "#", "#if 0\n", "#if X\n",
     "#else\n", "#elif Y\n", "#endif\n", "#define D \\\n", "//", "/*", "*/", "\n", " ", "\t",
+    "R\"x(", ")x\"", "'\"'", "'}'", "\"a\\\\\"", "1'000", "u8\"", "operator==", "operator()",
+    "operator new[]", "= 0", "= default", "= delete", "override ", "final ", "noexcept(", "-> ",
+    "requires ", "using ", "[[nodiscard]] ", "alignas(8) ", "DECLARE_X(Y);", "wxDECLARE_E()", ":1",
+    "(*", "...", "decltype(", "std::vector<int> ", "unsigned long long ", "mutable ", "#ifdef _WIN32\n",
+    "#if defined(__linux__)\n", "#if __cplusplus >= 201103L\n", "\r\n", "\\\r\n",
     "" /* a zero byte */, "\xff",
   };
   constexpr size_t kCount = sizeof kPieces / sizeof kPieces[0];
@@ -69,6 +76,17 @@ TEST(ScanSoup, AnyTextLeavesAValidLibrary)
         EXPECT_TRUE(Documented(result)) << round << " " << result;
       }
       ASSERT_TRUE(IsValidLibrary(Contents(io))) << round << (extended ? " extended" : "");
+    }
+    // Every line the recogniser records lies in the text.
+    std::vector<ZuClassModel> models;
+    zu_rec::Recognize(first.data(), first.size(), &models);
+    const uint32 lines = static_cast<uint32>(std::count(first.begin(), first.end(), '\n')) + 1;
+    for (const ZuClassModel& m : models) {
+      EXPECT_TRUE(m.line >= 1 && m.line <= lines) << round << " " << m.name;
+      for (const ZuMethodModel& f : m.methods)
+        EXPECT_TRUE(f.line >= 1 && f.line <= lines) << round << " " << f.name;
+      for (const ZuMemberModel& v : m.members)
+        EXPECT_TRUE(v.line >= 1 && v.line <= lines) << round << " " << v.name;
     }
   }
 }
