@@ -138,6 +138,7 @@ bool Analysis::ParseTo(const std::string& text, size_t offset)
   if (offset > text.size())
     return false;
   fText = &text;
+  fParseEnd = offset;
   fTracker.SetExtendedScopes(true);
   fTracker.Parse(text.c_str(), text.c_str() + offset);
   return true;
@@ -280,6 +281,10 @@ const ClassInfo* Analysis::Resolve(const std::vector<Step>& steps)
           continue;
         }
       }
+      // A variable the tracker does not record ("for (Widget* w : list)",
+      // "catch (const Error& e)").
+      if (!step.call && !scopeNext && (current = TextualVariableClass(step.name)) != nullptr)
+        continue;
       // A constructor call or a class named before "::".
       current = fIndex.Find(step.name);
       if (current == nullptr && !scopeNext)
@@ -383,6 +388,65 @@ const ClassInfo* Analysis::VariableClass(const std::string& name, const std::str
   }
   --fDepth;
   return cls;
+}
+
+const ClassInfo* Analysis::TextualVariableClass(const std::string& name)
+{
+  if (fText == nullptr || fTracker.currentFunction == nullptr)
+    return nullptr;
+  // The body of the current function, up to the parse position.
+  ZuPBlock* body = nullptr;
+  for (ZuPBlock* block = fTracker.currentBlock; block != nullptr; block = block->parent) {
+    if (block->function == fTracker.currentFunction)
+      body = block;
+  }
+  if (body == nullptr)
+    return nullptr;
+  const std::string& text = *fText;
+  size_t from = std::min<size_t>(body->GetAbsolutePointerToBegin(), text.size());
+  size_t to = std::min(fParseEnd, text.size());
+  if (to - from > 16 * kLookBehind)
+    from = to - 16 * kLookBehind;
+  static const char* const kNotTypes[] = {"return", "case", "goto", "delete", "new", "throw", "else", "do",
+                                          "sizeof", "co_return", "co_yield", "and", "or", "not"};
+  // The nearest "Type [*&] name" followed by what may follow a declarator.
+  for (size_t at = to; at > from;) {
+    at = text.rfind(name, at - 1);
+    if (at == std::string::npos || at < from)
+      break;
+    size_t end = at + name.size();
+    if ((at > 0 && IsWordChar(text[at - 1])) || (end < text.size() && IsWordChar(text[end])))
+      continue;
+    size_t next = end;
+    while (next < to && isspace(static_cast<unsigned char>(text[next])))
+      ++next;
+    if (next >= to || strchr(":=;,){[(", text[next]) == nullptr || text.compare(next, 2, "::") == 0)
+      continue;
+    size_t back = at;
+    while (back > from && (isspace(static_cast<unsigned char>(text[back - 1])) || text[back - 1] == '*' ||
+                           text[back - 1] == '&'))
+      --back;
+    if (back > from && text[back - 1] == '>') {
+      size_t open = MatchBack(text, back, from);
+      if (open == std::string::npos)
+        continue;
+      back = SkipBlanksBack(text, open, from);
+    }
+    size_t typeEnd = back;
+    while (back > from && (IsWordChar(text[back - 1]) || text[back - 1] == ':'))
+      --back;
+    std::string type = text.substr(back, typeEnd - back);
+    if (type.empty() || isdigit(static_cast<unsigned char>(type[0])) || type == "auto" || type == "const")
+      continue;
+    bool keyword = false;
+    for (const char* word : kNotTypes)
+      keyword = keyword || type == word;
+    if (keyword)
+      continue;
+    if (const ClassInfo* cls = fIndex.Find(type))
+      return cls;
+  }
+  return nullptr;
 }
 
 bool Analysis::Accessible(const Inherited& entry, const ClassInfo* from)

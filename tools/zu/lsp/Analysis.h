@@ -98,6 +98,10 @@ private:
   // The text range of the declaration of the variable the tracker finds
   // under name, from its first word to the ";", "," or ")" that ends it.
   bool Declaration(const std::string& name, size_t* begin, size_t* end);
+  // The class of a variable declared in the current function's text as
+  // "Type name" where the tracker records none (a range-for variable, a
+  // caught exception), searched back from the parse position.
+  const ClassInfo* TextualVariableClass(const std::string& name);
   // The class of the function the parse position lies in, or null.
   const ClassInfo* EnclosingClass();
   // A method or member reached from cls by name; a method first when
@@ -113,6 +117,7 @@ private:
   ClassIndex& fIndex;
   ZuPSourceFile& fTracker;
   const std::string* fText = nullptr;
+  size_t fParseEnd = 0;
   unsigned fDepth = 0;  // initializers followed, so that "auto a = a->b" ends
 };
 

@@ -466,7 +466,7 @@ TEST_F(LspTest, NamesThatStandForClassesReachTheirMembers)
             (std::vector<std::string>{"Line", "Target"}));
 }
 
-TEST_F(LspTest, VariablesOfAutoAndOfSmartPointerTypes)
+TEST_F(LspTest, VariablesOfAutoSmartPointerAndRangeForTypes)
 {
   Client client(fCache);
   StartReady(client);
@@ -480,12 +480,14 @@ TEST_F(LspTest, VariablesOfAutoAndOfSmartPointerTypes)
                                        "  owned->Ti;\n"
                                        "  made->Ti;\n"
                                        "  target->Wi;\n"
+                                       "  for (const Panel* child : children)\n"
+                                       "    child->Ti;\n"
                                        "}\n"}}}}});
   struct Case {
     int line;
     int character;
     const char* expected;
-  } cases[] = {{5, 11, "Title"}, {6, 10, "Title"}, {7, 12, "Width"}};
+  } cases[] = {{5, 11, "Title"}, {6, 10, "Title"}, {7, 12, "Width"}, {9, 13, "Title"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     Json answer = client.Request("textDocument/completion", client.At(c.line, c.character));
