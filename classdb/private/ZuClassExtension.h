@@ -10,6 +10,7 @@
 #define ZU_CLASS_EXTENSION_H
 
 #include "ZuClassModel.h"
+#include "ZuRecordLayout.h"
 
 #include <SupportDefs.h>
 
@@ -30,8 +31,8 @@ constexpr size_t kNestedEntrySize = 12;
 // Limits shared with the plain record: a method keeps at most 255
 // arguments and a class at most 65535 members, so that the entries of the
 // extension and the plain records correspond one to one.
-constexpr size_t kMaxArguments = 255;
-constexpr size_t kMaxMembers = 65535;
+constexpr size_t kMaxArguments = zu_layout::kMaxArguments;
+constexpr size_t kMaxMembers = zu_layout::kMaxMembers;
 
 // Appends the extension sub-chunk of model, header included, to chunk.
 // When chunk begins with the header of a class chunk ("CLAS"), its length
