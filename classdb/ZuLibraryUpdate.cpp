@@ -370,6 +370,7 @@ struct ZuLibraryUpdate::Impl {
     bool recognised = false;
     bool complete = false;
     std::vector<ZuClassModel> models;
+    std::vector<ZuParser::RecordParts> parts;  // the models' records, but the names
   };
   void Prepare(const Candidate& candidate, const FileRecord* known, uint32 options,
                Prepared* out) const;
@@ -830,6 +831,7 @@ void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known,
   out->kind = Prepared::kParse;
   if (!Plain()) {
     out->complete = zu_rec::Recognize(out->text.data(), out->size, &out->models);
+    ZuParser::EncodeModels(out->models, &out->parts);
     out->recognised = true;
     out->text = std::vector<char>();
   }
@@ -892,7 +894,7 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
     // As ZuParser::Parse does with the extended rules, from the models.
     result = parser->InitCheck();
     if (result == B_OK) {
-      result = parser->StoreClasses(p.models, headerPath, time);
+      result = parser->StoreEncoded(p.models, p.parts, headerPath, time);
       if (result == B_OK && !p.complete)
         result = B_ERROR;
     }

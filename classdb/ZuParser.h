@@ -168,20 +168,16 @@ public:
   // one call, and headers in the order of the scan.
   status_t StoreClasses(const std::vector<ZuClassModel>& models, const char* path, int32 time);
 
-  // Scan state, for the library object and for tests.
-  const ZuPNamesList& NameTable() const { return fNames; }
-  const BMallocIO& NameText() const { return fNameText; }
-  uint32 ClassListBase() const { return fClassListBase; }
-  // The end of the class list as it will be once the file is completed.
-  uint32 ClassListEnd() const { return fClassListEnd; }
-
-private:
+  // The up-to-date test's answer for one stored record.
   struct StoredTest {
     bool upToDate = false;
     bool hasKeptPath = false;
     std::string keptPath;
   };
-  // The plain parts of one class record as they are assembled.
+  // The plain parts of one class record as they are assembled. A record
+  // encoded from a model holds placeholders where the name offsets go,
+  // with the names in names, in the order the encoder met them; the store
+  // adds them to the name table in that order and fills the offsets in.
   struct RecordParts {
     std::string className;
     std::string info;
@@ -193,7 +189,30 @@ private:
     unsigned friendCount = 0;
     unsigned memberCount = 0;
     StoredTest stored;
+    struct NameAt {
+      std::string RecordParts::*part;
+      uint32 at;
+      const std::string* name;  // in the model, which must outlive the parts
+    };
+    std::vector<NameAt> names;
   };
+
+  // StoreClasses in two steps, so that the first may run on any thread:
+  // EncodeModels touches no parser state and writes nothing; StoreEncoded
+  // stores what it gave, as StoreClasses would have, on the one thread
+  // that stores, with the models still alive.
+  static void EncodeModels(const std::vector<ZuClassModel>& models, std::vector<RecordParts>* parts);
+  status_t StoreEncoded(const std::vector<ZuClassModel>& models, std::vector<RecordParts>& parts,
+                        const char* path, int32 time);
+
+  // Scan state, for the library object and for tests.
+  const ZuPNamesList& NameTable() const { return fNames; }
+  const BMallocIO& NameText() const { return fNameText; }
+  uint32 ClassListBase() const { return fClassListBase; }
+  // The end of the class list as it will be once the file is completed.
+  uint32 ClassListEnd() const { return fClassListEnd; }
+
+private:
   struct ClassState;
 
   // One record of the class list, in list order. Its bytes lie at where:
@@ -212,7 +231,8 @@ private:
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
   status_t FinishClass(RecordParts& parts, const char* path, int32 time,
                        const ZuClassModel* model = nullptr);
-  void EncodeModel(const ZuClassModel& model, RecordParts& parts);
+  static void EncodeModel(const ZuClassModel& model, RecordParts& parts);
+  void ResolveNames(RecordParts& parts);
   status_t MarkInProgress();
   // The qualified name and kind bits that the INFO header of a stored
   // record holds; false when the record has none (a plain record) or

@@ -512,26 +512,28 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
   // The plain fields of a record, from a model: the same layout as the
   // plain rules write, one METH chunk per method and one member record per
   // member in model order (the extension's entries match them by place).
-  auto addName = [this](const std::string& name) {
-    return fNames.AddName(name.c_str(), &fNameText, ZU_NO_OFFSET);
+  // Name offsets are filled in by ResolveNames, on the thread that stores.
+  auto addName = [&s](std::string RecordParts::*part, const std::string& name) {
+    s.names.push_back({part, static_cast<uint32>((s.*part).size()), &name});
+    return uint32(0);
   };
   auto flags = [](bool isConst, bool isVirtual) {
     return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
   };
   s.className = model.name;
-  Append32(s.info, addName(model.name));
+  Append32(s.info, addName(&RecordParts::info, model.name));
   Append32(s.info, ZU_NO_OFFSET);
   Append32(s.info, 0);  // reserved field and the two counts, set when finished
   for (const std::string& base : model.bases) {
     if (s.baseCount >= kMaxBases)
       break;
-    Append32(s.info, addName(base));
+    Append32(s.info, addName(&RecordParts::info, base));
     ++s.baseCount;
   }
   for (const std::string& name : model.friends) {
     if (s.friendCount >= kMaxFriends)
       break;
-    Append32(s.friends, addName(name));
+    Append32(s.friends, addName(&RecordParts::friends, name));
     ++s.friendCount;
   }
   for (const ZuMethodModel& method : model.methods) {
@@ -539,7 +541,7 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
     Append32(s.methods, ZU_CHUNK_METHOD);
     Append32(s.methods, 0);
     Append32(s.methods, AppendString(s.strings, method.name));
-    Append32(s.methods, addName(method.returnType));
+    Append32(s.methods, addName(&RecordParts::methods, method.returnType));
     Append8(s.methods, method.returnPointerLevel);
     Append8(s.methods, flags(method.returnConst, method.isVirtual));
     size_t count = method.arguments.size() < kMaxArguments ? method.arguments.size() : kMaxArguments;
@@ -547,7 +549,7 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
     Append8(s.methods, method.zone);
     for (size_t k = 0; k < count; ++k) {
       const ZuArgumentModel& argument = method.arguments[k];
-      Append32(s.methods, addName(argument.type));
+      Append32(s.methods, addName(&RecordParts::methods, argument.type));
       Append32(s.methods, AppendString(s.strings, argument.name));
       Append32(s.methods,
                argument.hasDefault ? AppendString(s.strings, argument.defaultValue) : ZU_NO_OFFSET);
@@ -562,7 +564,7 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
   for (const ZuMemberModel& member : model.members) {
     if (s.memberCount >= kMaxMembers)
       break;
-    Append32(s.members, addName(member.type));
+    Append32(s.members, addName(&RecordParts::members, member.type));
     Append32(s.members, member.hasName ? AppendString(s.strings, member.name) : ZU_NO_OFFSET);
     Append8(s.members, member.pointerLevel);
     Append8(s.members, flags(member.isConst, false));
@@ -572,26 +574,53 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
   }
 }
 
+void ZuParser::ResolveNames(RecordParts& s)
+{
+  for (const RecordParts::NameAt& name : s.names) {
+    uint32 offset = fNames.AddName(name.name->c_str(), &fNameText, ZU_NO_OFFSET);
+    zu_le::Encode32(&(s.*(name.part))[name.at], offset);
+  }
+  s.names.clear();
+}
+
+void ZuParser::EncodeModels(const std::vector<ZuClassModel>& models, std::vector<RecordParts>* parts)
+{
+  parts->clear();
+  parts->resize(models.size());
+  for (size_t i = 0; i < models.size(); ++i)
+    EncodeModel(models[i], (*parts)[i]);
+}
+
 status_t ZuParser::StoreClasses(const std::vector<ZuClassModel>& models, const char* path,
                                 int32 time)
 {
-  for (const ZuClassModel& model : models) {
+  std::vector<RecordParts> parts;
+  EncodeModels(models, &parts);
+  return StoreEncoded(models, parts, path, time);
+}
+
+status_t ZuParser::StoreEncoded(const std::vector<ZuClassModel>& models,
+                                std::vector<RecordParts>& parts, const char* path, int32 time)
+{
+  if (parts.size() != models.size())
+    return B_BAD_VALUE;
+  for (size_t i = 0; i < models.size(); ++i) {
     if (fStatus != B_OK)
       return fStatus;
-    RecordParts parts;
+    const ZuClassModel& model = models[i];
     std::string key = StoredKeyOf(model);
     if (!key.empty()) {
-      status_t tested = TestStored(key.c_str(), path, time, &parts.stored);
+      status_t tested = TestStored(key.c_str(), path, time, &parts[i].stored);
       if (tested != B_OK) {
         // A stored record that cannot be read: nothing more is written.
         fStatus = tested;
         return tested;
       }
-      if (parts.stored.upToDate)
+      if (parts[i].stored.upToDate)
         return ZU_UP_TO_DATE;
     }
-    EncodeModel(model, parts);
-    status_t result = FinishClass(parts, path, time, &model);
+    ResolveNames(parts[i]);
+    status_t result = FinishClass(parts[i], path, time, &model);
     if (result != B_OK)
       return result;
   }
