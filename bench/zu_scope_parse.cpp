@@ -44,8 +44,12 @@ int main(int argc, char** argv)
   file.SetExtendedScopes(argc > 3 && strcmp(argv[3], "--extended") == 0);
   timespec start, stop;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  for (long i = 0; i < repeat; ++i)
+  // Each parse from the start: emptying the tracker drops the checkpoints
+  // from which the next parse of the same text would resume.
+  for (long i = 0; i < repeat; ++i) {
+    file.Empty();
     file.Parse(text.c_str(), text.c_str() + text.size());
+  }
   clock_gettime(CLOCK_MONOTONIC, &stop);
   double seconds = double(stop.tv_sec - start.tv_sec) + double(stop.tv_nsec - start.tv_nsec) / 1e9;
   printf("%ld parses of %zu bytes: %.3f ms each, %.1f MB/s, %d functions\n", repeat, text.size(),

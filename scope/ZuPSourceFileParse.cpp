@@ -538,9 +538,9 @@ void ZuPSourceFile::Parse(const char* text, const char* end)
   }
   // Keep the text that the checkpoints depend on.
   const size_t keep = checkpoints.empty() ? 0 : static_cast<size_t>(checkpoints.back().offset) + 1;
-  resume.text.resize(keep);
+  resume.text.resize(verified < keep ? verified : keep);
   if (keep > verified)
-    memcpy(resume.text.data() + verified, text + verified, keep - verified);
+    resume.text.insert(resume.text.end(), text + verified, text + keep);
 }
 
 namespace {
@@ -755,17 +755,19 @@ void ZuPSourceFile::ParseState::Directive(const char* line, const char* lineEnd)
   switch (directive) {
     case Directive::kIf:
     case Directive::kIfdef:
-    case Directive::kIfndef:
-      if (fConditions.IsLive() && fState == kStatementStart && !fTilde && fGroupCount < kMaxBranchGroups &&
-          zu_pp::EvaluateDirective(directive, argument, lineEnd) == Truth::kUnknown) {
+    case Directive::kIfndef: {
+      if (!fConditions.IsLive())
+        break;  // counted only
+      const Truth truth = zu_pp::EvaluateDirective(directive, argument, lineEnd);
+      fConditions.ApplyTruth(directive, truth);
+      if (truth == Truth::kUnknown && fState == kStatementStart && !fTilde && fGroupCount < kMaxBranchGroups) {
         BranchGroup& opened = fGroups[fGroupCount++];
         opened.start = TakeSnapshot();
         opened.sawTrue = false;
-        fConditions.Apply(directive, argument, lineEnd);
         opened.depth = fConditions.TrackedDepth();
-        return;
       }
-      break;
+      return;
+    }
     case Directive::kElif:
     case Directive::kElifdef:
     case Directive::kElifndef:

@@ -41,5 +41,5 @@ with open(path, "w") as f:
             f"({machine}) with -std=c++17.\n")
     f.write("// Sorted by name (bytewise) for a binary search.\n")
     for name in sorted(macros):
-        f.write(f"{{{quote(name)}, {quote(macros[name])}}},\n")
+        f.write(f"ZU_MACRO({quote(name)}, {quote(macros[name])})\n")
 print(f"{len(macros)} macros written to {os.path.relpath(path, root)}")

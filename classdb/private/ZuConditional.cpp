@@ -4,91 +4,104 @@
 
 namespace {
 
+struct Name {
+  const char* text;
+  size_t length;
+};
+
 struct Macro {
   const char* name;
+  size_t length;
   const char* value;
 };
 
 const Macro kPredefined[] = {
+#define ZU_MACRO(name, value) {name, sizeof(name) - 1, value},
 #include "ZuPredefinedMacros.inc"
+#undef ZU_MACRO
 };
 
 // Macros that a compiler predefines on other systems, compilers or
 // processors. Missing from the table, they are not defined here. Sorted
 // bytewise.
-const char* const kForeign[] = {
-    "WIN32",
-    "WIN64",
-    "_AIX",
-    "_CRAYC",
-    "_MSC_BUILD",
-    "_MSC_FULL_VER",
-    "_MSC_VER",
-    "_M_AMD64",
-    "_M_ARM",
-    "_M_ARM64",
-    "_M_IX86",
-    "_M_X64",
-    "_WIN32",
-    "_WIN32_WCE",
-    "_WIN64",
-    "__ANDROID__",
-    "__APPLE_CC__",
-    "__APPLE__",
-    "__BORLANDC__",
-    "__CODEGEARC__",
-    "__CUDACC__",
-    "__CYGWIN32__",
-    "__CYGWIN__",
-    "__DragonFly__",
-    "__EMSCRIPTEN__",
-    "__FreeBSD__",
-    "__Fuchsia__",
-    "__IBMCPP__",
-    "__ICC",
-    "__INTEL_COMPILER",
-    "__MACH__",
-    "__MINGW32__",
-    "__MINGW64__",
-    "__MVS__",
-    "__NVCC__",
-    "__NetBSD__",
-    "__OpenBSD__",
-    "__QNXNTO__",
-    "__QNX__",
-    "__SUNPRO_CC",
-    "__SVR4",
-    "__SYMBIAN32__",
-    "__TOS_WIN__",
-    "__WIN32__",
-    "__WINDOWS__",
-    "__aarch64__",
-    "__arm__",
-    "__clang__",
-    "__clang_major__",
-    "__clang_minor__",
-    "__hpux",
-    "__i386__",
-    "__mips__",
-    "__powerpc64__",
-    "__powerpc__",
-    "__ppc__",
-    "__riscv",
-    "__s390__",
-    "__sparc__",
-    "__sun",
-    "__wasm__",
-    "__xlC__",
+#define ZU_NAME(name) {name, sizeof(name) - 1}
+const Name kForeign[] = {
+    ZU_NAME("WIN32"),
+    ZU_NAME("WIN64"),
+    ZU_NAME("_AIX"),
+    ZU_NAME("_CRAYC"),
+    ZU_NAME("_MSC_BUILD"),
+    ZU_NAME("_MSC_FULL_VER"),
+    ZU_NAME("_MSC_VER"),
+    ZU_NAME("_M_AMD64"),
+    ZU_NAME("_M_ARM"),
+    ZU_NAME("_M_ARM64"),
+    ZU_NAME("_M_IX86"),
+    ZU_NAME("_M_X64"),
+    ZU_NAME("_WIN32"),
+    ZU_NAME("_WIN32_WCE"),
+    ZU_NAME("_WIN64"),
+    ZU_NAME("__ANDROID__"),
+    ZU_NAME("__APPLE_CC__"),
+    ZU_NAME("__APPLE__"),
+    ZU_NAME("__BORLANDC__"),
+    ZU_NAME("__CODEGEARC__"),
+    ZU_NAME("__CUDACC__"),
+    ZU_NAME("__CYGWIN32__"),
+    ZU_NAME("__CYGWIN__"),
+    ZU_NAME("__DragonFly__"),
+    ZU_NAME("__EMSCRIPTEN__"),
+    ZU_NAME("__FreeBSD__"),
+    ZU_NAME("__Fuchsia__"),
+    ZU_NAME("__IBMCPP__"),
+    ZU_NAME("__ICC"),
+    ZU_NAME("__INTEL_COMPILER"),
+    ZU_NAME("__MACH__"),
+    ZU_NAME("__MINGW32__"),
+    ZU_NAME("__MINGW64__"),
+    ZU_NAME("__MVS__"),
+    ZU_NAME("__NVCC__"),
+    ZU_NAME("__NetBSD__"),
+    ZU_NAME("__OpenBSD__"),
+    ZU_NAME("__QNXNTO__"),
+    ZU_NAME("__QNX__"),
+    ZU_NAME("__SUNPRO_CC"),
+    ZU_NAME("__SVR4"),
+    ZU_NAME("__SYMBIAN32__"),
+    ZU_NAME("__TOS_WIN__"),
+    ZU_NAME("__WIN32__"),
+    ZU_NAME("__WINDOWS__"),
+    ZU_NAME("__aarch64__"),
+    ZU_NAME("__arm__"),
+    ZU_NAME("__clang__"),
+    ZU_NAME("__clang_major__"),
+    ZU_NAME("__clang_minor__"),
+    ZU_NAME("__hpux"),
+    ZU_NAME("__i386__"),
+    ZU_NAME("__mips__"),
+    ZU_NAME("__powerpc64__"),
+    ZU_NAME("__powerpc__"),
+    ZU_NAME("__ppc__"),
+    ZU_NAME("__riscv"),
+    ZU_NAME("__s390__"),
+    ZU_NAME("__sparc__"),
+    ZU_NAME("__sun"),
+    ZU_NAME("__wasm__"),
+    ZU_NAME("__xlC__"),
 };
 
-// Compares a counted name with a zero-terminated one, bytewise.
-int CompareName(const char* name, size_t length, const char* other)
+// Compares two counted names, bytewise.
+int CompareName(const char* name, size_t length, const char* other, size_t otherLength)
 {
-  size_t otherLength = strlen(other);
   int c = memcmp(name, other, length < otherLength ? length : otherLength);
   if (c != 0)
     return c;
   return length < otherLength ? -1 : length > otherLength ? 1 : 0;
+}
+
+int CompareName(const char* name, size_t length, const char* other)
+{
+  return CompareName(name, length, other, strlen(other));
 }
 
 template <typename Entry, size_t N, typename NameOf>
@@ -98,7 +111,8 @@ const Entry* Find(const Entry (&table)[N], const char* name, size_t length, Name
   size_t high = N;
   while (low < high) {
     size_t mid = low + (high - low) / 2;
-    int c = CompareName(name, length, nameOf(table[mid]));
+    const Name other = nameOf(table[mid]);
+    int c = CompareName(name, length, other.text, other.length);
     if (c == 0)
       return &table[mid];
     if (c < 0)
@@ -109,9 +123,27 @@ const Entry* Find(const Entry (&table)[N], const char* name, size_t length, Name
   return nullptr;
 }
 
+// Whether some name of either table begins with c: most names a condition
+// names are in neither, and most are turned away here.
+bool MayBeKnown(char c)
+{
+  struct FirstBytes {
+    bool known[256] = {};
+    FirstBytes()
+    {
+      for (const Macro& m : kPredefined)
+        known[static_cast<unsigned char>(m.name[0])] = true;
+      for (const Name& n : kForeign)
+        known[static_cast<unsigned char>(n.text[0])] = true;
+    }
+  };
+  static const FirstBytes bytes;
+  return bytes.known[static_cast<unsigned char>(c)];
+}
+
 bool IsForeign(const char* name, size_t length)
 {
-  return Find(kForeign, name, length, [](const char* entry) { return entry; }) != nullptr;
+  return Find(kForeign, name, length, [](const Name& entry) { return entry; }) != nullptr;
 }
 
 inline bool IsNameStart(char c)
@@ -822,12 +854,16 @@ namespace zu_pp {
 
 const char* PredefinedValue(const char* name, size_t length)
 {
-  const Macro* m = Find(kPredefined, name, length, [](const Macro& entry) { return entry.name; });
+  if (length == 0 || !MayBeKnown(name[0]))
+    return nullptr;
+  const Macro* m = Find(kPredefined, name, length, [](const Macro& entry) { return Name{entry.name, entry.length}; });
   return m != nullptr ? m->value : nullptr;
 }
 
 Truth IsDefined(const char* name, size_t length)
 {
+  if (length == 0 || !MayBeKnown(name[0]))
+    return Truth::kUnknown;
   if (PredefinedValue(name, length) != nullptr)
     return Truth::kTrue;
   if (IsForeign(name, length))
@@ -904,16 +940,18 @@ Directive ClassifyDirective(const char* p, const char* end, const char** argumen
     ++p;
   size_t length = static_cast<size_t>(p - name);
   static const struct {
-    const char* word;
+    Name word;
     Directive directive;
   } kNames[] = {
-      {"if", Directive::kIf},           {"ifdef", Directive::kIfdef},
-      {"ifndef", Directive::kIfndef},   {"elif", Directive::kElif},
-      {"elifdef", Directive::kElifdef}, {"elifndef", Directive::kElifndef},
-      {"else", Directive::kElse},       {"endif", Directive::kEndif},
+      {ZU_NAME("if"), Directive::kIf},           {ZU_NAME("ifdef"), Directive::kIfdef},
+      {ZU_NAME("ifndef"), Directive::kIfndef},   {ZU_NAME("elif"), Directive::kElif},
+      {ZU_NAME("elifdef"), Directive::kElifdef}, {ZU_NAME("elifndef"), Directive::kElifndef},
+      {ZU_NAME("else"), Directive::kElse},       {ZU_NAME("endif"), Directive::kEndif},
   };
+  if (length < 2 || length > 8)
+    return Directive::kNone;
   for (const auto& n : kNames) {
-    if (CompareName(name, length, n.word) == 0) {
+    if (n.word.length == length && memcmp(name, n.word.text, length) == 0) {
       if (argument != nullptr)
         *argument = p;
       return n.directive;
@@ -970,8 +1008,20 @@ zu_pp::Directive ZuConditionalStack::Feed(const char* line, const char* end)
 
 void ZuConditionalStack::Apply(zu_pp::Directive directive, const char* argument, const char* end)
 {
+  Step(directive, argument, end, nullptr);
+}
+
+void ZuConditionalStack::ApplyTruth(zu_pp::Directive directive, zu_pp::Truth truth)
+{
+  Step(directive, nullptr, nullptr, &truth);
+}
+
+void ZuConditionalStack::Step(zu_pp::Directive directive, const char* argument, const char* end,
+                              const zu_pp::Truth* known)
+{
   using zu_pp::Directive;
   using zu_pp::Truth;
+  auto truthOf = [&]() { return known != nullptr ? *known : ConditionOf(directive, argument, end); };
   switch (directive) {
     case Directive::kIf:
     case Directive::kIfdef:
@@ -984,7 +1034,7 @@ void ZuConditionalStack::Apply(zu_pp::Directive directive, const char* argument,
       if (depth_ == UINT32_MAX)
         return;
       ++depth_;
-      Truth t = ConditionOf(directive, argument, end);
+      Truth t = truthOf();
       innermostLive_ = t != Truth::kFalse;
       innermostDone_ = innermostLive_;
       return;
@@ -998,7 +1048,7 @@ void ZuConditionalStack::Apply(zu_pp::Directive directive, const char* argument,
         innermostLive_ = false;
         return;
       }
-      innermostLive_ = ConditionOf(directive, argument, end) != Truth::kFalse;
+      innermostLive_ = truthOf() != Truth::kFalse;
       innermostDone_ = innermostLive_;
       return;
     case Directive::kElse:

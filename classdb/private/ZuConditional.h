@@ -102,6 +102,9 @@ class ZuConditionalStack {
 
   // Acts on one conditional line whose kind and condition text are known.
   void Apply(zu_pp::Directive directive, const char* argument, const char* end);
+  // As Apply, for a line whose condition the caller has evaluated already
+  // (see zu_pp::EvaluateDirective).
+  void ApplyTruth(zu_pp::Directive directive, zu_pp::Truth truth);
 
   // Whether the text at this point belongs to a branch that is read.
   bool IsLive() const { return skippedDepth_ == 0 && (depth_ == 0 || innermostLive_); }
@@ -138,6 +141,8 @@ class ZuConditionalStack {
   bool operator!=(const ZuConditionalStack& other) const { return !(*this == other); }
 
  private:
+  void Step(zu_pp::Directive directive, const char* argument, const char* end, const zu_pp::Truth* known);
+
   // Groups opened while the text was live; all but the innermost are in
   // the branch they took.
   uint32_t depth_ = 0;
