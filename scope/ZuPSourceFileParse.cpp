@@ -357,6 +357,7 @@ public:
     fTakeKindName = false;
     fKindColon = false;
     fAfterExtern = false;
+    fKindAngles = 0;
   }
 
 private:
@@ -467,6 +468,7 @@ private:
   BString fKindName;         // the class name read after class/struct/union
   bool fTakeKindName = false;
   bool fKindColon = false;   // a ":" was met while reading that name
+  uint32 fKindAngles = 0;    // "<" open after the class keyword: "Action<R(Args...)>"
   bool fAfterExtern = false; // the previous word was "extern"
   bool fOperatorQualified = false;
   bool fOperatorOpen = false;  // "operator(" waits for its ")"
@@ -1180,8 +1182,23 @@ inline void ZuPSourceFile::ParseState::NoteStatementWord(const char* word, size_
         break;
       case '(':
       case '=':
+        // Inside a specialisation's arguments they belong to a type.
+        if (fKind != kClassBody || fKindAngles == 0)
+          fKind = kOtherStatement;
+        break;
       case ';':
         fKind = kOtherStatement;
+        break;
+      case '<':
+      case '>':
+        if (fKind == kClassBody) {
+          if (*word == '<')
+            ++fKindAngles;
+          else if (fKindAngles > 0)
+            --fKindAngles;
+        }
+        if (fKind == kClassBody && fTakeKindName)
+          fTakeKindName = false;  // the name is complete
         break;
       default:
         if (fKind == kClassBody && fTakeKindName)

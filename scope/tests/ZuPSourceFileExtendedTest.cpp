@@ -112,6 +112,9 @@ TEST(ScopeExtended, FunctionAndClassAtAPosition)
        "x;", "GTEST_ATTRIBUTE_PRINTF_", "ColoredPrintf", ""},
       {"DECLARE_THING(a);\nMORE(b)\nnamespace n {\nvoid F() {\n  x;", "x;", "MORE", "F", ""},
       {"ALIGNED16(class)\nVec\n{\npublic:\n  Vec() {\n    x;", "x;", "ALIGNED16", "Vec", "Vec"},
+      // Parentheses in a specialisation's arguments belong to its head.
+      {"template <typename R, typename... Args>\nclass Action<R(Args...)> {\n  void Run() {\n    x;", "x;", "", "Run",
+       "Action"},
       // A name of its own followed by "(" in a class body is a constructor.
       {"class Foo {\n  Foo(int v) {\n    x;", "x;", "", "Foo", "Foo"},
       // Conditions the compiler decides from its predefined macros.
