@@ -466,6 +466,33 @@ std::vector<std::pair<std::string, std::string>> AliasesOf(const std::string& te
   return aliases;
 }
 
+void ClassIndex::VisitMemberNames(
+    const std::function<bool(const char* className, const char* name, bool method, int index)>& visit)
+{
+  const unsigned kAll = kPublic | kPrivate | kProtected;
+  for (ZuLibrary* library : fLibraries) {
+    for (std::unique_ptr<ZuClass> cls(library->GetFirstClass()); cls; cls.reset(library->GetNextClass())) {
+      const char* className = cls->GetQualifiedName();
+      if (className == nullptr || *className == '\0')
+        className = cls->GetName();
+      if (className == nullptr || *className == '\0')
+        continue;
+      int index = 0;
+      for (std::unique_ptr<ZuMethod> method(cls->GetFirstMethod(kAll)); method; method.reset(cls->GetNextMethod())) {
+        const char* name = method->GetName();
+        if (name != nullptr && *name != '\0' && !visit(className, name, true, index++))
+          return;
+      }
+      index = 0;
+      for (std::unique_ptr<ZuVariable> member(cls->GetFirstMember(kAll)); member; member.reset(cls->GetNextMember())) {
+        const char* name = member->GetName();
+        if (name != nullptr && *name != '\0' && !visit(className, name, false, index++))
+          return;
+      }
+    }
+  }
+}
+
 const std::vector<std::string>& ClassIndex::ClassNames()
 {
   if (fNamesRead)

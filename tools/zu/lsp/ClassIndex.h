@@ -4,6 +4,7 @@
 #ifndef ZU_LSP_CLASS_INDEX_H
 #define ZU_LSP_CLASS_INDEX_H
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +107,13 @@ public:
 
   // Whether derived is cls or one of its descendants.
   bool DerivesFrom(const ClassInfo* derived, const ClassInfo* cls);
+
+  // Calls visit with the name of every method and member of every class
+  // of the libraries, read from the library views and not kept; index
+  // counts the class's methods (or members) as ClassInfo lists them. Stops
+  // when visit answers false.
+  void VisitMemberNames(
+      const std::function<bool(const char* className, const char* name, bool method, int index)>& visit);
 
   // Every class name of the libraries, sorted, each once; read on first use.
   const std::vector<std::string>& ClassNames();

@@ -20,6 +20,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,15 @@ const int kSymbolField = 8;
 const int kSymbolFunction = 12;
 
 const size_t kMaxSymbols = 200;
+// How long a workspace symbol search reads methods and members.
+const long long kSymbolBudgetMs = 300;
+
+long long NowMs()
+{
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
@@ -902,8 +912,8 @@ Json Server::WorkspaceSymbol(const Json& params)
     int score;
     std::string name;
     int kind;
-    const ClassInfo* cls;
-    int memberIndex;  // -1 the class; else method, then member index
+    std::string className;
+    int memberIndex;  // -1 the class; else the method's or member's index
     bool method;
   };
   std::vector<Match> matches;
@@ -913,22 +923,20 @@ Json Server::WorkspaceSymbol(const Json& params)
     int score = query.empty() ? 0 : std::min(MatchScore(plain, query) == -1 ? 99 : MatchScore(plain, query),
                                              MatchScore(name, query) == -1 ? 99 : MatchScore(name, query) + 1);
     if (score < 99)
-      matches.push_back({score, name, kSymbolClass, nullptr, -1, false});
-    if (query.empty())
-      continue;
-    const ClassInfo* cls = fIndex->Find(name);
-    if (cls == nullptr)
-      continue;
-    for (size_t i = 0; i < cls->methods.size(); ++i) {
-      int methodScore = MatchScore(cls->methods[i].name, query);
-      if (methodScore >= 0)
-        matches.push_back({methodScore + 1, cls->methods[i].name, kSymbolMethod, cls, static_cast<int>(i), true});
-    }
-    for (size_t i = 0; i < cls->members.size(); ++i) {
-      int memberScore = MatchScore(cls->members[i].name, query);
-      if (memberScore >= 0)
-        matches.push_back({memberScore + 1, cls->members[i].name, kSymbolField, cls, static_cast<int>(i), false});
-    }
+      matches.push_back({score, name, kSymbolClass, name, -1, false});
+  }
+  // Methods and members straight from the libraries, within a time budget,
+  // so that a very large library answers with its classes at least, and
+  // without keeping what was read.
+  if (!query.empty()) {
+    long long started = NowMs();
+    size_t examined = 0;
+    fIndex->VisitMemberNames([&](const char* className, const char* name, bool method, int index) {
+      int score = MatchScore(name, query);
+      if (score >= 0)
+        matches.push_back({score + 1, name, method ? kSymbolMethod : kSymbolField, className, index, method});
+      return ++examined % 256 != 0 || NowMs() - started <= kSymbolBudgetMs;
+    });
   }
   std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
     return a.score != b.score ? a.score < b.score : a.name.size() < b.name.size();
@@ -936,7 +944,7 @@ Json Server::WorkspaceSymbol(const Json& params)
   if (matches.size() > kMaxSymbols)
     matches.resize(kMaxSymbols);
   for (Match& match : matches) {
-    const ClassInfo* cls = match.cls != nullptr ? match.cls : fIndex->Find(match.name);
+    const ClassInfo* cls = fIndex->Find(match.className);
     if (cls == nullptr || cls->header.empty())
       continue;
     fIndex->LocateLines(cls);
@@ -944,8 +952,9 @@ Json Server::WorkspaceSymbol(const Json& params)
     std::string container;
     if (match.memberIndex >= 0) {
       container = cls->name;
-      int memberLine = match.method ? cls->methods[static_cast<size_t>(match.memberIndex)].line
-                                    : cls->members[static_cast<size_t>(match.memberIndex)].line;
+      size_t index = static_cast<size_t>(match.memberIndex);
+      int memberLine = match.method ? (index < cls->methods.size() ? cls->methods[index].line : -1)
+                                    : (index < cls->members.size() ? cls->members[index].line : -1);
       if (memberLine >= 0)
         line = memberLine;
     }
