@@ -24,6 +24,7 @@
 #include <DataIO.h>
 #include <String.h>
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -242,6 +243,13 @@ private:
   // record that holds its plain name to its own qualified name when the
   // new class is preferred to it.
   std::string ClassKeyFor(const std::string& plain, const std::string& qualified, uint16 kind);
+  // Whether record (a whole class chunk) is keyed by its own plain name:
+  // the name its INFO header gives is key.
+  bool IsKeyedByPlainName(const std::string& record, const char* key) const;
+  // For each of plainNames that no record holds, moves the preferred class
+  // of that plain name among those keyed by their qualified names to the
+  // plain name. Returns B_OK or the error of a failed read.
+  status_t PreferAgain(const std::set<std::string>& plainNames);
   // Places a whole class record under key (ReadyToWriteClass), writes it
   // and sets the key's table value. Returns 0 or the scan's error.
   status_t WriteRecord(BString& key, const std::string& record);

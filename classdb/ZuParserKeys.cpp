@@ -12,6 +12,9 @@
 
 #include <string.h>
 
+#include <map>
+#include <utility>
+
 namespace {
 
 // Offsets inside a class chunk, header included: INFO is its first
@@ -106,6 +109,63 @@ std::string ZuParser::ClassKeyFor(const std::string& plain, const std::string& q
   segment.nameOffset = holderOffset;
   fNames.SetValue(plain.c_str(), text, ZU_NO_OFFSET);
   return plain;
+}
+
+bool ZuParser::IsKeyedByPlainName(const std::string& record, const char* key) const
+{
+  if (record.size() < kInfoData + kInfoFixedSize)
+    return false;
+  uint32 offset = zu_le::Decode32(record.data() + kInfoData);
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  size_t length = fNameText.BufferLength();
+  return text != nullptr && offset < length && memchr(text + offset, '\0', length - offset) != nullptr &&
+         strcmp(text + offset, key) == 0;
+}
+
+status_t ZuParser::PreferAgain(const std::set<std::string>& plainNames)
+{
+  if (plainNames.empty())
+    return B_OK;
+  // The best candidate of each plain name: its segment and rank.
+  std::map<std::string, std::pair<size_t, unsigned>> best;
+  for (size_t i = 0; i < fSegments.size(); ++i) {
+    const Segment& segment = fSegments[i];
+    if (segment.nameOffset == ZU_NO_OFFSET)
+      continue;
+    uint8 info[kInfoData + kInfoFixedSize];
+    if (segment.size < sizeof info)
+      continue;
+    if (!zu_le::ReadAt(fStream, segment.where, info, sizeof info)) {
+      fStatus = B_IO_ERROR;
+      return fStatus;
+    }
+    if (zu_le::Decode32(info + kInfoId) != ZU_CHUNK_INFO)
+      continue;
+    const char* text = static_cast<const char*>(fNameText.Buffer());
+    size_t length = fNameText.BufferLength();
+    uint32 plain = zu_le::Decode32(info + kInfoData);
+    if (plain >= length || memchr(text + plain, '\0', length - plain) == nullptr ||
+        plainNames.count(text + plain) == 0 || strcmp(text + plain, text + segment.nameOffset) == 0)
+      continue;
+    unsigned rank = Rank(zu_le::Decode16(info + kInfoKind));
+    auto found = best.find(text + plain);
+    if (found == best.end() || rank < found->second.second)
+      best[text + plain] = {i, rank};
+  }
+  for (const auto& [plain, choice] : best) {
+    const char* text = static_cast<const char*>(fNameText.Buffer());
+    unsigned int offset;
+    unsigned int value;
+    if (fNames.Find(plain.c_str(), text, &offset, &value) && value != ZU_NO_OFFSET)
+      continue;
+    Segment& segment = fSegments[choice.first];
+    fNames.SetValue(text + segment.nameOffset, text, ZU_NO_OFFSET);
+    fSegmentOf.erase(segment.nameOffset);
+    offset = fNames.AddName(plain.c_str(), &fNameText, segment.where - fClassListBase);
+    segment.nameOffset = offset;
+    fSegmentOf[offset] = static_cast<uint32>(choice.first);
+  }
+  return B_OK;
 }
 
 std::string ZuParser::StoredKeyOf(const ZuClassModel& model)

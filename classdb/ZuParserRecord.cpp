@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -353,6 +354,7 @@ status_t ZuParser::RemoveClassesOfHeaders(const std::vector<std::string>& paths,
   if (paths.empty())
     return B_OK;
   std::unordered_set<std::string> wanted(paths.begin(), paths.end());
+  std::set<std::string> lostPlainNames;  // plain names whose record goes
   std::vector<Segment> kept;
   kept.reserve(fSegments.size());
   std::string record;
@@ -374,6 +376,8 @@ status_t ZuParser::RemoveClassesOfHeaders(const std::vector<std::string>& paths,
     }
     if (MarkInProgress() != B_OK)
       return fStatus;
+    if (IsKeyedByPlainName(record, text + segment.nameOffset))
+      lostPlainNames.insert(text + segment.nameOffset);
     fNames.SetValue(text + segment.nameOffset, text, ZU_NO_OFFSET);
     fClassListEnd -= segment.size;
     fMoved = true;
@@ -388,5 +392,7 @@ status_t ZuParser::RemoveClassesOfHeaders(const std::vector<std::string>& paths,
     if (fSegments[i].nameOffset != ZU_NO_OFFSET)
       fSegmentOf[fSegments[i].nameOffset] = static_cast<uint32>(i);
   }
-  return B_OK;
+  // Under the extended rules another class of a lost plain name may be
+  // left, keyed by its qualified name: the best of them takes the name.
+  return PreferAgain(lostPlainNames);
 }

@@ -5,6 +5,7 @@
 #include "ZuClassExtension.h"
 #include "ZuClassModel.h"
 #include "ZuLibrary.h"
+#include "ZuLittleEndian.h"
 #include "ZuParser.h"
 
 #include <DataIO.h>
@@ -25,7 +26,7 @@ struct Definition {
 
 // The smallest record the store takes: an INFO header (the store fills its
 // name fields), empty methods, members and strings, and the extension.
-std::string Record(const ZuClassModel& model)
+std::string Record(const ZuClassModel& model, const std::string& header = "")
 {
   const unsigned char bytes[] = {
     0x53, 0x41, 0x4C, 0x43, 0x40, 0x00, 0x00, 0x00,  // CLAS
@@ -37,6 +38,13 @@ std::string Record(const ZuClassModel& model)
     0x53, 0x52, 0x54, 0x53, 0x08, 0x00, 0x00, 0x00,  // STRS
   };
   std::string record(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  if (!header.empty()) {
+    // The header path, the only string, at offset 0 of STRS.
+    record.append(header).push_back('\0');
+    zu_le::Encode32(&record[28], 0);
+    zu_le::Encode32(&record[60], static_cast<uint32>(8 + header.size() + 1));
+    zu_le::Encode32(&record[4], static_cast<uint32>(record.size()));
+  }
   zu_ext::AppendClassExtension(model, record);
   return record;
 }
@@ -213,6 +221,44 @@ TEST(QualifiedKeys, ANameWithANulIsKeyedAsTheTextKeepsIt)
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(Found(library, "Box<int"), "Box<int");
   EXPECT_EQ(Found(library, "Box"), "Box<int");
+}
+
+}  // namespace
+
+namespace {
+
+// When the header of the class that holds a plain name goes, the best of
+// the classes left with that plain name takes it.
+TEST(QualifiedKeys, APlainNameGoesToTheBestClassLeftWhenItsHolderIsRemoved)
+{
+  const Definition nested{"testing::internal::Suite::TestInfo", "TestInfo", kNested};
+  const Definition special{"testing::TestInfo<int>", "TestInfo", kSpecial};
+  const Definition primary{"testing::TestInfo", "TestInfo", 0};
+  BMallocIO stream;
+  {
+    ZuParser parser(&stream);
+    const std::pair<Definition, const char*> stored[] = {
+      {nested, "/h/param.h"}, {special, "/h/special.h"}, {primary, "/h/gtest.h"}};
+    for (const auto& [definition, header] : stored) {
+      ZuClassModel model = Model(definition, 1);
+      std::string record = Record(model, header);
+      ASSERT_EQ(parser.StoreClass(model, record), B_OK);
+    }
+  }
+  for (const char* header : {"/h/gtest.h", "/h/special.h"}) {
+    SCOPED_TRACE(header);
+    {
+      ZuParser parser(&stream);
+      uint32 removed = 0;
+      ASSERT_EQ(parser.RemoveClassesOfHeaders({header}, &removed), B_OK);
+      EXPECT_EQ(removed, 1u);
+    }
+    ZuLibrary library(&stream, nullptr);
+    ASSERT_EQ(library.InitCheck(), B_OK);
+    EXPECT_EQ(Found(library, "TestInfo"),
+              std::string(header) == "/h/gtest.h" ? special.qualified : nested.qualified);
+    EXPECT_EQ(Found(library, nested.qualified), nested.qualified);
+  }
 }
 
 }  // namespace
