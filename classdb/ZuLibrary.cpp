@@ -154,7 +154,10 @@ void ZuLibrary::WalkTopLevel(TopLevel* top)
 {
   unsigned int pos = ZU_CHUNK_HEADER_SIZE;
   uint8 header[ZU_CHUNK_HEADER_SIZE];
-  while (zu_le::ReadAt(fStream, pos, header, sizeof header)) {
+  // A mapped file's size is known: a header that cannot lie inside it
+  // would not be read.
+  while ((!HasImage() || uint64(pos) + ZU_CHUNK_HEADER_SIZE <= fImageSize) &&
+         zu_le::ReadAt(fStream, pos, header, sizeof header)) {
     uint32 id = zu_le::Decode32(header);
     uint32 length = zu_le::Decode32(header + 4);
     if (length < ZU_CHUNK_HEADER_SIZE)
