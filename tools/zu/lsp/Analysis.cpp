@@ -679,6 +679,10 @@ Symbol Analysis::SymbolAt(const std::string& text, size_t offset)
       if (level > 0)
         typeText += " " + std::string(level, '*');
       symbol.declaration = typeText + " " + last.name;
+      // The class an "auto" or a smart pointer stands for.
+      const ClassInfo* cls = VariableClass(last.name, type);
+      if (cls != nullptr && cls->name != BareTypeName(type))
+        symbol.declaration += "  // " + cls->name;
       // The declaration: the first whole word of that name after the
       // recorded position of the nearest declaration.
       size_t at = 0;

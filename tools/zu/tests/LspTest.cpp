@@ -493,6 +493,9 @@ TEST_F(LspTest, VariablesOfAutoSmartPointerAndRangeForTypes)
     Json answer = client.Request("textDocument/completion", client.At(c.line, c.character));
     EXPECT_EQ(Labels(answer), std::vector<std::string>{c.expected}) << answer.dump();
   }
+  // Hover tells the class an auto variable has.
+  Json hover = client.Request("textDocument/hover", client.At(6, 4));
+  EXPECT_EQ(hover["result"]["contents"]["value"], "```cpp\nauto * made  // Panel\n```\n\nline 4") << hover.dump();
 }
 
 TEST_F(LspTest, HoverAndDefinitionGiveTheDeclaringHeaderAndLine)
