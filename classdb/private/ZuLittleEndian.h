@@ -70,6 +70,18 @@ inline void Append8(std::string& out, uint8 value)
   out.push_back(static_cast<char>(value));
 }
 
+inline void Append64(std::string& out, uint64 value)
+{
+  Append32(out, static_cast<uint32>(value));
+  Append32(out, static_cast<uint32>(value >> 32));
+}
+
+inline uint64 Decode64(const void* p)
+{
+  const uint8* b = static_cast<const uint8*>(p);
+  return uint64(Decode32(b)) | uint64(Decode32(b + 4)) << 32;
+}
+
 // Checked access to a buffer of length bytes.
 inline bool Fits(size_t length, size_t offset, size_t width)
 {

@@ -15,34 +15,6 @@ constexpr size_t kFileTableHeader = 16;
 constexpr size_t kFileRecordFixed = 40;
 constexpr size_t kRootFixed = 8;
 
-void Put64(std::string* out, uint64 value)
-{
-  for (int i = 0; i < 8; ++i)
-    out->push_back(static_cast<char>(value >> (8 * i)));
-}
-
-void Put32(std::string* out, uint32 value)
-{
-  char bytes[4];
-  zu_le::Encode32(bytes, value);
-  out->append(bytes, 4);
-}
-
-void Put16(std::string* out, uint16 value)
-{
-  char bytes[2];
-  zu_le::Encode16(bytes, value);
-  out->append(bytes, 2);
-}
-
-uint64 Get64(const uint8* p)
-{
-  uint64 value = 0;
-  for (int i = 7; i >= 0; --i)
-    value = value << 8 | p[i];
-  return value;
-}
-
 inline uint64 Rotate(uint64 v, int bits) { return v << bits | v >> (64 - bits); }
 
 constexpr uint64 kPrime1 = 0x9E3779B185EBCA87ull;
@@ -83,17 +55,17 @@ uint64 ContentHash(const void* data, size_t size)
 
 void EncodeFileTable(const FileTable& table, std::string* out)
 {
-  Put32(out, kFileTableVersion);
-  Put32(out, static_cast<uint32>(table.files.size()));
-  Put32(out, table.classCount);
-  Put32(out, 0);
+  zu_le::Append32(*out, kFileTableVersion);
+  zu_le::Append32(*out, static_cast<uint32>(table.files.size()));
+  zu_le::Append32(*out, table.classCount);
+  zu_le::Append32(*out, 0);
   for (const FileRecord& file : table.files) {
-    Put64(out, file.size);
-    Put64(out, static_cast<uint64>(file.modified));
-    Put64(out, static_cast<uint64>(file.changed));
-    Put64(out, file.hash);
-    Put32(out, file.classes);
-    Put16(out, static_cast<uint16>(file.path.size()));
+    zu_le::Append64(*out, file.size);
+    zu_le::Append64(*out, static_cast<uint64>(file.modified));
+    zu_le::Append64(*out, static_cast<uint64>(file.changed));
+    zu_le::Append64(*out, file.hash);
+    zu_le::Append32(*out, file.classes);
+    zu_le::Append16(*out, static_cast<uint16>(file.path.size()));
     out->push_back(static_cast<char>(file.flags));
     out->push_back(0);
     out->append(file.path);
@@ -119,10 +91,10 @@ bool DecodeFileTable(const std::string& data, FileTable* table)
     if (size - pos < kFileRecordFixed)
       return false;
     FileRecord file;
-    file.size = Get64(p + pos);
-    file.modified = static_cast<int64>(Get64(p + pos + 8));
-    file.changed = static_cast<int64>(Get64(p + pos + 16));
-    file.hash = Get64(p + pos + 24);
+    file.size = zu_le::Decode64(p + pos);
+    file.modified = static_cast<int64>(zu_le::Decode64(p + pos + 8));
+    file.changed = static_cast<int64>(zu_le::Decode64(p + pos + 16));
+    file.hash = zu_le::Decode64(p + pos + 24);
     file.classes = zu_le::Decode32(p + pos + 32);
     size_t length = zu_le::Decode16(p + pos + 36);
     file.flags = p[pos + 38];
@@ -144,12 +116,12 @@ bool DecodeFileTable(const std::string& data, FileTable* table)
 
 void EncodeRoots(const std::vector<Root>& roots, std::string* out)
 {
-  Put32(out, static_cast<uint32>(roots.size()));
+  zu_le::Append32(*out, static_cast<uint32>(roots.size()));
   for (const Root& root : roots) {
-    Put32(out, root.depth);
+    zu_le::Append32(*out, root.depth);
     out->push_back(static_cast<char>(root.kind));
     out->push_back(static_cast<char>(root.options));
-    Put16(out, static_cast<uint16>(root.path.size()));
+    zu_le::Append16(*out, static_cast<uint16>(root.path.size()));
     out->append(root.path);
   }
 }
