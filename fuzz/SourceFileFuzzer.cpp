@@ -48,6 +48,47 @@ void WalkBlocks(const BList& list, const ZuPBlock* parent, int depth)
   }
 }
 
+void AddBlocks(std::string& out, const BList& list)
+{
+  // Iterative, for deep nesting.
+  std::vector<const ZuPBlock*> stack;
+  for (int32 i = list.CountItems() - 1; i >= 0; --i)
+    stack.push_back(static_cast<const ZuPBlock*>(list.ItemAt(i)));
+  while (!stack.empty()) {
+    const ZuPBlock* block = stack.back();
+    stack.pop_back();
+    out += "{" + std::to_string(block->begin) + "," + std::to_string(block->length) + ":";
+    for (int32 i = 0; i < block->variables.CountItems(); ++i) {
+      const ZuPVariable* v = static_cast<const ZuPVariable*>(block->variables.ItemAt(i));
+      out += std::string(v->type.String()) + " " + v->name.String() + ";";
+    }
+    out += std::to_string(block->blocks.CountItems()) + "}";
+    for (int32 i = block->blocks.CountItems() - 1; i >= 0; --i)
+      stack.push_back(static_cast<const ZuPBlock*>(block->blocks.ItemAt(i)));
+  }
+}
+
+// The whole model and the answers at the position, as text.
+std::string Signature(ZuPSourceFile& tracker)
+{
+  std::string out = std::string(tracker.CurrentClass()) + "::" + tracker.CurrentFunction() + "|";
+  for (int32 i = 0; i < tracker.functions.CountItems(); ++i) {
+    const ZuPFunction* f = static_cast<const ZuPFunction*>(tracker.functions.ItemAt(i));
+    out += std::string(f->className.String()) + "::" + f->name.String() + "@" + std::to_string(f->begin) + "(";
+    for (int32 j = 0; j < f->arguments.CountItems(); ++j)
+      out += static_cast<const ZuPVariable*>(f->arguments.ItemAt(j))->name.String() + std::string(",");
+    out += ")";
+    AddBlocks(out, f->blocks);
+  }
+  out += "|";
+  AddBlocks(out, tracker.blocks);
+  for (int32 i = 0; i < tracker.variables.CountItems(); ++i)
+    out += static_cast<const ZuPVariable*>(tracker.variables.ItemAt(i))->name.String() + std::string(";");
+  for (const char* name = tracker.GetFirstVariableName(); name != nullptr; name = tracker.GetNextVariableName())
+    out += std::string(name) + ":" + tracker.TypeOfVariable(name, nullptr) + " ";
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -92,8 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   WalkBlocks(tracker.blocks, nullptr, 0);
   WalkVariables(tracker.variables);
 
-  // A second parse of the same text reuses the tracker.
-  tracker.Parse(text.data(), text.data() + length);
-  Touch(tracker.CurrentFunction());
+  // Parses of the same text with the same tracker resume from its
+  // checkpoints: to the end, back to the first position, and to the end of
+  // a copy with one byte changed. Each must give what a new tracker gives.
+  const bool extended = (data[1] & 1) != 0;
+  std::vector<char> edited = text;
+  if (length > 0)
+    edited[endOffset % length] = static_cast<char>(data[0] ^ 0x5a) == '\0' ? ' ' : static_cast<char>(data[0] ^ 0x5a);
+  const size_t editedLength = strlen(edited.data());
+  struct Step {
+    const std::vector<char>* text;
+    size_t end;
+  } const steps[] = {{&text, length}, {&text, endOffset}, {&edited, editedLength}};
+  for (const Step& step : steps) {
+    if (step.end > strlen(step.text->data()) + 1)
+      continue;
+    tracker.Parse(step.text->data(), step.text->data() + step.end);
+    ZuPSourceFile fresh;
+    fresh.SetExtendedScopes(extended);
+    fresh.Parse(step.text->data(), step.text->data() + step.end);
+    ZU_FUZZ_CHECK(Signature(tracker) == Signature(fresh));
+  }
   return 0;
 }
