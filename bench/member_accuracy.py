@@ -496,8 +496,11 @@ def compare(classes, records, show):
         names_right = True
         all_signatures = True
         for key in ("methods", "members"):
-            want = [m["name"] for m in cls[key]]
-            have = [m["name"] for m in record[key]]
+            # Operator names are compared without white space
+            # ("operator const char *" is "operator const char*").
+            plain = lambda n: re.sub(r"\s+", "", n) if n.startswith("operator") else n
+            want = [plain(m["name"]) for m in cls[key]]
+            have = [plain(m["name"] or "") for m in record[key]]
             if want != have:
                 names_right = False
                 if shown < show:

@@ -218,6 +218,7 @@ private:
   // Words.
   bool Next(Tok* t);
   bool Peek(Tok* t);
+  char NextChar() const;
   void SkipDirective(const char* hash);
   void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
   bool SkipParens();
@@ -291,6 +292,18 @@ bool Recognizer::Next(Tok* t)
     t->line = 0;
     return true;
   }
+}
+
+char Recognizer::NextChar() const
+{
+  // The byte that begins the next word, or 1 when a comment or directive
+  // may stand first (a full look is then needed), or 0 at the end.
+  const char* p = fCursor;
+  while (p < fEnd && zu_scan::IsSpace(static_cast<unsigned char>(*p)))
+    ++p;
+  if (p >= fEnd)
+    return 0;
+  return *p == '/' || *p == '#' ? 1 : *p;
 }
 
 bool Recognizer::Peek(Tok* t)
@@ -499,6 +512,12 @@ bool Recognizer::ReadTopLevel()
           complete = false;
         continue;
       }
+      SkipStatement();
+      continue;
+    }
+    // Only these words start a statement that the top level looks into.
+    if (!(w.Is("template") || w.Is("typedef") || w.Is("extern") || w.Is("inline") ||
+          w.Is("namespace") || IsMacroShaped(w))) {
       SkipStatement();
       continue;
     }
@@ -848,8 +867,11 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     if (*w.p == ';')
       return End::kStatement;  // a stray ";"
   } else {
+    // The next word is looked at only where it decides something.
+    char following = NextChar();
     Tok next;
-    bool hasNext = Peek(&next);
+    bool hasNext = (following == '(' || following == 1 || IsAccessWord(w) || IsMacroShaped(w)) &&
+                   Peek(&next);
     // An access label ("public:", also "public slots:" and the like).
     if (IsAccessWord(w) && hasNext) {
       if (next.IsSep(':')) {
