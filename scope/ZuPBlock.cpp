@@ -3,7 +3,9 @@
 #include "ZuPFunction.h"
 #include "ZuPVariable.h"
 
-ZuPBlock::ZuPBlock() : begin(0), length(-1), function(nullptr), parent(nullptr), blocks(20), variables(20) {}
+// Most blocks hold few blocks; a chain of nested ones holds one each, so the
+// list of nested blocks grows in small steps.
+ZuPBlock::ZuPBlock() : begin(0), length(-1), function(nullptr), parent(nullptr), blocks(4), variables(20) {}
 
 ZuPBlock::~ZuPBlock()
 {
