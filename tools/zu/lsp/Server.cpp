@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -64,6 +65,8 @@ const int kSymbolField = 8;
 const int kSymbolFunction = 12;
 
 const size_t kMaxSymbols = 200;
+// How long questions about classes wait for the first scans.
+const long long kFirstScanWaitMs = 5000;
 // How long a workspace symbol search reads methods and members.
 const long long kSymbolBudgetMs = 300;
 
@@ -200,13 +203,19 @@ public:
     }
     fWake.notify_one();
   }
-  Event Pop()
+  // The next event; false when none came within timeoutMs (negative:
+  // wait for one).
+  bool Pop(Event* event, long long timeoutMs)
   {
     std::unique_lock<std::mutex> hold(fLock);
-    fWake.wait(hold, [this] { return !fEvents.empty(); });
-    Event event = std::move(fEvents.front());
+    auto ready = [this] { return !fEvents.empty(); };
+    if (timeoutMs < 0)
+      fWake.wait(hold, ready);
+    else if (!fWake.wait_for(hold, std::chrono::milliseconds(timeoutMs), ready))
+      return false;
+    *event = std::move(fEvents.front());
     fEvents.pop_front();
-    return event;
+    return true;
   }
   void Cancel(const Json& id)
   {
@@ -292,6 +301,8 @@ private:
   Json Initialize(const Json& params);
   void Configure(const Json& options);
   void StartScans();
+  // Answers the questions held back for the first scans.
+  void FlushDeferred();
   void OpenLibraries();
   void RescanPaths(const std::vector<std::string>& paths);
   Document* Find(const Json& params);
@@ -329,6 +340,12 @@ private:
   std::set<std::string> fTokensReady;
   std::map<std::string, std::vector<Json>> fTokensWaiting;
   std::map<std::string, std::string> fCreateRequests;  // request id to token
+  // Jobs that scan a library for the first time, and the questions about
+  // classes held back until they end or the deadline passes.
+  std::set<int> fFirstScans;
+  long long fFirstScanDeadline = 0;
+  std::deque<Json> fDeferred;
+  bool fFlushing = false;
   std::unique_ptr<Scanner> fScanner;
 };
 
@@ -380,7 +397,14 @@ int Server::Run()
   reader.detach();  // it ends with the input, or with the process
   int status = 1;
   while (!fExit) {
-    Event event = fQueue.Pop();
+    Event event;
+    long long wait = fDeferred.empty() ? -1 : std::max(0LL, fFirstScanDeadline - NowMs());
+    if (!fQueue.Pop(&event, wait)) {
+      // The first scans take too long: answer from what there is.
+      fFirstScans.clear();
+      FlushDeferred();
+      continue;
+    }
     switch (event.kind) {
       case Event::kEnd:
         Log("the input ended%s", fShutdown ? "" : " before an exit notification");
@@ -445,6 +469,9 @@ void Server::HandleMessage(const Json& message)
   Json params = message.contains("params") ? message["params"] : Json::object();
 
   if (!hasId) {
+    // A question held back is answered on the text it was asked about.
+    if (!fDeferred.empty() && method.compare(0, 13, "textDocument/") == 0)
+      FlushDeferred();
     try {
       Notification(method, params);
     } catch (const ParamsError& error) {
@@ -464,6 +491,16 @@ void Server::HandleMessage(const Json& message)
   }
   if (fShutdown) {
     ReplyError(id, kInvalidRequest, "the server is shutting down");
+    return;
+  }
+  // Until the first scan of a library that did not exist has ended, the
+  // questions about classes wait for it (a few seconds at most); the
+  // others are answered at once.
+  bool aboutClasses = method == "textDocument/completion" || method == "textDocument/hover" ||
+                      method == "textDocument/definition" || method == "textDocument/declaration" ||
+                      method == "textDocument/signatureHelp" || method == "workspace/symbol";
+  if (aboutClasses && !fFlushing && !fFirstScans.empty() && NowMs() < fFirstScanDeadline) {
+    fDeferred.push_back(message);
     return;
   }
   try {
@@ -721,10 +758,28 @@ void Server::OpenLibraries()
 
 void Server::StartScans()
 {
+  auto add = [this](const std::string& library, std::vector<std::string> paths, std::string title) {
+    struct stat st;
+    if (stat(library.c_str(), &st) != 0 || st.st_size < 8) {
+      fFirstScans.insert(fNextJob);
+      fFirstScanDeadline = NowMs() + kFirstScanWaitMs;
+    }
+    fScanner->Add(ScanJob{fNextJob++, library, std::move(paths), std::move(title)});
+  };
   for (size_t i = 0; i < fRoots.size() && i < fProjects.size(); ++i)
-    fScanner->Add(ScanJob{fNextJob++, fProjects[i].path, {fRoots[i]}, "Scanning " + fRoots[i]});
+    add(fProjects[i].path, {fRoots[i]}, "Scanning " + fRoots[i]);
   if (!fSystem.path.empty())
-    fScanner->Add(ScanJob{fNextJob++, fSystem.path, fSystemPaths, "Scanning the system headers"});
+    add(fSystem.path, fSystemPaths, "Scanning the system headers");
+}
+
+void Server::FlushDeferred()
+{
+  std::deque<Json> waiting;
+  waiting.swap(fDeferred);
+  fFlushing = true;
+  for (const Json& message : waiting)
+    HandleMessage(message);
+  fFlushing = false;
 }
 
 void Server::RescanPaths(const std::vector<std::string>& paths)
@@ -772,6 +827,8 @@ void Server::HandleScan(const ScanEvent& event)
     } else {
       Log("%s: failed: %s", event.title.c_str(), event.message.c_str());
     }
+    if (fFirstScans.erase(event.job) != 0 && fFirstScans.empty())
+      FlushDeferred();
     value = {{"kind", "end"}, {"message", event.ok ? event.message : "failed: " + event.message}};
   }
   if (!fProgressSupported)

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -343,6 +344,55 @@ std::string RunShell(const std::string& command, int* status)
   int raw = pclose(pipe);
   *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return out;
+}
+
+// The cache's name of the system library of the fixture: the last folder
+// of the first include directory and the FNV-1a hash of the directories.
+std::string SystemLibraryName()
+{
+  char* real = realpath((kFixture + "/system/include").c_str(), nullptr);
+  std::string key = std::string(real != nullptr ? real : "") + "\n";
+  free(real);
+  uint64_t hash = 1469598103934665603ULL;
+  for (unsigned char c : key) {
+    hash ^= c;
+    hash *= 1099511628211ULL;
+  }
+  char name[64];
+  snprintf(name, sizeof name, "system-include-%016llx.zulib", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+TEST_F(LspTest, QuestionsAskedBeforeTheFirstScansEndAreAnsweredWhenTheyEnd)
+{
+  // A cache that holds no library yet, and a scan of the system library
+  // kept waiting on its lock: the completion asked meanwhile waits for the
+  // scan, while a question that needs no class is answered at once.
+  std::string folder = fCache + "/zu";
+  ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+  // Close-on-exec, so that the server does not inherit the lock.
+  int lock = open((folder + "/" + SystemLibraryName() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+  Client client(fCache);
+  client.Initialize();
+  client.Open(kMainUri, ReadFile(kMain));
+  int line = LineOf(kMain, "panel->Resize");
+  Json completionId = 500;
+  client.Send({{"jsonrpc", "2.0"}, {"id", completionId}, {"method", "textDocument/completion"},
+               {"params", client.At(line, 9)}});
+  Json outline = client.Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMainUri}}}});
+  EXPECT_TRUE(outline["result"].is_array());
+  for (const Json& message : client.Others())
+    EXPECT_FALSE(message.contains("id") && message["id"] == completionId) << "answered before the scan";
+
+  close(lock);
+  Json completion = client.AnswerTo(completionId);
+  std::vector<std::string> labels;
+  for (const Json& item : completion["result"]["items"])
+    labels.push_back(item["label"]);
+  EXPECT_TRUE(Has(labels, "Resize")) << completion.dump();
 }
 
 TEST_F(LspTest, ZuCompleteListsWhatTheServerOffers)
