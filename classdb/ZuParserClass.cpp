@@ -12,6 +12,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace {
 
 enum class Mode {
@@ -41,6 +43,12 @@ using zu_layout::kMaxPointerLevel;
 // Offsets inside a METH chunk (header included).
 constexpr size_t kMethodLengthField = 4;
 constexpr size_t kMethodArgumentCountField = ZU_CHUNK_HEADER_SIZE + zu_layout::kMethodArgumentCount;
+
+// The size of a METH chunk (header included) with count arguments.
+constexpr size_t MethodChunkSize(size_t count)
+{
+  return ZU_CHUNK_HEADER_SIZE + zu_layout::kMethodFixedSize + zu_layout::kArgumentSize * count;
+}
 
 inline bool Is(const char* word, size_t length, const char* literal)
 {
@@ -513,64 +521,102 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
   // plain rules write, one METH chunk per method and one member record per
   // member in model order (the extension's entries match them by place).
   // Name offsets are filled in by ResolveNames, on the thread that stores.
-  auto addName = [&s](std::string RecordParts::*part, const std::string& name) {
-    s.names.push_back({part, static_cast<uint32>((s.*part).size()), &name});
-    return uint32(0);
-  };
+  // Each part is sized once and its fields written in place.
   auto flags = [](bool isConst, bool isVirtual) {
     return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
   };
-  s.className = model.name;
-  Append32(s.info, addName(&RecordParts::info, model.name));
-  Append32(s.info, ZU_NO_OFFSET);
-  Append32(s.info, 0);  // reserved field and the two counts, set when finished
-  for (const std::string& base : model.bases) {
-    if (s.baseCount >= kMaxBases)
-      break;
-    Append32(s.info, addName(&RecordParts::info, base));
-    ++s.baseCount;
-  }
-  for (const std::string& name : model.friends) {
-    if (s.friendCount >= kMaxFriends)
-      break;
-    Append32(s.friends, addName(&RecordParts::friends, name));
-    ++s.friendCount;
-  }
+  const size_t bases = std::min<size_t>(model.bases.size(), kMaxBases - s.baseCount);
+  const size_t friends = std::min<size_t>(model.friends.size(), kMaxFriends - s.friendCount);
+  const size_t members = std::min<size_t>(model.members.size(), kMaxMembers - s.memberCount);
+  size_t methodBytes = 0;
+  size_t stringBytes = 0;
+  size_t nameCount = 1 + bases + friends + members;
   for (const ZuMethodModel& method : model.methods) {
-    size_t start = s.methods.size();
-    Append32(s.methods, ZU_CHUNK_METHOD);
-    Append32(s.methods, 0);
-    Append32(s.methods, AppendString(s.strings, method.name));
-    Append32(s.methods, addName(&RecordParts::methods, method.returnType));
-    Append8(s.methods, method.returnPointerLevel);
-    Append8(s.methods, flags(method.returnConst, method.isVirtual));
-    size_t count = method.arguments.size() < kMaxArguments ? method.arguments.size() : kMaxArguments;
-    Append8(s.methods, static_cast<uint8>(count));
-    Append8(s.methods, method.zone);
-    for (size_t k = 0; k < count; ++k) {
-      const ZuArgumentModel& argument = method.arguments[k];
-      Append32(s.methods, addName(&RecordParts::methods, argument.type));
-      Append32(s.methods, AppendString(s.strings, argument.name));
-      Append32(s.methods,
-               argument.hasDefault ? AppendString(s.strings, argument.defaultValue) : ZU_NO_OFFSET);
-      Append8(s.methods, argument.pointerLevel);
-      Append8(s.methods, flags(argument.isConst, false));
-      Append16(s.methods, 0);
-    }
-    zu_le::Encode32(&s.methods[start + kMethodLengthField],
-                    static_cast<uint32>(s.methods.size() - start));
+    size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
+    methodBytes += MethodChunkSize(count);
+    stringBytes += method.name.size() + 1;
+    nameCount += 1 + count;
+    for (size_t k = 0; k < count; ++k)
+      stringBytes += method.arguments[k].name.size() + method.arguments[k].defaultValue.size() + 2;
   }
-  Append32(s.members, 0);  // the count, set when finished
-  for (const ZuMemberModel& member : model.members) {
-    if (s.memberCount >= kMaxMembers)
-      break;
-    Append32(s.members, addName(&RecordParts::members, member.type));
-    Append32(s.members, member.hasName ? AppendString(s.strings, member.name) : ZU_NO_OFFSET);
-    Append8(s.members, member.pointerLevel);
-    Append8(s.members, flags(member.isConst, false));
-    Append8(s.members, member.zone);
-    Append8(s.members, 0);
-    ++s.memberCount;
+  for (size_t k = 0; k < members; ++k)
+    stringBytes += model.members[k].name.size() + 1;
+  s.strings.reserve(s.strings.size() + stringBytes);
+  s.names.reserve(s.names.size() + nameCount);
+
+  // A writer over one part, grown by the bytes about to be written.
+  struct Writer {
+    std::string& out;
+    char* p;
+    Writer(std::string& part, size_t bytes) : out(part)
+    {
+      size_t at = out.size();
+      out.resize(at + bytes);
+      p = &out[at];
+    }
+    uint32 At() const { return static_cast<uint32>(p - out.data()); }
+    void Put32(uint32 value) { zu_le::Encode32(p, value); p += 4; }
+    void Put16(uint16 value) { zu_le::Encode16(p, value); p += 2; }
+    void Put8(uint8 value) { *p++ = static_cast<char>(value); }
+  };
+  auto putName = [&s](Writer& w, std::string RecordParts::*part, const std::string& name) {
+    s.names.push_back({part, w.At(), &name});
+    w.Put32(0);
+  };
+
+  s.className = model.name;
+  {
+    Writer info(s.info, zu_layout::kInfoNames + 4 * bases);
+    putName(info, &RecordParts::info, model.name);
+    info.Put32(ZU_NO_OFFSET);
+    info.Put32(0);  // reserved field and the two counts, set when finished
+    for (size_t k = 0; k < bases; ++k)
+      putName(info, &RecordParts::info, model.bases[k]);
+    s.baseCount += static_cast<unsigned>(bases);
+  }
+  {
+    Writer out(s.friends, 4 * friends);
+    for (size_t k = 0; k < friends; ++k)
+      putName(out, &RecordParts::friends, model.friends[k]);
+    s.friendCount += static_cast<unsigned>(friends);
+  }
+  {
+    Writer out(s.methods, methodBytes);
+    for (const ZuMethodModel& method : model.methods) {
+      size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
+      out.Put32(ZU_CHUNK_METHOD);
+      out.Put32(static_cast<uint32>(MethodChunkSize(count)));
+      out.Put32(AppendString(s.strings, method.name));
+      putName(out, &RecordParts::methods, method.returnType);
+      out.Put8(method.returnPointerLevel);
+      out.Put8(flags(method.returnConst, method.isVirtual));
+      out.Put8(static_cast<uint8>(count));
+      out.Put8(method.zone);
+      for (size_t k = 0; k < count; ++k) {
+        const ZuArgumentModel& argument = method.arguments[k];
+        putName(out, &RecordParts::methods, argument.type);
+        out.Put32(AppendString(s.strings, argument.name));
+        out.Put32(argument.hasDefault ? AppendString(s.strings, argument.defaultValue)
+                                      : ZU_NO_OFFSET);
+        out.Put8(argument.pointerLevel);
+        out.Put8(flags(argument.isConst, false));
+        out.Put16(0);
+      }
+    }
+  }
+  {
+    Writer out(s.members, zu_layout::kMembersFixedSize + zu_layout::kMemberSize * members);
+    out.Put32(0);  // the count, set when finished
+    for (size_t k = 0; k < members; ++k) {
+      const ZuMemberModel& member = model.members[k];
+      putName(out, &RecordParts::members, member.type);
+      out.Put32(member.hasName ? AppendString(s.strings, member.name) : ZU_NO_OFFSET);
+      out.Put8(member.pointerLevel);
+      out.Put8(flags(member.isConst, false));
+      out.Put8(member.zone);
+      out.Put8(0);
+    }
+    s.memberCount += static_cast<unsigned>(members);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zu_ext {
 
@@ -23,25 +25,22 @@ constexpr size_t kArgumentCount = 12;
 constexpr size_t kMemberCount = 16;
 constexpr size_t kNestedCount = 20;
 
-using zu_le::Append16;
-using zu_le::Append32;
-using zu_le::Append8;
-
-// Strings of the extension's text, each stored once.
+// Strings of the extension's text, each stored once. The views point into
+// the model, which outlives the text.
 class Text {
 public:
   uint32 Add(const std::string& text)
   {
     // A NUL inside the text would end it early; the part before it is
     // what a reader sees, so that is what is stored.
-    std::string value(text.data(), strnlen(text.data(), text.size()));
+    std::string_view value(text.data(), strnlen(text.data(), text.size()));
     auto found = fOffsets.find(value);
     if (found != fOffsets.end())
       return found->second;
     uint32 offset = static_cast<uint32>(fBytes.size());
     fBytes.append(value);
     fBytes.push_back('\0');
-    fOffsets.emplace(std::move(value), offset);
+    fOffsets.emplace(value, offset);
     return offset;
   }
 
@@ -49,61 +48,75 @@ public:
 
 private:
   std::string fBytes;
-  std::unordered_map<std::string, uint32> fOffsets;
+  std::unordered_map<std::string_view, uint32> fOffsets;
 };
 
 }  // namespace
 
 void AppendClassExtension(const ZuClassModel& model, std::string& chunk)
 {
-  Text text;
-  std::string data;
   const size_t memberCount = std::min(model.members.size(), kMaxMembers);
   size_t argumentCount = 0;
   for (const ZuMethodModel& method : model.methods)
     argumentCount += std::min(method.arguments.size(), kMaxArguments);
 
+  // The text first, in the order its offsets are handed out: the template
+  // parameters, then the nested types' names.
+  Text text;
   uint32 templateParameters = ZU_NO_OFFSET;
   if (!model.templateParameters.empty())
     templateParameters = text.Add(model.templateParameters);
+  std::vector<uint32> nestedNames;
+  nestedNames.reserve(model.nestedTypes.size());
+  for (const ZuNestedTypeModel& nested : model.nestedTypes)
+    nestedNames.push_back(text.Add(nested.name));
 
-  Append32(data, model.line);
-  Append32(data, templateParameters);
-  Append32(data, static_cast<uint32>(model.methods.size()));
-  Append32(data, static_cast<uint32>(argumentCount));
-  Append32(data, static_cast<uint32>(memberCount));
-  Append32(data, static_cast<uint32>(model.nestedTypes.size()));
+  const size_t dataSize = kHeaderSize + kMethodEntrySize * model.methods.size() +
+                          kArgumentEntrySize * argumentCount + kMemberEntrySize * memberCount +
+                          kNestedEntrySize * model.nestedTypes.size() + text.Bytes().size();
+  const size_t at = chunk.size();
+  chunk.resize(at + ZU_CHUNK_HEADER_SIZE + dataSize);
+  char* p = &chunk[at];
+  auto put32 = [&p](uint32 value) { zu_le::Encode32(p, value); p += 4; };
+  auto put16 = [&p](uint16 value) { zu_le::Encode16(p, value); p += 2; };
+  auto put8 = [&p](uint8 value) { *p++ = static_cast<char>(value); };
+
+  put32(ZU_CHUNK_CLASS_EXTENSION);
+  put32(static_cast<uint32>(dataSize + ZU_CHUNK_HEADER_SIZE));
+  put32(model.line);
+  put32(templateParameters);
+  put32(static_cast<uint32>(model.methods.size()));
+  put32(static_cast<uint32>(argumentCount));
+  put32(static_cast<uint32>(memberCount));
+  put32(static_cast<uint32>(model.nestedTypes.size()));
 
   for (const ZuMethodModel& method : model.methods) {
-    Append32(data, method.line);
-    Append16(data, method.qualifiers);
-    Append8(data, method.returnReference);
-    Append8(data, static_cast<uint8>(std::min(method.arguments.size(), kMaxArguments)));
+    put32(method.line);
+    put16(method.qualifiers);
+    put8(method.returnReference);
+    put8(static_cast<uint8>(std::min(method.arguments.size(), kMaxArguments)));
   }
   for (const ZuMethodModel& method : model.methods) {
     size_t count = std::min(method.arguments.size(), kMaxArguments);
     for (size_t i = 0; i < count; ++i)
-      Append8(data, method.arguments[i].reference);
+      put8(method.arguments[i].reference);
   }
   for (size_t i = 0; i < memberCount; ++i) {
     const ZuMemberModel& member = model.members[i];
-    Append32(data, member.line);
-    Append16(data, member.qualifiers);
-    Append8(data, member.reference);
-    Append8(data, member.bitWidth);
+    put32(member.line);
+    put16(member.qualifiers);
+    put8(member.reference);
+    put8(member.bitWidth);
   }
-  for (const ZuNestedTypeModel& nested : model.nestedTypes) {
-    Append32(data, text.Add(nested.name));
-    Append8(data, nested.kind);
-    Append8(data, nested.zone);
-    Append16(data, 0);
-    Append32(data, nested.line);
+  for (size_t i = 0; i < model.nestedTypes.size(); ++i) {
+    const ZuNestedTypeModel& nested = model.nestedTypes[i];
+    put32(nestedNames[i]);
+    put8(nested.kind);
+    put8(nested.zone);
+    put16(0);
+    put32(nested.line);
   }
-  data.append(text.Bytes());
-
-  Append32(chunk, ZU_CHUNK_CLASS_EXTENSION);
-  Append32(chunk, static_cast<uint32>(data.size() + ZU_CHUNK_HEADER_SIZE));
-  chunk.append(data);
+  memcpy(p, text.Bytes().data(), text.Bytes().size());
 
   if (chunk.size() >= ZU_CHUNK_HEADER_SIZE && zu_le::Decode32(chunk.data()) == ZU_CHUNK_CLASS &&
       chunk.size() <= zu_le::kFileLimit)
