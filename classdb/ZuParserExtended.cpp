@@ -17,7 +17,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,21 +61,26 @@ bool IsMacroShaped(const Tok& t)
 
 bool IsBuiltinTypeWord(const Tok& t)
 {
-  static const char* const kWords[] = {"void",     "bool",     "char",     "wchar_t", "char8_t",
-                                       "char16_t", "char32_t", "short",    "int",     "long",
-                                       "signed",   "unsigned", "float",    "double",  "__int64",
-                                       "__int128"};
-  if (t.sep || t.length < 3 || t.length > 8)
+  // void bool char wchar_t char8_t char16_t char32_t short int long signed
+  // unsigned float double __int64 __int128, told apart by length first.
+  if (t.sep)
     return false;
-  if (*t.p == '_')
-    return t.Is("__int64") || t.Is("__int128");
-  if (*t.p < 'b' || *t.p > 'w')
-    return false;
-  for (const char* w : kWords) {
-    if (strlen(w) == t.length && memcmp(t.p, w, t.length) == 0)
-      return true;
+  switch (t.length) {
+    case 3:
+      return t.Is("int");
+    case 4:
+      return t.Is("void") || t.Is("bool") || t.Is("char") || t.Is("long");
+    case 5:
+      return t.Is("short") || t.Is("float");
+    case 6:
+      return t.Is("signed") || t.Is("double");
+    case 7:
+      return t.Is("wchar_t") || t.Is("char8_t") || t.Is("__int64");
+    case 8:
+      return t.Is("char16_t") || t.Is("char32_t") || t.Is("unsigned") || t.Is("__int128");
+    default:
+      return false;
   }
-  return false;
 }
 
 bool IsAccessWord(const Tok& t)
@@ -274,7 +281,7 @@ private:
 
 // ---- words ------------------------------------------------------------------
 
-bool Recognizer::Next(Tok* t)
+inline bool Recognizer::Next(Tok* t)
 {
   for (;;) {
     const char* start;
@@ -1591,7 +1598,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (t.Is("operator")) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(t.p);
-      method.returnType = type.text;
+      method.returnType = std::move(type.text);
       method.returnConst = d.isConst;
       method.returnPointerLevel = d.pointerLevel;
       method.returnReference = d.reference;
@@ -1639,7 +1646,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
         // A method.
         method.name = name.Text();
         method.line = fLines.LineOf(name.p);
-        method.returnType = type.text;
+        method.returnType = std::move(type.text);
         method.returnConst = d.isConst;
         method.returnPointerLevel = d.pointerLevel;
         method.returnReference = d.reference;
@@ -1705,6 +1712,13 @@ void Recognizer::ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open)
 {
   const size_t stop = fWords.size();
   size_t close = Matching(open, stop);
+  // Room for the parameters at once: one more than the commas is as many
+  // as there may be.
+  size_t commas = 0;
+  for (size_t k = open + 1; k < close; ++k)
+    commas += fWords[k].IsSep(',');
+  if (close > open + 1)
+    method.arguments.reserve(std::min<size_t>(commas + 1, zu_layout::kMaxArguments));
   // Parameters: split at commas outside brackets; angle brackets count
   // before a parameter's "=" only.
   size_t first = open + 1;
@@ -1771,7 +1785,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
   size_t k = ReadType(i, equals, &type);
   if (!type.found)
     return;
-  argument.type = type.text;
+  argument.type = std::move(type.text);
   Decoration d;
   d.isConst = type.isConst;
   k = ReadDecoration(k, equals, &d);
