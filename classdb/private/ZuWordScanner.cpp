@@ -58,6 +58,20 @@ inline const char* AfterLineFeed(const char* p, const char* end)
   return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
 }
 
+// The bytes at which a skipped block may change its depth or open a
+// comment or literal; every other byte is passed over as it is.
+struct BlockStops {
+  bool stops[256];
+  constexpr BlockStops() : stops()
+  {
+    for (const char c : {'{', '}', '/', '"', '\'', '\0'})
+      stops[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator[](char c) const { return stops[static_cast<unsigned char>(c)]; }
+};
+
+constexpr BlockStops kBlockStops;
+
 }  // namespace
 
 namespace zu_scan {
@@ -218,6 +232,11 @@ void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const c
   const char* p = *cursor;
   size_t depth = 1;
   for (;;) {
+    while (end - p >= 4 && !kBlockStops[p[0]] && !kBlockStops[p[1]] && !kBlockStops[p[2]] &&
+           !kBlockStops[p[3]])
+      p += 4;
+    while (p < end && !kBlockStops[*p])
+      ++p;
     if (p >= end)
       break;
     const char c = *p;
