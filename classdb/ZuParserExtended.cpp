@@ -100,6 +100,8 @@ uint8 ZoneOf(const Tok& t)
 // Attribute-like words whose parenthesised argument belongs to them.
 bool IsAttributeCall(const Tok& t)
 {
+  if (t.sep || t.length < 7 || (*t.p != '_' && *t.p != 'a'))
+    return false;
   return t.Is("__attribute__") || t.Is("alignas") || t.Is("__declspec") || t.Is("_Alignas") ||
          t.Is("__attribute");
 }
@@ -281,6 +283,11 @@ private:
 
 // ---- words ------------------------------------------------------------------
 
+// Every word of a class body passes through here: the word scanner is
+// inlined into it.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 inline bool Recognizer::Next(Tok* t)
 {
   for (;;) {
