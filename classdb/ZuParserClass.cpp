@@ -488,10 +488,12 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
     return B_BAD_VALUE;  // more than a library file can address
   uint32 size = static_cast<uint32>(total);
 
-  fRecord.clear();
-  fRecord.reserve(size);
-  Append32(fRecord, ZU_CHUNK_CLASS);
-  Append32(fRecord, size);
+  // The record is sized once and each sub-chunk copied into place.
+  fRecord.resize(size);
+  char* out = &fRecord[0];
+  zu_le::Encode32(out, ZU_CHUNK_CLASS);
+  zu_le::Encode32(out + 4, size);
+  out += ZU_CHUNK_HEADER_SIZE;
   const std::pair<uint32, const std::string*> parts[] = {
     {ZU_CHUNK_INFO, &s.info},
     {ZU_CHUNK_METHODS, &s.methods},
@@ -499,9 +501,12 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
     {ZU_CHUNK_STRINGS, &s.strings},
   };
   for (const auto& part : parts) {
-    Append32(fRecord, part.first);
-    Append32(fRecord, static_cast<uint32>(part.second->size() + 8));
-    fRecord.append(*part.second);
+    zu_le::Encode32(out, part.first);
+    zu_le::Encode32(out + 4, static_cast<uint32>(part.second->size() + ZU_CHUNK_HEADER_SIZE));
+    out += ZU_CHUNK_HEADER_SIZE;
+    if (!part.second->empty())
+      memcpy(out, part.second->data(), part.second->size());
+    out += part.second->size();
   }
   if (model != nullptr) {
     // The extended rules add the class extension sub-chunk behind the

@@ -189,13 +189,27 @@ struct Decoration {
   }
 };
 
+// Whether [p, lf) holds "//" or "/*".
+bool HoldsCommentOpener(const char* p, const char* lf)
+{
+  for (;;) {
+    const char* slash = static_cast<const char*>(memchr(p, '/', static_cast<size_t>(lf - p)));
+    if (slash == nullptr)
+      return false;
+    if (slash + 1 < lf && (slash[1] == '/' || slash[1] == '*'))
+      return true;
+    p = slash + 1;
+  }
+}
+
 // The end of the preprocessor line at p and the lines a backslash
 // continues it on (zu_pp::EndOfDirectiveLine). Most directive lines hold no
-// comment and no continuation: their end is the next line feed.
+// comment and no continuation ("#include <a/b.h>" included): their end is
+// the next line feed.
 const char* DirectiveEnd(const char* p, const char* end)
 {
   const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-  if (lf != nullptr && memchr(p, '/', static_cast<size_t>(lf - p)) == nullptr) {
+  if (lf != nullptr && !HoldsCommentOpener(p, lf)) {
     const char* last = lf;
     while (last > p && last[-1] == '\r')
       --last;
@@ -1787,11 +1801,16 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
       break;
     }
   }
-  ZuArgumentModel argument;
   TypeRead type;
   size_t k = ReadType(i, equals, &type);
   if (!type.found)
     return;
+  // The argument is read in its place in the method; one past the limit
+  // is read aside, for the qualifiers it gives the method.
+  ZuArgumentModel aside;
+  ZuArgumentModel& argument = method.arguments.size() < zu_layout::kMaxArguments
+                                ? method.arguments.emplace_back()
+                                : aside;
   argument.type = std::move(type.text);
   Decoration d;
   d.isConst = type.isConst;
@@ -1835,8 +1854,6 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
   argument.pointerLevel = d.pointerLevel;
   argument.isConst = d.isConst;
   argument.reference = d.reference;
-  if (method.arguments.size() < zu_layout::kMaxArguments)
-    method.arguments.push_back(std::move(argument));
 }
 
 void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const
