@@ -72,6 +72,19 @@ struct BlockStops {
 
 constexpr BlockStops kBlockStops;
 
+// The bytes at which a literal may end or escape.
+struct LiteralStops {
+  bool stops[256];
+  constexpr LiteralStops() : stops()
+  {
+    for (const char c : {'"', '\'', '\\', '\n'})
+      stops[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator[](char c) const { return stops[static_cast<unsigned char>(c)]; }
+};
+
+constexpr LiteralStops kLiteralStops;
+
 }  // namespace
 
 namespace zu_scan {
@@ -155,6 +168,13 @@ const char* AfterLiteral(const char* p, const char* end)
   const char quote = *p;
   const char* q = p + 1;
   while (q < end) {
+    while (end - q >= 4 && !kLiteralStops[q[0]] && !kLiteralStops[q[1]] &&
+           !kLiteralStops[q[2]] && !kLiteralStops[q[3]])
+      q += 4;
+    while (q < end && !kLiteralStops[*q])
+      ++q;
+    if (q >= end)
+      break;
     const char c = *q;
     if (c == quote)
       return q + 1;
