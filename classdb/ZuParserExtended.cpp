@@ -1899,6 +1899,22 @@ void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) co
 
 namespace zu_rec {
 
+namespace {
+
+// Makes each byte of [q, q + n) but line feeds a space.
+void BlankLines(char* q, size_t n)
+{
+  char* const end = q + n;
+  while (q < end) {
+    char* lf = static_cast<char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
+    char* stop = lf != nullptr ? lf : end;
+    memset(q, ' ', static_cast<size_t>(stop - q));
+    q = stop + (lf != nullptr ? 1 : 0);
+  }
+}
+
+}  // namespace
+
 bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
 {
   const char* end = text + length;
@@ -1916,23 +1932,14 @@ bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
     bool atLineStart = hash < end && (lineStart == text || lineStart[-1] == '\n');
     if (hash < end && !atLineStart) {
       // Not a directive: the text up to it belongs to the current branch.
-      if (!conditions.IsLive()) {
-        const char* to = hash + 1;
-        for (char* q = &(*out)[static_cast<size_t>(p - text)]; p < to; ++p, ++q) {
-          if (*q != '\n')
-            *q = ' ';
-        }
-      }
+      if (!conditions.IsLive())
+        BlankLines(&(*out)[static_cast<size_t>(p - text)], static_cast<size_t>(hash + 1 - p));
       p = hash + 1;
       continue;
     }
     const char* upTo = hash < end ? lineStart : end;
-    if (!conditions.IsLive() && upTo > p) {
-      for (char* q = &(*out)[static_cast<size_t>(p - text)]; p < upTo; ++p, ++q) {
-        if (*q != '\n')
-          *q = ' ';
-      }
-    }
+    if (!conditions.IsLive() && upTo > p)
+      BlankLines(&(*out)[static_cast<size_t>(p - text)], static_cast<size_t>(upTo - p));
     p = upTo;
     if (hash >= end)
       break;
@@ -1943,12 +1950,8 @@ bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
       out->assign(text, length);
       copying = true;
     }
-    if (!wasLive && kind == zu_pp::Directive::kNone) {
-      for (char* q = &(*out)[static_cast<size_t>(p - text)]; p < lineEnd; ++p, ++q) {
-        if (*q != '\n')
-          *q = ' ';
-      }
-    }
+    if (!wasLive && kind == zu_pp::Directive::kNone)
+      BlankLines(&(*out)[static_cast<size_t>(p - text)], static_cast<size_t>(lineEnd - p));
     p = lineEnd;
   }
   return copying;
