@@ -10,9 +10,7 @@
 
 #include <algorithm>
 
-namespace {
-
-uint32 HashName(const char* name)
+uint32 ZuPNamesList::HashName(const char* name)
 {
   // FNV-1a.
   uint32 hash = 2166136261u;
@@ -22,6 +20,8 @@ uint32 HashName(const char* name)
   }
   return hash;
 }
+
+namespace {
 
 const char* TextOf(const BMallocIO* text)
 {
@@ -81,13 +81,13 @@ void ZuPNamesList::Sort(const char* text)
   fSlotCount = 0;
 }
 
-void ZuPNamesList::IndexEntry(unsigned int entry, const char* text)
+void ZuPNamesList::IndexEntry(unsigned int entry, uint32 hash)
 {
   uint32 mask = fSlotCount - 1;
-  uint32 slot = HashName(text + fEntries[entry].offset) & mask;
+  uint32 slot = hash & mask;
   while (fSlots[slot] != 0)
     slot = (slot + 1) & mask;
-  fSlots[slot] = entry + 1;
+  fSlots[slot] = (uint64(hash) << 32) | (uint64(entry) + 1);
 }
 
 bool ZuPNamesList::RebuildIndex(const char* text)
@@ -95,18 +95,18 @@ bool ZuPNamesList::RebuildIndex(const char* text)
   unsigned int slotCount = 64;
   while (slotCount < 2 * (fCount + 1))
     slotCount *= 2;
-  uint32* slots = static_cast<uint32*>(calloc(slotCount, sizeof(uint32)));
+  uint64* slots = static_cast<uint64*>(calloc(slotCount, sizeof(uint64)));
   if (slots == nullptr)
     return false;
   free(fSlots);
   fSlots = slots;
   fSlotCount = slotCount;
   for (unsigned int i = 0; i < fCount; ++i)
-    IndexEntry(i, text);
+    IndexEntry(i, HashName(text + fEntries[i].offset));
   return true;
 }
 
-long ZuPNamesList::Lookup(const char* name, const char* text)
+long ZuPNamesList::Lookup(const char* name, uint32 hash, const char* text)
 {
   if (fCount == 0 || text == nullptr)
     return -1;
@@ -116,10 +116,11 @@ long ZuPNamesList::Lookup(const char* name, const char* text)
     return SearchSorted(name, text, &index) ? long(index) : -1;
   }
   uint32 mask = fSlotCount - 1;
-  uint32 slot = HashName(name) & mask;
+  uint32 slot = hash & mask;
   while (fSlots[slot] != 0) {
-    uint32 entry = fSlots[slot] - 1;
-    if (strcmp(text + fEntries[entry].offset, name) == 0)
+    uint64 filled = fSlots[slot];
+    uint32 entry = static_cast<uint32>(filled) - 1;
+    if (uint32(filled >> 32) == hash && strcmp(text + fEntries[entry].offset, name) == 0)
       return long(entry);
     slot = (slot + 1) & mask;
   }
@@ -130,11 +131,19 @@ unsigned int ZuPNamesList::AddName(const char* name, BMallocIO* text, unsigned i
 {
   if (name == nullptr)
     name = "";
+  return AddName(name, HashName(name), text, value);
+}
+
+unsigned int ZuPNamesList::AddName(const char* name, uint32 hash, BMallocIO* text,
+                                   unsigned int value)
+{
+  if (name == nullptr)
+    return AddName("", text, value);
   if (text == nullptr)
     return ZU_NO_OFFSET;
   fText = text;
 
-  long found = Lookup(name, TextOf(text));
+  long found = Lookup(name, hash, TextOf(text));
   if (found >= 0) {
     if (value != ZU_NO_OFFSET)
       fEntries[found].value = value;
@@ -161,7 +170,7 @@ unsigned int ZuPNamesList::AddName(const char* name, BMallocIO* text, unsigned i
     fSorted = false;
 
   if (fSlots != nullptr && 2 * (fCount + 1) <= fSlotCount)
-    IndexEntry(entry, bytes);
+    IndexEntry(entry, hash);
   else if (!RebuildIndex(bytes))
     Sort(bytes);
   return offset;
@@ -207,13 +216,17 @@ bool ZuPNamesList::Search(const char* name, const void* text, unsigned int* inde
 
 unsigned int ZuPNamesList::FindName(const char* name, const void* text)
 {
-  long found = Lookup(name != nullptr ? name : "", static_cast<const char*>(text));
+  if (name == nullptr)
+    name = "";
+  long found = Lookup(name, HashName(name), static_cast<const char*>(text));
   return found >= 0 ? fEntries[found].value : ZU_NO_OFFSET;
 }
 
 bool ZuPNamesList::SetValue(const char* name, const void* text, unsigned int value)
 {
-  long found = Lookup(name != nullptr ? name : "", static_cast<const char*>(text));
+  if (name == nullptr)
+    name = "";
+  long found = Lookup(name, HashName(name), static_cast<const char*>(text));
   if (found < 0)
     return false;
   fEntries[found].value = value;
@@ -223,7 +236,9 @@ bool ZuPNamesList::SetValue(const char* name, const void* text, unsigned int val
 bool ZuPNamesList::Find(const char* name, const void* text, unsigned int* offset,
                         unsigned int* value)
 {
-  long found = Lookup(name != nullptr ? name : "", static_cast<const char*>(text));
+  if (name == nullptr)
+    name = "";
+  long found = Lookup(name, HashName(name), static_cast<const char*>(text));
   if (found < 0)
     return false;
   *offset = fEntries[found].offset;

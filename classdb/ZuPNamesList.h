@@ -29,6 +29,12 @@ public:
   // ZU_NO_OFFSET leaves the value of a name already there unchanged.
   // text must be the same buffer on every call.
   unsigned int AddName(const char* name, BMallocIO* text, unsigned int value);
+  // The same, with the name's HashName worked out beforehand (on any
+  // thread: it depends on the name alone).
+  unsigned int AddName(const char* name, uint32 hash, BMallocIO* text, unsigned int value);
+
+  // The hash the index keys a name by.
+  static uint32 HashName(const char* name);
 
   // Adds delta to every value that is not ZU_NO_OFFSET and is greater than
   // threshold (unsigned comparison).
@@ -54,14 +60,17 @@ private:
   bool Grow();
   void Sort(const char* text);
   // Index of the entry for name, or -1; builds the hash index if needed.
-  long Lookup(const char* name, const char* text);
-  void IndexEntry(unsigned int entry, const char* text);
+  long Lookup(const char* name, uint32 hash, const char* text);
+  void IndexEntry(unsigned int entry, uint32 hash);
   bool RebuildIndex(const char* text);
 
   unsigned int fCapacity;
   bool fSorted;
   BMallocIO* fText;     // the text given to AddName; not owned
-  uint32* fSlots;       // hash index: entry + 1, 0 for an empty slot
+  // Hash index: the name's hash in the high half, entry + 1 in the low
+  // half (0 for an empty slot), so that a probe compares names only when
+  // the hashes agree.
+  uint64* fSlots;
   unsigned int fSlotCount;  // a power of two, or 0 while there is no index
 };
 

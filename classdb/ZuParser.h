@@ -186,6 +186,7 @@ public:
     std::string members;
     std::string strings;
     std::string friends;
+    std::string extension;  // the class extension sub-chunk, when from a model
     unsigned baseCount = 0;
     unsigned friendCount = 0;
     unsigned memberCount = 0;
@@ -194,6 +195,7 @@ public:
       std::string RecordParts::*part;
       uint32 at;
       const std::string* name;  // in the model, which must outlive the parts
+      uint32 hash;              // of the name in the name table's index
     };
     std::vector<NameAt> names;
   };

@@ -483,7 +483,8 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
 
   zu_le::Encode16(&s.members[0], static_cast<uint16>(s.memberCount));
 
-  uint64 total = 40ull + s.info.size() + s.methods.size() + s.members.size() + s.strings.size();
+  uint64 total = 40ull + s.info.size() + s.methods.size() + s.members.size() + s.strings.size() +
+                 (model != nullptr ? s.extension.size() : 0);
   if (total > 0xFFFFFFFFull - fClassListEnd)
     return B_BAD_VALUE;  // more than a library file can address
   uint32 size = static_cast<uint32>(total);
@@ -511,8 +512,10 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
   if (model != nullptr) {
     // The extended rules add the class extension sub-chunk behind the
     // plain ones (plain readers pass over it) and key the record by the
-    // class's qualified name.
-    zu_ext::AppendClassExtension(*model, fRecord);
+    // class's qualified name. EncodeModel made the sub-chunk; the size
+    // above counts it.
+    if (!s.extension.empty())
+      memcpy(out, s.extension.data(), s.extension.size());
     return StoreClass(*model, fRecord);
   }
 
@@ -565,7 +568,7 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
     void Put8(uint8 value) { *p++ = static_cast<char>(value); }
   };
   auto putName = [&s](Writer& w, std::string RecordParts::*part, const std::string& name) {
-    s.names.push_back({part, w.At(), &name});
+    s.names.push_back({part, w.At(), &name, ZuPNamesList::HashName(name.c_str())});
     w.Put32(0);
   };
 
@@ -623,12 +626,13 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
     }
     s.memberCount += static_cast<unsigned>(members);
   }
+  zu_ext::AppendClassExtension(model, s.extension);
 }
 
 void ZuParser::ResolveNames(RecordParts& s)
 {
   for (const RecordParts::NameAt& name : s.names) {
-    uint32 offset = fNames.AddName(name.name->c_str(), &fNameText, ZU_NO_OFFSET);
+    uint32 offset = fNames.AddName(name.name->c_str(), name.hash, &fNameText, ZU_NO_OFFSET);
     zu_le::Encode32(&(s.*(name.part))[name.at], offset);
   }
   s.names.clear();
