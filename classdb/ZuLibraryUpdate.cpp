@@ -996,7 +996,23 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
   std::condition_variable readyChanged;
   std::condition_variable roomChanged;
   auto work = [&]() {
+    // The files this thread prepared and has not freed yet, in order. Each
+    // thread frees what it allocated once it is stored: memory handed back
+    // to the allocator of the thread that took it costs no lock that
+    // another thread holds.
+    std::vector<size_t> mine;
+    size_t freed = 0;
+    auto freeStored = [&]() {
+      const size_t stored = applied.load();
+      while (freed < mine.size() && mine[freed] < stored)
+        results[mine[freed++]] = Prepared();
+      if (freed == mine.size()) {
+        mine.clear();
+        freed = 0;
+      }
+    };
     for (;;) {
+      freeStored();
       size_t i = next.fetch_add(1);
       if (i >= n)
         return;
@@ -1008,11 +1024,9 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
       }
       if (stop.load())
         return;
-      // The file a window back is stored by now: its models are freed here
-      // rather than on the thread that stores.
-      if (i >= window)
-        results[i - window] = Prepared();
+      freeStored();
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
+      mine.push_back(i);
       ready[i].store(true);
       if (storerWaits.load()) {
         std::lock_guard<std::mutex> hold(lock);
