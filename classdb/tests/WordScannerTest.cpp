@@ -135,6 +135,9 @@ TEST(WordScanner, SkipsStopWhereTheRulesSay)
     {"unterminated comment in a block", Skip::Bracket, "a /* }", ""},
     {"unterminated string in a block", Skip::Bracket, "\" }", ""},
     {"block ends at the last byte", Skip::Bracket, "ab}", ""},
+    {"long runs between braces", Skip::Bracket, "abcdefghij { klmnopqrstu } vwxyz012}x", "x"},
+    {"brace at each place of a run", Skip::Bracket, "abcd{efg}hijk{l}mn{}opqr}x", "x"},
+    {"long run up to the end", Skip::Bracket, "abcdefghijklmnop", ""},
     {"body then declaration", Skip::Instruction, "inline int f() { return 1; } int x; y", " y"},
     {"semicolon in a string", Skip::Instruction, "a \";\" b; c", " c"},
     {"separator quote skips a literal", Skip::Instruction, "'\"' ; \" x; y", " y"},
@@ -163,6 +166,10 @@ TEST(WordScanner, LiteralRuleReadsLiteralsAsCxxDoes)
     {"name before a literal", "x'a' ;", {"N:x", "Q:'a'", "S:;"}},
     {"unterminated literal ends at the line", "don't\nx;", {"N:don", "Q:'t", "N:x", "S:;"}},
     {"continued literal", "\"a\\\nb\" ;", {"Q:\"a\\\nb\"", "S:;"}},
+    {"long literal with an escape late in it", "\"abcdefghijklm\\\"nopq'rs\" ;",
+     {"Q:\"abcdefghijklm\\\"nopq'rs\"", "S:;"}},
+    {"literal closing at the fourth byte of a run", "\"abcdefg\" x;", {"Q:\"abcdefg\"", "N:x", "S:;"}},
+    {"long unterminated literal ends at the line", "'abcdefghijkl\nx;", {"Q:'abcdefghijkl", "N:x", "S:;"}},
   };
   for (const WordCase& c : cases)
     EXPECT_EQ(Words(c.text, cxx), c.words) << c.name;
