@@ -792,7 +792,20 @@ void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known,
 
   int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (c.named) {
+    const int openError = errno;
+    // A source file met on the walk that cannot be opened is an error as
+    // much as a named one; its type comes from the path (an attribute that
+    // cannot be read either leaves the name to decide).
+    bool source = c.named;
+    if (!source) {
+      char value[256];
+      ssize_t length = getxattr(c.path.c_str(), kTypeAttribute, value, sizeof value);
+      if (length < 0 && errno == EACCES)
+        errno = ENODATA;
+      source = IsSourceType(c.path, value, length);
+    }
+    errno = openError;
+    if (source) {
       out->kind = Prepared::kProblem;
       out->problem = kCannotRead;
       out->status = b_status_from_errno(errno);

@@ -577,6 +577,50 @@ TEST_F(LibraryUpdate, PathsTooLongAreReportedAsErrors)
   EXPECT_EQ(update.GetCounts().files, 2u);  // the two headers at the top
 }
 
+// A header met on the walk that cannot be opened is an error of the scan,
+// like a named one, and keeps its classes. Permissions do not stop the
+// superuser: the updates run as nobody, in a child.
+int UpdatePastLockedHeader(const std::string& dir)
+{
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    return 2;
+  const std::string tree = dir + "/locked";
+  const std::string library = dir + "/locked.zul";
+  if (mkdir(tree.c_str(), 0755) != 0)
+    return 3;
+  WriteWhole(tree + "/Open.h", "class Open {};\n");
+  WriteWhole(tree + "/Shut.h", "class Shut {};\n");
+  struct Recorder : ZuLibraryUpdate::Reporter {
+    void Report(const ZuLibraryUpdate::Problem& problem) override
+    {
+      if (problem.kind == ZuLibraryUpdate::kCannotRead && problem.status == B_PERMISSION_DENIED)
+        unreadable.push_back(problem.path);
+    }
+    std::vector<std::string> unreadable;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && chmod((tree + "/Shut.h").c_str(), 0) != 0)
+      return 4;
+    Recorder recorder;
+    ZuLibraryUpdate update;
+    if (update.Begin(library.c_str(), 0, &recorder) != B_OK || update.ScanPath(tree.c_str(), 64) != B_OK ||
+        update.Commit() != B_OK)
+      return 5;
+    const std::vector<std::string> expected =
+      pass == 0 ? std::vector<std::string>{} : std::vector<std::string>{tree + "/Shut.h"};
+    if (recorder.unreadable != expected || update.GetCounts().failed != expected.size())
+      return 6 + pass;
+  }
+  Content content = Query(library);
+  return content.count("Open") == 1 && content.count("Shut") == 1 ? 0 : 8;
+}
+
+TEST_F(LibraryUpdate, UnreadableHeadersOnTheWalkAreErrorsAndKeepTheirClasses)
+{
+  ASSERT_EQ(chmod(fDir.c_str(), 0777), 0);
+  EXPECT_EXIT(_exit(UpdatePastLockedHeader(fDir)), ::testing::ExitedWithCode(0), "");
+}
+
 // The two extra chunks, byte for byte, laid out by hand.
 TEST(ScanTables, ByteLayout)
 {
