@@ -466,7 +466,7 @@ bool Analysis::Accessible(const Inherited& entry, const ClassInfo* from)
 }
 
 void Analysis::AddMembers(const ClassInfo* cls, const ClassInfo* from, const std::string& prefix, int group,
-                          bool scoped, CompletionList* list)
+                          bool scoped, size_t most, CompletionList* list)
 {
   // Through "Class::" the static members, and the others too from the
   // methods of the class and its descendants ("Base::Paint()").
@@ -496,7 +496,7 @@ void Analysis::AddMembers(const ClassInfo* cls, const ClassInfo* from, const std
     }
     if (!StartsWith(item.label, prefix))
       continue;
-    if (list->items.size() >= kMaxItems) {
+    if (list->items.size() >= most) {
       list->incomplete = true;
       return;
     }
@@ -505,7 +505,8 @@ void Analysis::AddMembers(const ClassInfo* cls, const ClassInfo* from, const std
   }
 }
 
-void Analysis::AddClasses(const std::string& scope, const std::string& prefix, int group, CompletionList* list)
+void Analysis::AddClasses(const std::string& scope, const std::string& prefix, int group, size_t most,
+                          CompletionList* list)
 {
   std::set<std::string> seen;
   for (const CompletionItem& item : list->items)
@@ -525,7 +526,7 @@ void Analysis::AddClasses(const std::string& scope, const std::string& prefix, i
     }
     if (label.find('<') != std::string::npos || !StartsWith(label, prefix) || !seen.insert(label).second)
       continue;
-    if (list->items.size() >= kMaxItems) {
+    if (list->items.size() >= most) {
       list->incomplete = true;
       return;
     }
@@ -570,7 +571,7 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       return list;
     const ClassInfo* cls = Resolve(steps);
     if (cls != nullptr)
-      AddMembers(cls, enclosing, prefix, 1, false, &list);
+      AddMembers(cls, enclosing, prefix, 1, false, kMaxMemberItems, &list);
   } else if (op == "::") {
     std::vector<Step> steps;
     if (!ChainBefore(text, before - 2, &steps))
@@ -580,7 +581,7 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       qualifier += (qualifier.empty() ? "" : "::") + step.name;
     const ClassInfo* cls = Resolve(steps);
     if (cls != nullptr) {
-      AddMembers(cls, enclosing, prefix, 1, true, &list);
+      AddMembers(cls, enclosing, prefix, 1, true, kMaxMemberItems, &list);
       for (const NestedInfo& nested : cls->nested) {
         if (!StartsWith(nested.name, prefix) || (nested.zone != kPublic && nested.zone != 0 && enclosing == nullptr))
           continue;
@@ -595,7 +596,7 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       qualifier = cls->name;
     }
     // Nested classes and the classes of a namespace.
-    AddClasses(qualifier, prefix, 2, &list);
+    AddClasses(qualifier, prefix, 2, kMaxMemberItems, &list);
   } else {
     // A plain word: the visible variables, the enclosing class's members,
     // and class names.
@@ -616,9 +617,9 @@ CompletionList Analysis::Complete(const std::string& text, size_t offset)
       list.items.push_back(std::move(item));
     }
     if (enclosing != nullptr)
-      AddMembers(enclosing, enclosing, prefix, 1, false, &list);
+      AddMembers(enclosing, enclosing, prefix, 1, false, kMaxItems, &list);
     if (!prefix.empty())
-      AddClasses("", prefix, 3, &list);
+      AddClasses("", prefix, 3, kMaxItems, &list);
   }
   return list;
 }

@@ -68,6 +68,10 @@ struct SignatureHelp {
 // Most items a completion list carries; a longer one is marked incomplete,
 // and clients ask again as more of the word is typed.
 const size_t kMaxItems = 100;
+// Most items of a list after ".", "->" or "::": the members of one class
+// and its bases, which the client filters as the word is typed. Cut at
+// kMaxItems, a toolkit class's list would lose the members of its bases.
+const size_t kMaxMemberItems = 2000;
 
 class Analysis {
 public:
@@ -109,8 +113,8 @@ private:
   bool FindMember(const ClassInfo* cls, const std::string& name, bool preferMethod, Inherited* found);
   bool Accessible(const Inherited& entry, const ClassInfo* from);
   void AddMembers(const ClassInfo* cls, const ClassInfo* from, const std::string& prefix, int group,
-                  bool scoped, CompletionList* list);
-  void AddClasses(const std::string& scope, const std::string& prefix, int group, CompletionList* list);
+                  bool scoped, size_t most, CompletionList* list);
+  void AddClasses(const std::string& scope, const std::string& prefix, int group, size_t most, CompletionList* list);
   // Parses the text up to offset; false when the offset lies past the text.
   bool ParseTo(const std::string& text, size_t offset);
 

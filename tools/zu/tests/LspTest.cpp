@@ -331,6 +331,37 @@ TEST_F(LspTest, CompletionAfterArrowListsInheritedMembersAcrossLibraries)
   EXPECT_EQ(ItemNamed(answer, "fPainter")->at("kind"), 5);
 }
 
+TEST_F(LspTest, CompletionAfterArrowListsEveryMemberOfALongChain)
+{
+  // A toolkit's classes have hundreds of members along their chain; the
+  // bases' ones come last and must not be cut off.
+  std::string root = fCache + "-chain";
+  std::string command = "rm -rf '" + root + "' && mkdir -p '" + root + "/include'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  const int kBaseMethods = 150;
+  std::string header = "class Base {\npublic:\n";
+  for (int i = 0; i < kBaseMethods; ++i)
+    header += "  void Step" + std::to_string(i) + "(int);\n";
+  header += "};\nclass Derived : public Base {\npublic:\n  void Own();\n};\n";
+  std::ofstream(root + "/include/Chain.h") << header;
+  {
+    Client client(fCache);
+    client.Initialize({{"rootUri", "file://" + root}});
+    ASSERT_TRUE(client.WaitForScans(1));
+    std::string uri = "file://" + root + "/main.cpp";
+    client.Open(uri, "#include \"Chain.h\"\nvoid Use(Derived* d) {\n  d->\n}\n");
+    Json answer = client.Request("textDocument/completion",
+                                 {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 2}, {"character", 5}}}});
+    std::vector<std::string> labels = Labels(answer);
+    EXPECT_EQ(answer["result"]["isIncomplete"], false);
+    EXPECT_EQ(labels.size(), kBaseMethods + 1u) << answer.dump();
+    for (const char* expected : {"Own", "Step0", "Step149"})
+      EXPECT_TRUE(Has(labels, expected)) << expected;
+  }
+  command = "rm -rf '" + root + "'";
+  EXPECT_EQ(system(command.c_str()), 0);
+}
+
 std::string RunShell(const std::string& command, int* status)
 {
   std::string out;
