@@ -454,6 +454,9 @@ void Server::HandleMessage(const Json& message)
       }
       return;
     }
+    // A response is never answered, not even one to no request of ours.
+    if (hasId && (message.contains("result") || message.contains("error")))
+      return;
     if (hasId)
       ReplyError(id, kInvalidRequest, "a request needs a method");
     else

@@ -666,6 +666,8 @@ TEST_F(LspTest, MalformedInputGetsAnErrorOrNothingAndTheServerGoesOn)
       {"not an object", Frame("[1, 2]"), -32600},
       {"an id of the wrong type", Frame(R"({"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"})"), -32600},
       {"no method", Frame(R"({"jsonrpc":"2.0","id":7})"), -32600},
+      {"a response to no request of ours", Frame(R"({"jsonrpc":"2.0","id":77,"result":null})"), kNoAnswer},
+      {"an error response", Frame(R"({"jsonrpc":"2.0","id":78,"error":{"code":-1,"message":"no"}})"), kNoAnswer},
       {"unknown method", Frame(R"({"jsonrpc":"2.0","id":8,"method":"no/such"})"), -32601},
       {"unknown notification", Frame(R"({"jsonrpc":"2.0","method":"no/such"})"), kNoAnswer},
       {"parameters of the wrong shape",
