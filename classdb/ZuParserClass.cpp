@@ -471,43 +471,60 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
 {
   s.info[10] = static_cast<char>(s.baseCount);
   s.info[11] = static_cast<char>(s.friendCount);
-  s.info.append(s.friends);
-
-  uint32 header = ZU_NO_OFFSET;
-  if (path != nullptr)
-    header = AppendString(s.strings, path, strlen(path));
-  else if (s.stored.hasKeptPath)
-    header = AppendString(s.strings, s.stored.keptPath);
-  Append32(s.info, header);
-  Append32(s.info, path != nullptr ? static_cast<uint32>(time) : 0);
-
   zu_le::Encode16(&s.members[0], static_cast<uint16>(s.memberCount));
 
-  uint64 total = 40ull + s.info.size() + s.methods.size() + s.members.size() + s.strings.size() +
+  // The record is sized once and each piece copied into place; the parts
+  // themselves do not grow. The INFO data end with the friends, the offset
+  // of the header path and the time; the path ends the strings.
+  const char* headerText = nullptr;
+  size_t headerLength = 0;
+  if (path != nullptr) {
+    headerText = path;
+    headerLength = strlen(path);
+  } else if (s.stored.hasKeptPath) {
+    headerText = s.stored.keptPath.data();
+    headerLength = strnlen(headerText, s.stored.keptPath.size());
+  }
+  const uint32 header = headerText != nullptr ? static_cast<uint32>(s.strings.size()) : ZU_NO_OFFSET;
+  const size_t infoSize = s.info.size() + s.friends.size() + 8;
+  const size_t stringsSize = s.strings.size() + (headerText != nullptr ? headerLength + 1 : 0);
+
+  uint64 total = 40ull + infoSize + s.methods.size() + s.members.size() + stringsSize +
                  (model != nullptr ? s.extension.size() : 0);
   if (total > 0xFFFFFFFFull - fClassListEnd)
     return B_BAD_VALUE;  // more than a library file can address
   uint32 size = static_cast<uint32>(total);
 
-  // The record is sized once and each sub-chunk copied into place.
   fRecord.resize(size);
   char* out = &fRecord[0];
+  auto chunk = [&out](uint32 id, size_t length) {
+    zu_le::Encode32(out, id);
+    zu_le::Encode32(out + 4, static_cast<uint32>(length + ZU_CHUNK_HEADER_SIZE));
+    out += ZU_CHUNK_HEADER_SIZE;
+  };
+  auto put = [&out](const char* bytes, size_t length) {
+    if (length > 0)
+      memcpy(out, bytes, length);
+    out += length;
+  };
   zu_le::Encode32(out, ZU_CHUNK_CLASS);
   zu_le::Encode32(out + 4, size);
   out += ZU_CHUNK_HEADER_SIZE;
-  const std::pair<uint32, const std::string*> parts[] = {
-    {ZU_CHUNK_INFO, &s.info},
-    {ZU_CHUNK_METHODS, &s.methods},
-    {ZU_CHUNK_MEMBERS, &s.members},
-    {ZU_CHUNK_STRINGS, &s.strings},
-  };
-  for (const auto& part : parts) {
-    zu_le::Encode32(out, part.first);
-    zu_le::Encode32(out + 4, static_cast<uint32>(part.second->size() + ZU_CHUNK_HEADER_SIZE));
-    out += ZU_CHUNK_HEADER_SIZE;
-    if (!part.second->empty())
-      memcpy(out, part.second->data(), part.second->size());
-    out += part.second->size();
+  chunk(ZU_CHUNK_INFO, infoSize);
+  put(s.info.data(), s.info.size());
+  put(s.friends.data(), s.friends.size());
+  zu_le::Encode32(out, header);
+  zu_le::Encode32(out + 4, path != nullptr ? static_cast<uint32>(time) : 0);
+  out += 8;
+  chunk(ZU_CHUNK_METHODS, s.methods.size());
+  put(s.methods.data(), s.methods.size());
+  chunk(ZU_CHUNK_MEMBERS, s.members.size());
+  put(s.members.data(), s.members.size());
+  chunk(ZU_CHUNK_STRINGS, stringsSize);
+  put(s.strings.data(), s.strings.size());
+  if (headerText != nullptr) {
+    put(headerText, headerLength);
+    *out++ = '\0';
   }
   if (model != nullptr) {
     // The extended rules add the class extension sub-chunk behind the
