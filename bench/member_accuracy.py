@@ -5,7 +5,9 @@ headers spell them out, against libclang.
     /usr/bin/python3 bench/member_accuracy.py [--zu ZU] [--strict] [--kinds class,struct]
                                               [--jobs N] [--show N] [TREE...]
 
-TREE is one of the names below (default: fltk wx bullet tinyxml). Each tree
+TREE is one of the names below (default: fltk wx bullet tinyxml; also
+gtest, gmock, benchmark, nlohmann, llvm for ADT and Support, llvmir for IR
+and Support). Each tree
 is scanned into a new library with `zu scan` (extended rules, or the plain
 ones with --strict) and the records are read back from the library file
 (docs/file-format.md). The truth comes from libclang (Debian's
@@ -28,8 +30,20 @@ Reported per tree:
   signature the share of matched methods (paired by name and order) whose
             return type, argument count, argument names, argument types and
             default values agree
+  missing   classes without a record
+  qualified the share of classes whose record holds their qualified name
+            (inline namespaces left out, as lookups see through them); a
+            namespace that a macro opens is not seen, and its classes are
+            then matched by the tail of their names
   lines     the share of matched methods, members and classes whose line
-            agrees, when the library holds lines (needs the class extension)
+            agrees, when the library holds lines (read from the class
+            extension)
+  qualifiers the share of matched methods and members whose qualifiers
+            agree: for a method const, static, pure, `= delete`,
+            `= default`, override, final, noexcept, the reference kind of
+            its return and of each argument; for a member static, its
+            reference kind and its bit width (libclang's reading, and for
+            what stands behind the parameter list the header's text)
 
 Types are compared as the scanner stores them: the type name without cv
 words, references and pointers (`const std::string&` is `std::string`),
@@ -69,6 +83,11 @@ TREES = {
     "gtest": (["/usr/include/gtest"], ["-I/usr/include"]),
     "llvm": (["/usr/lib/llvm-14/include/llvm/ADT", "/usr/lib/llvm-14/include/llvm/Support"],
              ["-I/usr/lib/llvm-14/include"]),
+    "gmock": (["/usr/include/gmock"], ["-I/usr/include"]),
+    "benchmark": (["/usr/include/benchmark"], ["-I/usr/include"]),
+    "nlohmann": (["/usr/include/nlohmann"], ["-I/usr/include"]),
+    "llvmir": (["/usr/lib/llvm-14/include/llvm/IR", "/usr/lib/llvm-14/include/llvm/Support"],
+               ["-I/usr/lib/llvm-14/include"]),
 }
 HEADER_ENDINGS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".H")
 
@@ -135,6 +154,7 @@ def read_library(path):
         qualified = name(real).replace(" ", "") if real != 0xFFFFFFFF else cls_name
         nf, nr = data[info + 10], data[info + 11]
         header = string(struct.unpack_from("<I", data, info + 12 + 4 * (nf + nr))[0])
+        ext = read_extension(data, sub.get(cid("ZuXC")))
         methods = []
         mb, ms = sub[cid("METS")]
         for _, b, _s in chunks(data, mb, ms):
@@ -146,22 +166,72 @@ def read_library(path):
                 t, n, d = struct.unpack_from("<III", data, a)
                 args.append({"type": name(t), "name": string(n), "default": string(d),
                              "ptr": data[a + 12], "const": bool(data[a + 13] & 1)})
+            entry = ext["methods"][len(methods)] if len(methods) < len(ext["methods"]) else None
             methods.append({"name": string(mname), "type": name(rtype), "ptr": ptr,
-                            "const": bool(flags & 1), "args": args, "line": None})
+                            "const": bool(flags & 1), "args": args,
+                            "line": entry[0] if entry else None,
+                            "qualifiers": entry[1] if entry else None})
         members = []
         vb, _ = sub[cid("MVRS")]
         count = struct.unpack_from("<H", data, vb)[0]
         for k in range(count):
             r = vb + 4 + 12 * k
             t, n = struct.unpack_from("<II", data, r)
+            entry = ext["members"][k] if k < len(ext["members"]) else None
             if n != 0xFFFFFFFF:
-                members.append({"name": string(n), "type": name(t), "line": None})
+                members.append({"name": string(n), "type": name(t),
+                                "line": entry[0] if entry else None,
+                                "qualifiers": entry[1] if entry else None})
         header = os.path.realpath(header) if header else header
-        record = {"methods": methods, "members": members, "line": None,
+        record = {"methods": methods, "members": members, "line": ext["line"],
                   "name": name(real) if real != 0xFFFFFFFF else cls_name, "header": header}
+        record["qualified"] = qualified
         records[(qualified, header)] = record
+        records.setdefault(("header", header), []).append(record)
         records.setdefault(("", (strip_arguments(qualified), header)), []).append(record)
     return records
+
+
+def read_extension(data, span):
+    """Lines and qualifiers from a record's class extension (ZuXC), by
+    position: method entries give (line, qualifier tuple), member entries
+    the same; without the extension every list is empty."""
+    none = {"line": None, "methods": [], "members": []}
+    if span is None or span[1] - span[0] < 24:
+        return none
+    at, stop = span
+    line, _, nm, na, nv, _ = struct.unpack_from("<IIIIII", data, at)
+    pos = at + 24
+    if pos + 8 * nm + na + 8 * nv > stop:
+        return none
+    methods, refs = [], []
+    for k in range(nm):
+        mline, quals, ref, nargs = struct.unpack_from("<IHBB", data, pos + 8 * k)
+        methods.append([mline, quals, ref, nargs])
+    arg_refs = list(data[pos + 8 * nm:pos + 8 * nm + na])
+    first = 0
+    for entry in methods:
+        refs.append(tuple(arg_refs[first:first + entry[3]]))
+        first += entry[3]
+    pos += 8 * nm + na
+    members = []
+    for k in range(nv):
+        vline, quals, ref, width = struct.unpack_from("<IHBB", data, pos + 8 * k)
+        members.append((vline or None, member_qualifiers(quals, ref, width)))
+    return {"line": line or None, "members": members,
+            "methods": [(m[0] or None, method_qualifiers(m[1], m[2], r)) for m, r in zip(methods, refs)]}
+
+
+METHOD_BITS = (("const", 0x1), ("static", 0x2), ("pure", 0x4), ("delete", 0x8), ("default", 0x10),
+               ("override", 0x20), ("final", 0x40), ("noexcept", 0x80))
+
+
+def method_qualifiers(quals, ref, arg_refs):
+    return tuple(sorted(n for n, bit in METHOD_BITS if quals & bit)) + (("ref", ref), ("args", arg_refs))
+
+
+def member_qualifiers(quals, ref, width):
+    return (bool(quals & 1), ref, width if quals & 0x10 else None)
 
 
 def strip_arguments(name):
@@ -175,13 +245,19 @@ def strip_arguments(name):
     return "".join(out).replace(" ", "")
 
 
+def inline_namespace(cursor):
+    """An inline namespace is left out of a qualified name, as lookups see
+    through it."""
+    return cursor.kind == ci.CursorKind.NAMESPACE and bool(ci.conf.lib.clang_Cursor_isInlineNamespace(cursor))
+
+
 def qualified_of(cursor):
     """The qualified name, with a specialisation's arguments as libclang
     prints them; without white space."""
     parts = []
     while cursor is not None and cursor.kind != ci.CursorKind.TRANSLATION_UNIT:
         if cursor.kind in CLASS_KINDS or cursor.kind == ci.CursorKind.NAMESPACE:
-            if cursor.spelling:
+            if cursor.spelling and not inline_namespace(cursor):
                 special = cursor.kind == ci.CursorKind.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION or (
                     cursor.kind in (ci.CursorKind.CLASS_DECL, ci.CursorKind.STRUCT_DECL) and
                     cursor.displayname != cursor.spelling)
@@ -201,7 +277,17 @@ def pick(records, cls):
     key = (strip_arguments(cls["qualified"]), cls["header"])
     candidates = records.get(("", key), [])
     if not candidates:
-        return records.get((cls["name"], cls["header"]))
+        # A namespace that a macro opens is not seen by the scanner: the
+        # record's name is then a tail of the qualified name.
+        written = strip_ws(cls["qualified"])
+        tails = [r for r in records.get(("header", cls["header"]), [])
+                 if written.endswith("::" + strip_ws(r["qualified"]))] or \
+            [r for r in records.get(("header", cls["header"]), [])
+             if key[0].endswith("::" + strip_arguments(r["qualified"]))]
+        if tails:
+            candidates = tails
+        else:
+            return records.get((cls["name"], cls["header"]))
     want = [m["name"] for m in cls["methods"] + cls["members"]]
 
     def likeness(record):
@@ -301,6 +387,21 @@ class Source:
         plain = re.sub(r"<.*", "", name)
         return written == plain or (name.startswith("operator") and written == "operator")
 
+    def written_operator(self, offset):
+        """A conversion's name as written (libclang spells the template
+        parameters of its type by their positions)."""
+        text = self.data[offset:offset + 400].decode("latin-1")
+        if not text.startswith("operator"):
+            return None
+        depth = 0
+        for k in range(len("operator"), len(text)):
+            c = text[k]
+            if c == "(" and depth == 0:
+                return "operator " + re.sub(r"\s+", " ", text[len("operator"):k]).strip()
+            depth += c in "<("
+            depth -= c in ">)"
+        return None
+
     def written_type(self, tokens):
         """The words of a type as written, without macro words and their calls
         (unless a macro word is all there is: a macro that names a type)."""
@@ -344,13 +445,18 @@ def method_truth(src, cursor, cls_name):
     if name.startswith("operator") and re.match(r"operator[A-Za-z_]", name):
         name = "operator " + name[len("operator"):]  # a conversion or new/delete
         name = re.sub(r"\s+", " ", cursor.spelling)
+    if cursor.kind == ci.CursorKind.FUNCTION_TEMPLATE and re.sub(r"<.*", "", name) in (cls_name, "~" + cls_name):
+        name = re.sub(r"<.*", "", name)
+    if name.startswith("operator") and "type-parameter-" in name:
+        name = src.written_operator(cursor.location.offset) or name
     tokens = list(cursor.get_tokens())
     name_at = cursor.location.offset
     head = [t for t in tokens if t.extent.start.offset < name_at]
     ctor = cursor.kind in (ci.CursorKind.CONSTRUCTOR, ci.CursorKind.DESTRUCTOR) or \
         (cursor.kind == ci.CursorKind.FUNCTION_TEMPLATE and re.sub(r"<.*", "", cursor.spelling) in
          (cls_name, "~" + cls_name))
-    conversion = cursor.kind == ci.CursorKind.CONVERSION_FUNCTION
+    conversion = cursor.kind == ci.CursorKind.CONVERSION_FUNCTION or (
+        cursor.kind == ci.CursorKind.FUNCTION_TEMPLATE and re.match(r"operator (?!(new|delete)\b)", name))
     returns = set()
     # A type that a macro spells has its extent where the macro is defined:
     # then only libclang's spelling of it is used.
@@ -405,7 +511,79 @@ def method_truth(src, cursor, cls_name):
         if len(written_parms) == len(parms):
             types.add(type_key(src.written_type(written)))
         args.append({"name": parm.spelling, "types": types, "default": default})
-    return {"name": name, "returns": returns, "args": args, "line": cursor.location.line}
+    return {"name": name, "returns": returns, "args": args, "line": cursor.location.line,
+            "qualifiers": method_truth_qualifiers(src, cursor, name, parms)}
+
+
+REFERENCE_KINDS = {ci.TypeKind.LVALUEREFERENCE: 1, ci.TypeKind.RVALUEREFERENCE: 2}
+
+
+def reference_of(type_):
+    """The reference kind of a type; a dependent one (a template's `T&&`
+    or a pack) only has its spelling."""
+    if type_.kind in REFERENCE_KINDS:
+        return REFERENCE_KINDS[type_.kind]
+    spelled = type_.spelling.rstrip(" .")
+    return 2 if spelled.endswith("&&") else 1 if spelled.endswith("&") else 0
+
+
+def tail_words(src, offset, name):
+    """`noexcept`, `= delete`, `= default` and `= 0` as written behind the
+    parameter list of the method whose name starts at offset (libclang's
+    extent of a member template with a trailing return type can end at its
+    name, so the header's text is read)."""
+    text = src.data[offset:offset + 4000].decode("latin-1")
+    tokens = re.findall(r"//[^\n]*|/\*.*?\*/|[A-Za-z_][A-Za-z_0-9]*|\d+|::|\S", text, re.S)
+    k = 0
+    if name.startswith("operator()"):
+        while k < len(tokens) and tokens[k] != ")":
+            k += 1
+        k += 1
+    while k < len(tokens) and tokens[k] != "(":
+        k += 1
+    words, depth = set(), 0
+    for j in range(k, len(tokens)):
+        t = tokens[j]
+        if t.startswith("//") or t.startswith("/*"):
+            continue
+        depth += t in ("(", "[")
+        depth -= t in (")", "]")
+        if depth == 0 and j > k and t in ("{", ";", ":"):
+            break
+        if depth == 0 and t == "noexcept":
+            words.add("noexcept")
+        if depth == 0 and t == "=" and j + 1 < len(tokens):
+            words.add({"delete": "delete", "default": "default", "0": "pure"}.get(tokens[j + 1], ""))
+    words.discard("")
+    return words
+
+
+def method_truth_qualifiers(src, cursor, name, parms):
+    """The qualifiers of a method as libclang reads them, and those behind
+    its parameter list as written."""
+    words = tail_words(src, cursor.location.offset, name)
+    if cursor.is_const_method():
+        words.add("const")
+    if cursor.is_static_method():
+        words.add("static")
+    if cursor.is_pure_virtual_method():
+        words.add("pure")
+    for child in cursor.get_children():
+        if child.kind == ci.CursorKind.CXX_OVERRIDE_ATTR:
+            words.add("override")
+        elif child.kind == ci.CursorKind.CXX_FINAL_ATTR:
+            words.add("final")
+    ref = 0
+    if cursor.kind not in (ci.CursorKind.CONSTRUCTOR, ci.CursorKind.DESTRUCTOR):
+        ref = reference_of(cursor.result_type)
+    arg_refs = tuple(reference_of(p.type) for p in parms)
+    return tuple(sorted(words)) + (("ref", ref), ("args", arg_refs))
+
+
+def member_truth_qualifiers(cursor):
+    width = cursor.get_bitfield_width() if cursor.kind == ci.CursorKind.FIELD_DECL and \
+        cursor.is_bitfield() else None
+    return (cursor.kind == ci.CursorKind.VAR_DECL, reference_of(cursor.type), width)
 
 
 def classes_of(path, args, keywords):
@@ -444,7 +622,8 @@ def classes_of(path, args, keywords):
                 if child.kind in METHOD_KINDS:
                     methods.append(method_truth(src, child, cursor.spelling))
                 elif child.kind in MEMBER_KINDS:
-                    members.append({"name": child.spelling, "line": child.location.line})
+                    members.append({"name": child.spelling, "line": child.location.line,
+                                    "qualifiers": member_truth_qualifiers(child)})
             found.append({"name": cursor.spelling, "qualified": qualified_of(cursor),
                           "header": os.path.realpath(path), "line": cursor.location.line,
                           "methods": methods, "members": members})
@@ -485,7 +664,7 @@ def signature_right(truth, record):
 
 def compare(classes, records, show):
     totals = {"classes": 0, "right": 0, "exact": 0, "missing": 0, "methods": 0, "signatures": 0,
-              "lined": 0, "lines": 0}
+              "lined": 0, "lines": 0, "qualified": 0, "qualifiers": 0, "named": 0}
     shown = 0
     for cls in classes:
         totals["classes"] += 1
@@ -493,6 +672,8 @@ def compare(classes, records, show):
         if record is None:
             totals["missing"] += 1
             continue
+        totals["named"] += record["qualified"] == cls["qualified"] or \
+            strip_arguments(record["qualified"]) == strip_arguments(cls["qualified"])
         names_right = True
         all_signatures = True
         for key in ("methods", "members"):
@@ -514,6 +695,18 @@ def compare(classes, records, show):
                     if r.get("line") is not None:
                         totals["lined"] += 1
                         totals["lines"] += r["line"] == t["line"]
+                        if r["line"] != t["line"] and shown < show:
+                            shown += 1
+                            print("  %s::%s line: want %s have %s" % (cls["qualified"], t["name"],
+                                                                     t["line"], r["line"]))
+                    if r.get("qualifiers") is not None:
+                        totals["qualified"] += 1
+                        if r["qualifiers"] == t["qualifiers"]:
+                            totals["qualifiers"] += 1
+                        elif shown < show:
+                            shown += 1
+                            print("  %s::%s qualifiers: want %s\n%s have %s" % (
+                                cls["qualified"], t["name"], t["qualifiers"], " " * 4, r["qualifiers"]))
                     if key != "methods":
                         continue
                     totals["methods"] += 1
@@ -528,6 +721,9 @@ def compare(classes, records, show):
         if record.get("line") is not None:
             totals["lined"] += 1
             totals["lines"] += record["line"] == cls["line"]
+            if record["line"] != cls["line"] and shown < show:
+                shown += 1
+                print("  %s line: want %s have %s" % (cls["qualified"], cls["line"], record["line"]))
         totals["right"] += names_right
         totals["exact"] += names_right and all_signatures
     return totals
@@ -541,7 +737,8 @@ def main():
     parser.add_argument("--kinds", default="class")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--show", type=int, default=0, help="print the first N differences")
-    parser.add_argument("--lines", action="store_true", help="compare lines through zu show --json")
+    parser.add_argument("--lines", action="store_true",
+                        help="take lines from zu show --json instead of the library file")
     options = parser.parse_args()
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     zu = options.zu or os.path.join(here, "build", "tools", "zu", "zu")
@@ -549,8 +746,8 @@ def main():
         sys.exit("member_accuracy: no zu at %s (give --zu)" % zu)
     keywords = set(options.kinds.split(","))
     pool = multiprocessing.Pool(options.jobs)
-    print("%-8s %7s %8s %8s %8s %9s %8s" % ("tree", "classes", "right", "exact", "missing",
-                                           "signature", "lines"))
+    print("%-9s %7s %8s %8s %8s %9s %9s %8s %10s" % ("tree", "classes", "right", "exact", "missing",
+                                                     "qualified", "signature", "lines", "qualifiers"))
     for tree in options.trees:
         roots, args = TREES[tree]
         with tempfile.TemporaryDirectory() as work:
@@ -565,10 +762,12 @@ def main():
             classes += found
         t = compare(classes, records, options.show)
         n = max(1, t["classes"])
-        print("%-8s %7d %7.1f%% %7.1f%% %8d %8.1f%% %8s" % (
+        print("%-9s %7d %7.1f%% %7.1f%% %8d %8.1f%% %8.1f%% %8s %10s" % (
             tree, t["classes"], 100.0 * t["right"] / n, 100.0 * t["exact"] / n, t["missing"],
+            100.0 * t["named"] / n,
             100.0 * t["signatures"] / max(1, t["methods"]),
-            "%.1f%%" % (100.0 * t["lines"] / t["lined"]) if t["lined"] else "-"))
+            "%.1f%%" % (100.0 * t["lines"] / t["lined"]) if t["lined"] else "-",
+            "%.1f%%" % (100.0 * t["qualifiers"] / t["qualified"]) if t["qualified"] else "-"))
         sys.stdout.flush()
 
 

@@ -5,7 +5,8 @@
 #   bench/member_accuracy.sh [BUILD_DIR] [TREE...]
 #
 # BUILD_DIR holds tools/zu/zu (default build, built here when missing).
-# TREE is fltk, wx, bullet, tinyxml (the default set), gtest or llvm; see
+# TREE is fltk, wx, bullet, tinyxml (the default set), gtest, gmock, benchmark,
+# nlohmann, llvm or llvmir; see
 # bench/member_accuracy.py for what is compared.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)

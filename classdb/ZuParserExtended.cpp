@@ -274,7 +274,8 @@ private:
   size_t SkipDecorations(size_t i, size_t stop) const;
   size_t ReadType(size_t i, size_t stop, TypeRead* type) const;
   size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
-  size_t ReadOperatorName(size_t i, size_t stop, std::string* name) const;
+  size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
+                          uint8* conversionReference = nullptr) const;
   void ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open);
   void ReadParameter(size_t first, size_t last, ZuMethodModel& method) const;
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
@@ -1373,7 +1374,8 @@ size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
   return i;
 }
 
-size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name) const
+size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name,
+                                    uint8* conversionReference) const
 {
   // i stands on "operator": the whole name, up to its parameter list.
   *name = "operator";
@@ -1418,12 +1420,19 @@ size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name) co
   if (type.isConst)
     text += "const ";
   text += type.text;
+  // A conversion to a reference returns that reference.
+  uint8 reference = ZU_REF_NONE;
   for (; k < stop && (fWords[k].IsSep('*') || fWords[k].IsSep('&') || fWords[k].Is("const")); ++k) {
     if (fWords[k].Is("const"))
       text += " const";
     else
       text.append(fWords[k].p, fWords[k].length);
+    if (fWords[k].IsSep('&'))
+      reference = reference == ZU_REF_LVALUE && fWords[k - 1].p + 1 == fWords[k].p ? ZU_REF_RVALUE
+                                                                                   : ZU_REF_LVALUE;
   }
+  if (conversionReference != nullptr)
+    *conversionReference = reference;
   *name += text;
   return k;
 }
@@ -1594,7 +1603,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (head.Is("operator")) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(head.p);
-      size_t open = ReadOperatorName(i, stop, &method.name);
+      size_t open = ReadOperatorName(i, stop, &method.name, &method.returnReference);
       if (open < stop && fWords[open].IsSep('('))
         ReadMethod(c, method, open);
       return;
@@ -1775,6 +1784,11 @@ void Recognizer::ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open)
     method.arguments.clear();
   if (close < stop)
     ReadMethodTail(close + 1, stop, method);
+  // A class's own allocation functions are static whether written so or not.
+  if ((method.qualifiers & ZU_METHOD_OPERATOR) &&
+      (method.name == "operator new" || method.name == "operator new[]" ||
+       method.name == "operator delete" || method.name == "operator delete[]"))
+    method.qualifiers |= ZU_METHOD_STATIC;
   if (c.model->methods.size() < zu_layout::kMaxMembers)
     c.model->methods.push_back(std::move(method));
 }

@@ -231,8 +231,13 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "C& operator*=(int k) { return *this; }\nint after;\n",
      "M2 C&|operator=(const C& o) q1000\nM3 bool|operator==(const C& ) q1001\n"
      "M4 int&|operator[](int i) q1000\nM5 void|operator()() q1000\n"
-     "M6 |operator double*() q1001\nM7 void*|operator new(size_t n) q1000\n"
+     "M6 |operator double*() q1001\nM7 void*|operator new(size_t n) q1002\n"
      "M8 C&|operator*=(int k) q1000\nV9 int|after\n"},
+    {"conversions to references return them; allocation functions are static",
+     "operator const double&() const;\noperator T&&();\nvoid operator delete[](void* p);\n"
+     "operator new_handler();\n",
+     "M2 &|operator const double&() q1001\nM3 &&|operator T&&() q1000\n"
+     "M4 void|operator delete[](void* p) q1002\nM5 |operator new_handler() q1000\n"},
     {"types are one unit; decorations are dropped",
      "std::unique_ptr<Target> target;\nunsigned long long m_start;\nunsigned x;\nmutable volatile int m;\n"
      "SIMD_FORCE_INLINE void setMax(const btVector3& v);\n[[nodiscard]] LLVM_NODISCARD bool empty() const;\n"
