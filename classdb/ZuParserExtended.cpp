@@ -1837,14 +1837,20 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
       break;
     }
     if (t.IsSep('(')) {
-      // A function pointer parameter: "(*name)(...)".
+      // A function pointer parameter "(*name)(...)", or a reference to an
+      // array "(&name)[N]", whose bounds count as pointers.
       size_t close = Matching(k, equals);
       for (size_t j = k + 1; j < close; ++j) {
         if (fWords[j].IsSep('*'))
           d.AddPointer();
+        else if (fWords[j].IsSep('&'))
+          d.reference = d.reference == ZU_REF_LVALUE && fWords[j - 1].p + 1 == fWords[j].p
+                            ? ZU_REF_RVALUE : ZU_REF_LVALUE;
         else if (!fWords[j].sep && !fWords[j].Is("const"))
           argument.name = fWords[j].Text();
       }
+      for (size_t j = close + 1; j < equals && fWords[j].IsSep('['); j = Matching(j, equals) + 1)
+        d.AddPointer();
       break;
     }
     if (t.IsSep('[')) {
