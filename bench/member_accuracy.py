@@ -288,6 +288,12 @@ def pick(records, cls):
             candidates = tails
         else:
             return records.get((cls["name"], cls["header"]))
+    # A specialisation's arguments as both spell them, without namespace
+    # qualifiers ("llvm::StringRef" is "StringRef", "unsigned int" "unsigned").
+    bare = lambda q: re.sub(r"\bunsignedint\b", "unsigned",
+                            re.sub(r"[A-Za-z_][A-Za-z_0-9]*::", "", strip_ws(q)))
+    same = [r for r in candidates if bare(r["qualified"]) == bare(cls["qualified"])]
+    candidates = same or candidates
     want = [m["name"] for m in cls["methods"] + cls["members"]]
 
     def likeness(record):
@@ -608,6 +614,8 @@ def classes_of(path, args, keywords):
                 continue
             if cursor.kind not in CLASS_KINDS or not cursor.is_definition() or not cursor.spelling:
                 continue
+            if b"{" not in src.data[cursor.extent.start.offset:cursor.extent.end.offset]:
+                continue  # an explicit instantiation has no body of its own
             start = cursor.extent.start.offset
             keyword = re.findall(rb"\b(class|struct|union)\b", src.data[start:cursor.location.offset])
             if not keyword or keyword[-1].decode() not in keywords:
