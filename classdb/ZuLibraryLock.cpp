@@ -53,13 +53,15 @@ status_t ZuLibraryLock::Lock(const char* libraryPath, Mode mode, bool wait)
   if (libraryPath == nullptr || *libraryPath == '\0')
     return B_BAD_VALUE;
   std::string path = LockPath(libraryPath);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Opening never waits: a FIFO under the lock's name opens at once (a
+  // read-only open of one would wait for a writer).
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     int error = errno;
     bool mayNotWrite = error == EACCES || error == EROFS || error == EPERM;
     if (mode == kShared && mayNotWrite) {
       // A lock file made by another user, or none where none can be made.
-      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0)
         return B_OK;
     } else {

@@ -364,6 +364,28 @@ TEST_F(LibraryUpdate, ASecondUpdateWaitsOrIsBusy)
     close(fd);
 }
 
+// A lock file that a reader may only open read-only and that is a FIFO: the
+// reader gets its lock at once rather than waiting for a writer. Run as
+// nobody, in a child that an alarm ends if it waits.
+int SharedLockOverReadOnlyFifo(const std::string& library)
+{
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    return 2;
+  alarm(10);
+  ZuLibraryLock reader;
+  return reader.Lock(library.c_str(), ZuLibraryLock::kShared, true) == B_OK ? 0 : 3;
+}
+
+TEST_F(LibraryUpdate, ALockFileThatIsAFifoNeverHoldsAReader)
+{
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+  const std::string lock = fLibrary + ".lock";
+  ASSERT_EQ(unlink(lock.c_str()), 0);
+  ASSERT_EQ(mkfifo(lock.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(fDir.c_str(), 0755), 0);
+  EXPECT_EXIT(_exit(SharedLockOverReadOnlyFifo(fLibrary)), ::testing::ExitedWithCode(0), "");
+}
+
 // A library in a place the reader may not write, where no lock file can be
 // made: readers are let in without one, an update is refused. Needs a
 // read-only bind mount, which only root can make; skipped elsewhere.
