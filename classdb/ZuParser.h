@@ -196,7 +196,12 @@ public:
       uint32 at;
       const std::string* name;  // in the model, which must outlive the parts
       uint32 hash;              // of the name in the name table's index
+      // The first earlier entry of the same name, or kFirstOfName; the
+      // name's table offset once resolved.
+      uint32 earlier = kFirstOfName;
+      uint32 offset = 0;
     };
+    static constexpr uint32 kFirstOfName = 0xFFFFFFFFu;
     std::vector<NameAt> names;
   };
 
@@ -235,6 +240,9 @@ private:
   status_t FinishClass(RecordParts& parts, const char* path, int32 time,
                        const ZuClassModel* model = nullptr);
   static void EncodeModel(const ZuClassModel& model, RecordParts& parts);
+  // Links each name of parts to its first earlier entry, so that the
+  // thread that stores looks each name of a record up once.
+  static void GroupNames(RecordParts& parts);
   void ResolveNames(RecordParts& parts);
   status_t MarkInProgress();
   // The qualified name and kind bits that the INFO header of a stored

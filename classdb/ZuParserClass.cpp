@@ -646,11 +646,47 @@ void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
   zu_ext::AppendClassExtension(model, s.extension);
 }
 
+void ZuParser::GroupNames(RecordParts& s)
+{
+  // An open-addressed table of the first entry of each name, by hash;
+  // records hold a few dozen names, so the table is small and reused.
+  thread_local std::vector<uint32> slots;
+  const size_t count = s.names.size();
+  if (count < 2 || count >= RecordParts::kFirstOfName / 2)
+    return;
+  size_t slotCount = 16;
+  while (slotCount < 2 * count)
+    slotCount *= 2;
+  slots.assign(slotCount, RecordParts::kFirstOfName);
+  const size_t mask = slotCount - 1;
+  for (size_t k = 0; k < count; ++k) {
+    RecordParts::NameAt& name = s.names[k];
+    const char* text = name.name->c_str();
+    size_t slot = name.hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      uint32 first = slots[slot];
+      if (first == RecordParts::kFirstOfName) {
+        slots[slot] = static_cast<uint32>(k);
+        break;
+      }
+      const RecordParts::NameAt& other = s.names[first];
+      if (other.hash == name.hash && strcmp(other.name->c_str(), text) == 0) {
+        name.earlier = first;
+        break;
+      }
+    }
+  }
+}
+
 void ZuParser::ResolveNames(RecordParts& s)
 {
-  for (const RecordParts::NameAt& name : s.names) {
-    uint32 offset = fNames.AddName(name.name->c_str(), name.hash, &fNameText, ZU_NO_OFFSET);
-    zu_le::Encode32(&(s.*(name.part))[name.at], offset);
+  for (RecordParts::NameAt& name : s.names) {
+    // A name met earlier in the record has its offset already: adding it
+    // again would find the same entry and change nothing.
+    name.offset = name.earlier != RecordParts::kFirstOfName
+                    ? s.names[name.earlier].offset
+                    : fNames.AddName(name.name->c_str(), name.hash, &fNameText, ZU_NO_OFFSET);
+    zu_le::Encode32(&(s.*(name.part))[name.at], name.offset);
   }
   s.names.clear();
 }
@@ -659,8 +695,10 @@ void ZuParser::EncodeModels(const std::vector<ZuClassModel>& models, std::vector
 {
   parts->clear();
   parts->resize(models.size());
-  for (size_t i = 0; i < models.size(); ++i)
+  for (size_t i = 0; i < models.size(); ++i) {
     EncodeModel(models[i], (*parts)[i]);
+    GroupNames((*parts)[i]);
+  }
 }
 
 status_t ZuParser::StoreClasses(const std::vector<ZuClassModel>& models, const char* path,
