@@ -295,7 +295,7 @@ private:
   Json Request(const std::string& method, const Json& params);
   void Notification(const std::string& method, const Json& params);
   void Send(const Json& message);
-  void Reply(const Json& id, const Json& result);
+  void Reply(const Json& id, Json result);
   void ReplyError(const Json& id, int code, const std::string& message);
 
   Json Initialize(const Json& params);
@@ -381,9 +381,15 @@ void Server::Send(const Json& message)
     fExit = true;
 }
 
-void Server::Reply(const Json& id, const Json& result)
+void Server::Reply(const Json& id, Json result)
 {
-  Send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+  // Moved in, not copied as an initializer list would: a completion list
+  // of a toolkit class holds hundreds of items.
+  Json message = Json::object();
+  message["jsonrpc"] = "2.0";
+  message["id"] = id;
+  message["result"] = std::move(result);
+  Send(message);
 }
 
 void Server::ReplyError(const Json& id, int code, const std::string& message)
@@ -509,7 +515,7 @@ void Server::HandleMessage(const Json& message)
   try {
     Json result = Request(method, params);
     if (!fExit)
-      Reply(id, result);
+      Reply(id, std::move(result));
     // The scans report only after the answer to initialize.
     if (method == "initialize")
       StartScans();
