@@ -327,6 +327,41 @@ ZuClass* ZuLibrary::GetClass(const char* name)
   return nullptr;
 }
 
+ZuClass* ZuLibrary::GetNextNamesake(const char* plainName, unsigned int* cursor)
+{
+  if (plainName == nullptr || cursor == nullptr || EndParse() != 0)
+    return nullptr;
+  if (!fTableChecked) {
+    if (!fTable->CheckText(fNames, fNamesLength)) {
+      fTableDamaged = true;
+      return nullptr;
+    }
+    fTableChecked = true;
+  }
+  size_t plainLength = strlen(plainName);
+  while (*cursor < fTable->CountNames()) {
+    unsigned int index = (*cursor)++;
+    unsigned int value = fTable->ValueAt(index);
+    const char* key = NameAt(fTable->NameOffsetAt(index));
+    if (value == ZU_NO_OFFSET || key == nullptr)
+      continue;
+    // A key is the plain name itself, or a qualified name that holds it.
+    bool candidate = strcmp(key, plainName) == 0;
+    if (!candidate && plainLength > 0 && strstr(key, plainName) != nullptr)
+      candidate = PlainNameOf(key) == plainName;
+    if (!candidate)
+      continue;
+    ZuClass* found = ClassAtTableValue(value, key);
+    if (found == nullptr)
+      continue;
+    const char* name = found->GetName();
+    if (name != nullptr && strcmp(name, plainName) == 0)
+      return found;
+    delete found;
+  }
+  return nullptr;
+}
+
 void ZuLibrary::AddLibrary(ZuLibrary* library)
 {
   if (library == nullptr)

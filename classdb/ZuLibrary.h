@@ -92,6 +92,14 @@ public:
   // exactly that class.
   ZuClass* GetClass(const char* name);
 
+  // The classes of this library whose plain name is plainName, the
+  // preferred one among them, in the order of the name table: *cursor is 0
+  // for the first call and is moved past each answer; null at the end (or
+  // when the table is damaged). Reads the names of the table and opens only
+  // the records whose key can be of that plain name, so it costs a pass
+  // over the names, not over the records.
+  ZuClass* GetNextNamesake(const char* plainName, unsigned int* cursor);
+
   // Appends library at the end of this library's chain. A library that is
   // already in the chain, or whose own chain would lead back into it, is
   // not added, so that a chain never loops.

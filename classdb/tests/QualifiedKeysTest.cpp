@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,7 +103,8 @@ struct Case {
 
 const Case kCases[] = {
   {"namespace scope over nested, nested first",
-   {{"testing::internal::Suite::TestInfo", "TestInfo", kNested}, {"testing::TestInfo", "TestInfo", 0}},
+   {{"testing::internal::Suite::TestInfo", "TestInfo", kNested}, {"testing::TestInfo", "TestInfo", 0},
+    {"testing::TestInfoList", "TestInfoList", 0}, {"testing::internal::MyTestInfo", "MyTestInfo", 0}},
    "TestInfo", "testing::TestInfo"},
   {"namespace scope over nested, nested last",
    {{"testing::TestInfo", "TestInfo", 0}, {"testing::internal::Suite::TestInfo", "TestInfo", kNested}},
@@ -136,6 +140,18 @@ TEST(QualifiedKeys, EveryClassByQualifiedNameAndThePreferredByPlainName)
       EXPECT_EQ(Found(library, c.plain), c.preferred);
       for (const Definition& d : c.definitions)
         EXPECT_EQ(Found(library, d.qualified), d.qualified);
+      // The namesakes of the plain name are the definitions of that plain
+      // name, whatever their keys, and no class whose name only holds it.
+      std::multiset<std::string> expected;
+      for (const Definition& d : c.definitions)
+        if (strcmp(d.plain, c.plain) == 0)
+          expected.insert(d.qualified);
+      std::multiset<std::string> namesakes;
+      unsigned int cursor = 0;
+      for (std::unique_ptr<ZuClass> cls(library.GetNextNamesake(c.plain, &cursor)); cls;
+           cls.reset(library.GetNextNamesake(c.plain, &cursor)))
+        namesakes.insert(cls->GetRealName() != nullptr ? cls->GetRealName() : "(no real name)");
+      EXPECT_EQ(namesakes, expected);
       // One record per definition.
       size_t count = 0;
       for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass()))

@@ -342,11 +342,11 @@ std::vector<std::string> Namesakes(ZuClass* cls)
   if (plain == nullptr || cls->GetQualifiedName() == nullptr)
     return names;
   ZuLibrary* library = cls->GetLibrary();
-  for (std::unique_ptr<ZuClass> other(library->GetFirstClass()); other; other.reset(library->GetNextClass())) {
-    const char* name = other->GetName();
+  unsigned int cursor = 0;
+  for (std::unique_ptr<ZuClass> other(library->GetNextNamesake(plain, &cursor)); other;
+       other.reset(library->GetNextNamesake(plain, &cursor))) {
     const char* qualified = other->GetQualifiedName();
-    if (other->GetPosition() != cls->GetPosition() && name != nullptr && qualified != nullptr &&
-        strcmp(name, plain) == 0)
+    if (other->GetPosition() != cls->GetPosition() && qualified != nullptr)
       names.push_back(qualified);
   }
   return names;
