@@ -1840,6 +1840,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
       // A function pointer parameter "(*name)(...)", or a reference to an
       // array "(&name)[N]", whose bounds count as pointers.
       size_t close = Matching(k, equals);
+      d.reference = ZU_REF_NONE;  // a reference before it is the function's return
       for (size_t j = k + 1; j < close; ++j) {
         if (fWords[j].IsSep('*'))
           d.AddPointer();

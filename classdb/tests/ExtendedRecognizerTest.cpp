@@ -234,8 +234,10 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "M6 |operator double*() q1001\nM7 void*|operator new(size_t n) q1002\n"
      "M8 C&|operator*=(int k) q1000\nV9 int|after\n"},
     {"references to arrays and pointers to functions as parameters",
-     "static void Print(const T (&a)[N], int (&&r)[2][3], int (*cb)(int));\n",
-     "M2 void|Print(const T*& a, int**&& r, int* cb) q2\n"},
+     "static void Print(const T (&a)[N], int (&&r)[2][3], int (*cb)(int));\n"
+     "C& operator<<(std::ostream& (*manipulator)(std::ostream& stream));\n",
+     "M2 void|Print(const T*& a, int**&& r, int* cb) q2\n"
+     "M3 C&|operator<<(std::ostream* manipulator) q1000\n"},
     {"conversions to references return them; allocation functions are static",
      "operator const double&() const;\noperator T&&();\nvoid operator delete[](void* p);\n"
      "operator new_handler();\n",
