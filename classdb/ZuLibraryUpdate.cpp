@@ -657,6 +657,13 @@ status_t ZuLibraryUpdate::Impl::ScanRoot(const std::string& full, bool isDirecto
       counts.failed++;
       return B_OK;
     }
+    if (!S_ISREG(named.st.st_mode)) {
+      // A FIFO would hold the scan until something writes into it, and a
+      // device may never end.
+      reporter->Report({kNotAFile, full.c_str(), B_OK, 0});
+      counts.failed++;
+      return B_OK;
+    }
     candidates.push_back(std::move(named));
   }
   status_t status = ProcessAll(candidates, options);
@@ -790,7 +797,8 @@ void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known,
     return;
   }
 
-  int fd = open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never waits, should the file have become a FIFO since the walk saw it.
+  int fd = open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int openError = errno;
     // A source file met on the walk that cannot be opened is an error as

@@ -55,6 +55,7 @@ public:
     kPathTooLong,          // a path of PATH_MAX bytes or more
     kOutOfMemory,          // no memory to read or scan a file
     kCutOff,               // a declaration cut off by the end of a file (a warning)
+    kNotAFile,             // a path given is neither a regular file nor a directory
   };
   struct Problem {
     ProblemKind kind;

@@ -643,6 +643,39 @@ TEST_F(LibraryUpdate, UnreadableHeadersOnTheWalkAreErrorsAndKeepTheirClasses)
   EXPECT_EXIT(_exit(UpdatePastLockedHeader(fDir)), ::testing::ExitedWithCode(0), "");
 }
 
+// Paths given that are no regular file nor directory: each is an error of
+// the scan, and none holds it (a FIFO would, until written into; an alarm
+// ends the child if one does).
+int UpdateWithSpecialFiles(const std::string& library, const std::vector<std::string>& paths)
+{
+  alarm(10);
+  struct Recorder : ZuLibraryUpdate::Reporter {
+    void Report(const ZuLibraryUpdate::Problem& problem) override
+    {
+      if (problem.kind == ZuLibraryUpdate::kNotAFile)
+        refused.push_back(problem.path);
+    }
+    std::vector<std::string> refused;
+  } recorder;
+  ZuLibraryUpdate update;
+  if (update.Begin(library.c_str(), 0, &recorder) != B_OK)
+    return 2;
+  for (const std::string& path : paths) {
+    if (update.ScanPath(path.c_str(), 64) != B_OK)
+      return 3;
+  }
+  if (update.Commit() != B_OK)
+    return 4;
+  return recorder.refused == paths && update.GetCounts().failed == paths.size() ? 0 : 5;
+}
+
+TEST_F(LibraryUpdate, PathsThatAreNoFilesAreErrorsAndNeverWait)
+{
+  const std::string fifo = fDir + "/pipe.h";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EXIT(_exit(UpdateWithSpecialFiles(fLibrary, {fifo, "/dev/null"})), ::testing::ExitedWithCode(0), "");
+}
+
 // The two extra chunks, byte for byte, laid out by hand.
 TEST(ScanTables, ByteLayout)
 {

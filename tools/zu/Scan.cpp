@@ -71,6 +71,9 @@ public:
       case ZuLibraryUpdate::kOutOfMemory:
         Error("%s: out of memory while scanning", path);
         break;
+      case ZuLibraryUpdate::kNotAFile:
+        Error("%s: not a regular file or a directory", path);
+        break;
       case ZuLibraryUpdate::kCutOff:
         fprintf(stderr, "zu: warning: %s: a declaration is cut off; the rest of the file was passed over\n",
                 zu_escape::ForText(path).c_str());
