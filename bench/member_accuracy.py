@@ -649,21 +649,24 @@ def truth_job(job):
 
 # ---- the comparison ---------------------------------------------------------
 
-def type_agrees(mine, truths):
+def type_agrees(mine, truths, cls_name=None):
     """A type agrees with one of its spellings; libclang qualifies a nested
-    type with its class ("Outer::Handle"), which the header need not write."""
-    return mine in truths or any(t[1:] == mine[1:] and t[0].endswith("::" + mine[0]) for t in truths)
+    type with its class ("Outer::Handle"), which the header need not write,
+    and spells a template's own name inside it with its parameters."""
+    own = lambda t: cls_name is not None and mine[0] == cls_name and re.sub(r"<.*", "", t[0]) == cls_name
+    return mine in truths or any(t[1:] == mine[1:] and (t[0].endswith("::" + mine[0]) or own(t))
+                                 for t in truths)
 
 
-def signature_right(truth, record):
-    if not type_agrees(record_type_key(record), truth["returns"]):
+def signature_right(truth, record, cls_name=None):
+    if not type_agrees(record_type_key(record), truth["returns"], cls_name):
         return False
     if len(truth["args"]) != len(record["args"]):
         return False
     for t, r in zip(truth["args"], record["args"]):
         if (t["name"] or "") != (r["name"] or ""):
             return False
-        if not type_agrees(record_type_key(r), t["types"]):
+        if not type_agrees(record_type_key(r), t["types"], cls_name):
             return False
         if strip_ws(t["default"]) != strip_ws(r["default"]) or (t["default"] is None) != (r["default"] is None):
             return False
@@ -718,7 +721,7 @@ def compare(classes, records, show):
                     if key != "methods":
                         continue
                     totals["methods"] += 1
-                    if signature_right(t, r):
+                    if signature_right(t, r, cls["name"]):
                         totals["signatures"] += 1
                     else:
                         all_signatures = False
