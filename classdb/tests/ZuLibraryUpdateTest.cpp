@@ -599,6 +599,19 @@ TEST_F(LibraryUpdate, PathsTooLongAreReportedAsErrors)
   EXPECT_EQ(update.GetCounts().files, 2u);  // the two headers at the top
 }
 
+// The paths of the problems of one kind and reason that an update reports.
+struct ProblemRecorder : ZuLibraryUpdate::Reporter {
+  ProblemRecorder(ZuLibraryUpdate::ProblemKind wanted, status_t reason) : kind(wanted), status(reason) {}
+  void Report(const ZuLibraryUpdate::Problem& problem) override
+  {
+    if (problem.kind == kind && problem.status == status)
+      paths.push_back(problem.path);
+  }
+  ZuLibraryUpdate::ProblemKind kind;
+  status_t status;
+  std::vector<std::string> paths;
+};
+
 // A header met on the walk that cannot be opened is an error of the scan,
 // like a named one, and keeps its classes. Permissions do not stop the
 // superuser: the updates run as nobody, in a child.
@@ -612,25 +625,17 @@ int UpdatePastLockedHeader(const std::string& dir)
     return 3;
   WriteWhole(tree + "/Open.h", "class Open {};\n");
   WriteWhole(tree + "/Shut.h", "class Shut {};\n");
-  struct Recorder : ZuLibraryUpdate::Reporter {
-    void Report(const ZuLibraryUpdate::Problem& problem) override
-    {
-      if (problem.kind == ZuLibraryUpdate::kCannotRead && problem.status == B_PERMISSION_DENIED)
-        unreadable.push_back(problem.path);
-    }
-    std::vector<std::string> unreadable;
-  };
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1 && chmod((tree + "/Shut.h").c_str(), 0) != 0)
       return 4;
-    Recorder recorder;
+    ProblemRecorder recorder(ZuLibraryUpdate::kCannotRead, B_PERMISSION_DENIED);
     ZuLibraryUpdate update;
     if (update.Begin(library.c_str(), 0, &recorder) != B_OK || update.ScanPath(tree.c_str(), 64) != B_OK ||
         update.Commit() != B_OK)
       return 5;
     const std::vector<std::string> expected =
       pass == 0 ? std::vector<std::string>{} : std::vector<std::string>{tree + "/Shut.h"};
-    if (recorder.unreadable != expected || update.GetCounts().failed != expected.size())
+    if (recorder.paths != expected || update.GetCounts().failed != expected.size())
       return 6 + pass;
   }
   Content content = Query(library);
@@ -649,14 +654,7 @@ TEST_F(LibraryUpdate, UnreadableHeadersOnTheWalkAreErrorsAndKeepTheirClasses)
 int UpdateWithSpecialFiles(const std::string& library, const std::vector<std::string>& paths)
 {
   alarm(10);
-  struct Recorder : ZuLibraryUpdate::Reporter {
-    void Report(const ZuLibraryUpdate::Problem& problem) override
-    {
-      if (problem.kind == ZuLibraryUpdate::kNotAFile)
-        refused.push_back(problem.path);
-    }
-    std::vector<std::string> refused;
-  } recorder;
+  ProblemRecorder recorder(ZuLibraryUpdate::kNotAFile, B_OK);
   ZuLibraryUpdate update;
   if (update.Begin(library.c_str(), 0, &recorder) != B_OK)
     return 2;
@@ -666,7 +664,7 @@ int UpdateWithSpecialFiles(const std::string& library, const std::vector<std::st
   }
   if (update.Commit() != B_OK)
     return 4;
-  return recorder.refused == paths && update.GetCounts().failed == paths.size() ? 0 : 5;
+  return recorder.paths == paths && update.GetCounts().failed == paths.size() ? 0 : 5;
 }
 
 TEST_F(LibraryUpdate, PathsThatAreNoFilesAreErrorsAndNeverWait)
