@@ -1877,6 +1877,18 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
   argument.reference = d.reference;
 }
 
+// A macro that stands for a keyword on compilers that know it is named
+// after it: wxOVERRIDE, BENCHMARK_OVERRIDE, FOO_NOEXCEPT (a prefix, then
+// the keyword in capitals).
+static bool NamesKeyword(const Tok& t, const char* capitals)
+{
+  size_t n = strlen(capitals);
+  if (t.sep || t.length <= n || memcmp(t.p + t.length - n, capitals, n) != 0)
+    return false;
+  char before = t.p[t.length - n - 1];
+  return before == '_' || (before >= 'a' && before <= 'z');
+}
+
 void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const
 {
   // const, volatile, ref-qualifiers, noexcept(...), throw(...), override,
@@ -1888,10 +1900,12 @@ void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) co
       method.qualifiers |= ZU_METHOD_CONST;
     } else if (t.Is("volatile")) {
       method.qualifiers |= ZU_METHOD_VOLATILE;
-    } else if (t.Is("override")) {
+    } else if (t.Is("override") || NamesKeyword(t, "OVERRIDE")) {
       method.qualifiers |= ZU_METHOD_OVERRIDE;
-    } else if (t.Is("final")) {
+    } else if (t.Is("final") || NamesKeyword(t, "FINAL")) {
       method.qualifiers |= ZU_METHOD_FINAL;
+    } else if (NamesKeyword(t, "NOEXCEPT")) {
+      method.qualifiers |= ZU_METHOD_NOEXCEPT;
     } else if (t.Is("noexcept")) {
       method.qualifiers |= ZU_METHOD_NOEXCEPT;
       if (i + 1 < stop && fWords[i + 1].IsSep('('))

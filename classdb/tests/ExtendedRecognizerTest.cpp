@@ -238,6 +238,11 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "C& operator<<(std::ostream& (*manipulator)(std::ostream& stream));\n",
      "M2 void|Print(const T*& a, int**&& r, int* cb) q2\n"
      "M3 C&|operator<<(std::ostream* manipulator) q1000\n"},
+    {"macros named after override, final and noexcept stand for them",
+     "bool AcceptsFocus() const wxOVERRIDE { return false; }\nvoid Run(State& st) BENCHMARK_OVERRIDE;\n"
+     "void f() FOO_NOEXCEPT;\nvoid g() MY_FINAL;\nvoid h() OVERRIDE_ALL;\n",
+     "M2 bool|AcceptsFocus() q21\nM3 void|Run(State& st) q20\nM4 void|f() q80\nM5 void|g() q40\n"
+     "M6 void|h() q0\n"},
     {"conversions to references return them; allocation functions are static",
      "operator const double&() const;\noperator T&&();\nvoid operator delete[](void* p);\n"
      "operator new_handler();\n",
