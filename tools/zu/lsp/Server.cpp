@@ -969,8 +969,11 @@ Json Server::SignatureHelpAt(const Json& params)
 
 Json Server::WorkspaceSymbol(const Json& params)
 {
-  std::string query = params.is_object() && params.contains("query") && params["query"].is_string()
-                          ? params["query"].get<std::string>() : "";
+  // No query asks for everything; one of another type is an error.
+  bool given = params.is_object() && params.contains("query") && !params["query"].is_null();
+  if (given && !params["query"].is_string())
+    throw ParamsError{"'query' is not a string"};
+  std::string query = given ? params["query"].get<std::string>() : "";
   Json result = Json::array();
   if (!fIndex)
     return result;

@@ -672,6 +672,8 @@ TEST_F(LspTest, MalformedInputGetsAnErrorOrNothingAndTheServerGoesOn)
       {"unknown notification", Frame(R"({"jsonrpc":"2.0","method":"no/such"})"), kNoAnswer},
       {"parameters of the wrong shape",
        Frame(R"({"jsonrpc":"2.0","id":9,"method":"textDocument/completion","params":[1]})"), -32602},
+      {"a query that is no string", Frame(R"({"jsonrpc":"2.0","id":15,"method":"workspace/symbol","params":{"query":5}})"),
+       -32602},
       {"a position without its line",
        Frame(R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover","params":{"textDocument":{"uri":")" +
              kMainUri + R"("},"position":{"character":1}}})"),
