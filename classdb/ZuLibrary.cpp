@@ -277,19 +277,26 @@ status_t ZuLibrary::EndParse()
   return 0;
 }
 
+bool ZuLibrary::CheckWholeTable()
+{
+  if (!fTableChecked) {
+    if (!fTable->CheckText(fNames, fNamesLength)) {
+      fTableDamaged = true;
+      return false;
+    }
+    fTableChecked = true;
+  }
+  return true;
+}
+
 ZuClass* ZuLibrary::GetFirstClass()
 {
   if (EndParse() != 0)
     return nullptr;
   // The enumeration reads every record, so the whole table is checked
   // first, as a lookup would find it damaged.
-  if (!fTableChecked) {
-    if (!fTable->CheckText(fNames, fNamesLength)) {
-      fTableDamaged = true;
-      return nullptr;
-    }
-    fTableChecked = true;
-  }
+  if (!CheckWholeTable())
+    return nullptr;
   fClassCursor = fClassList + ZU_CHUNK_HEADER_SIZE;
   return GetNextClass();
 }
@@ -331,13 +338,8 @@ ZuClass* ZuLibrary::GetNextNamesake(const char* plainName, unsigned int* cursor)
 {
   if (plainName == nullptr || cursor == nullptr || EndParse() != 0)
     return nullptr;
-  if (!fTableChecked) {
-    if (!fTable->CheckText(fNames, fNamesLength)) {
-      fTableDamaged = true;
-      return nullptr;
-    }
-    fTableChecked = true;
-  }
+  if (!CheckWholeTable())
+    return nullptr;
   size_t plainLength = strlen(plainName);
   while (*cursor < fTable->CountNames()) {
     unsigned int index = (*cursor)++;

@@ -162,6 +162,9 @@ private:
   ZuClass* FindLocalClass(const char* name);
   // The table value of name, or ZU_NO_OFFSET; marks the table damaged when
   // the search meets an entry outside the name text.
+  // Checks every entry of the name table once, for the walks that read
+  // them all; false (and the table marked damaged) when one fails.
+  bool CheckWholeTable();
   unsigned int FindTableValue(const char* name);
   // The class record at a table value, if it is the class of that name.
   ZuClass* ClassAtTableValue(unsigned int offset, const char* name);
