@@ -1,6 +1,7 @@
 #include "Protocol.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -34,6 +35,121 @@ Json CompletionJson(const CompletionList& list)
     items.push_back(std::move(entry));
   }
   return Json{{"isIncomplete", list.incomplete}, {"items", std::move(items)}};
+}
+
+namespace {
+
+// Whether text is valid UTF-8 as the JSON writer reads it: no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const std::string& text)
+{
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t n;
+    uint32_t min;
+    uint32_t code;
+    if ((c & 0xE0) == 0xC0) {
+      n = 2; min = 0x80; code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 3; min = 0x800; code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 4; min = 0x10000; code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (size_t(end - p) < n)
+      return false;
+    for (size_t i = 1; i < n; ++i) {
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+      code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    p += n;
+  }
+  return true;
+}
+
+// Appends text as a JSON string, escaped as the JSON library escapes it;
+// a text that is not valid UTF-8 goes through the library itself, which
+// replaces what it cannot take.
+void AppendJsonString(std::string& out, const std::string& text)
+{
+  if (!IsValidUtf8(text)) {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  out += '"';
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\')
+      continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text, run, std::string::npos);
+  out += '"';
+}
+
+}  // namespace
+
+std::string CompletionJsonText(const CompletionList& list)
+{
+  // Keys in the order the JSON library writes them (sorted).
+  std::string out;
+  out.reserve(64 + list.items.size() * 160);
+  out += list.incomplete ? "{\"isIncomplete\":true,\"items\":[" : "{\"isIncomplete\":false,\"items\":[";
+  bool first = true;
+  for (const CompletionItem& item : list.items) {
+    out += first ? "{\"detail\":" : ",{\"detail\":";
+    first = false;
+    AppendJsonString(out, item.detail);
+    out += ",\"kind\":";
+    out += std::to_string(item.kind);
+    out += ",\"label\":";
+    AppendJsonString(out, item.label);
+    const std::string* description = !item.owner.empty() ? &item.owner
+                                     : !item.type.empty() ? &item.type : nullptr;
+    if (description != nullptr || !item.parameters.empty()) {
+      out += ",\"labelDetails\":{";
+      if (description != nullptr) {
+        out += "\"description\":";
+        AppendJsonString(out, *description);
+      }
+      if (!item.parameters.empty()) {
+        out += description != nullptr ? ",\"detail\":" : "\"detail\":";
+        AppendJsonString(out, item.parameters);
+      }
+      out += '}';
+    }
+    out += ",\"sortText\":";
+    AppendJsonString(out, item.sortText);
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 std::string PathOfUri(const std::string& uri)
@@ -85,7 +201,11 @@ std::string UriOfPath(const std::string& path)
 
 bool WriteMessage(int fd, const Json& message)
 {
-  std::string body = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return WriteMessageText(fd, message.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+bool WriteMessageText(int fd, const std::string& body)
+{
   std::string frame = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   size_t done = 0;
   while (done < frame.size()) {

@@ -17,6 +17,10 @@ using Json = nlohmann::json;
 
 // A completion list as the protocol's CompletionList.
 Json CompletionJson(const CompletionList& list);
+// The same list as the JSON text that CompletionJson(list) dumps to,
+// written directly: a toolkit class's list holds hundreds of items, and
+// building and freeing them as JSON values is most of an answer's time.
+std::string CompletionJsonText(const CompletionList& list);
 
 // "file:///a%20b" to "/a b"; empty for a URI of another scheme.
 std::string PathOfUri(const std::string& uri);
@@ -24,6 +28,8 @@ std::string UriOfPath(const std::string& path);
 
 // Writes one framed message; false when the output is gone.
 bool WriteMessage(int fd, const Json& message);
+// The same for a message given as its JSON text.
+bool WriteMessageText(int fd, const std::string& body);
 
 // Reads framed messages from a file descriptor.
 class MessageReader {

@@ -296,6 +296,8 @@ private:
   void Notification(const std::string& method, const Json& params);
   void Send(const Json& message);
   void Reply(const Json& id, Json result);
+  // A result given as JSON text, written as it stands.
+  void ReplyText(const Json& id, const std::string& result);
   void ReplyError(const Json& id, int code, const std::string& message);
 
   Json Initialize(const Json& params);
@@ -322,6 +324,9 @@ private:
   EventQueue fQueue;
   bool fInitialized = false;
   bool fShutdown = false;
+  // Set by a request whose answer is written as text (a completion list);
+  // the answer then replaces the request's JSON result.
+  std::string fResultText;
   bool fExit = false;
   Encoding fEncoding = Encoding::kUtf16;
   bool fProgressSupported = false;
@@ -390,6 +395,15 @@ void Server::Reply(const Json& id, Json result)
   message["id"] = id;
   message["result"] = std::move(result);
   Send(message);
+}
+
+void Server::ReplyText(const Json& id, const std::string& result)
+{
+  // The keys in the order the JSON library writes them.
+  std::string body = "{\"id\":" + id.dump(-1, ' ', false, Json::error_handler_t::replace) +
+                     ",\"jsonrpc\":\"2.0\",\"result\":" + result + "}";
+  if (!WriteMessageText(STDOUT_FILENO, body))
+    fExit = true;
 }
 
 void Server::ReplyError(const Json& id, int code, const std::string& message)
@@ -513,9 +527,13 @@ void Server::HandleMessage(const Json& message)
     return;
   }
   try {
+    fResultText.clear();
     Json result = Request(method, params);
-    if (!fExit)
+    if (!fExit && !fResultText.empty())
+      ReplyText(id, fResultText);
+    else if (!fExit)
       Reply(id, std::move(result));
+    fResultText.clear();
     // The scans report only after the answer to initialize.
     if (method == "initialize")
       StartScans();
@@ -891,7 +909,8 @@ Json Server::Completion(const Json& params)
         list.items.clear();
     }
   }
-  return CompletionJson(list);
+  fResultText = CompletionJsonText(list);
+  return nullptr;
 }
 
 Json Server::LocationOf(const Symbol& symbol, const Document& document)
