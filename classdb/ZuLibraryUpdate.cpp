@@ -318,7 +318,7 @@ struct ZuLibraryUpdate::Impl {
   // The copy being written, made when first needed.
   int tempFd = -1;
   std::unique_ptr<DescriptorStream> tempStream;
-  std::unique_ptr<ZuLibrary> library;
+  std::unique_ptr<ZuLibrary> tempLibrary;
   struct stat tempStat = {};
   // The copy as the readers know it: set before they start, since the copy
   // may be made while they run (a walk made before it cannot list it).
@@ -347,7 +347,7 @@ struct ZuLibraryUpdate::Impl {
 
   bool Plain() const { return (flags & kPlainRules) != 0; }
   bool UseTable() const { return !Plain() && (flags & kRebuild) == 0; }
-  ZuParser* Parser() const { return library != nullptr ? library->fParser : nullptr; }
+  ZuParser* Parser() const { return tempLibrary != nullptr ? tempLibrary->fParser : nullptr; }
 
   status_t Inspect();
   status_t Start();
@@ -525,7 +525,7 @@ status_t ZuLibraryUpdate::Impl::Inspect()
 
 status_t ZuLibraryUpdate::Impl::Start()
 {
-  if (library != nullptr)
+  if (tempLibrary != nullptr)
     return B_OK;
   if (failure != B_OK)
     return failure;
@@ -548,9 +548,9 @@ status_t ZuLibraryUpdate::Impl::Start()
   }
   tempStream.reset(new DescriptorStream(tempFd));
   fstat(tempFd, &tempStat);
-  library.reset(new ZuLibrary(tempStream.get()));
-  library->SetExtendedRecognizer(!Plain());
-  if (library->BeginParse() != B_OK) {
+  tempLibrary.reset(new ZuLibrary(tempStream.get()));
+  tempLibrary->SetExtendedRecognizer(!Plain());
+  if (tempLibrary->BeginParse() != B_OK) {
     // The copy holds what the old file held: a library that the scanner
     // refuses to write into (a damaged table, a class list that disagrees
     // with it), found before anything was written.
@@ -1174,7 +1174,7 @@ status_t ZuLibraryUpdate::Commit()
   // written when the files are large beside the library.
   bool onlyTimes = m.tableChanged && m.onlyTimesChanged &&
                    m.touchedBytes * 4 < uint64(m.oldStat.st_size);
-  if (m.library == nullptr && m.hasOld && (!m.tableChanged || onlyTimes) &&
+  if (m.tempLibrary == nullptr && m.hasOld && (!m.tableChanged || onlyTimes) &&
       !(m.rootsChanged && !m.Plain())) {
     // Nothing to write: the library stays as it is.
     m.counts.classesTotal = m.haveTable ? m.table.classCount : m.CountOldClasses();
@@ -1212,7 +1212,7 @@ status_t ZuLibraryUpdate::Commit()
     Abandon();
     return B_OK;
   }
-  if (m.library->EndParse() != B_OK) {
+  if (m.tempLibrary->EndParse() != B_OK) {
     status_t reason = m.tempStream->FirstError();
     Abandon();
     return reason != B_OK ? reason : B_IO_ERROR;
@@ -1220,14 +1220,14 @@ status_t ZuLibraryUpdate::Commit()
   if (m.Plain()) {
     // The plain summary counts the classes of the files found unchanged.
     m.counts.classesKept = 0;
-    for (std::unique_ptr<ZuClass> cls(m.library->GetFirstClass()); cls;
-         cls.reset(m.library->GetNextClass())) {
+    for (std::unique_ptr<ZuClass> cls(m.tempLibrary->GetFirstClass()); cls;
+         cls.reset(m.tempLibrary->GetNextClass())) {
       const char* header = cls->GetHeaderFile();
       if (header != nullptr && m.upToDateFiles.count(header) != 0)
         m.counts.classesKept++;
     }
   }
-  m.library.reset();
+  m.tempLibrary.reset();
   status = m.tempStream->Flush();
   if (status != B_OK) {
     Abandon();
@@ -1267,7 +1267,7 @@ void ZuLibraryUpdate::Impl::Close()
 {
   // The copy's scan is ended before its descriptor goes; what it completes
   // is thrown away with the file.
-  library.reset();
+  tempLibrary.reset();
   tempStream.reset();
   if (tempFd >= 0) {
     close(tempFd);
