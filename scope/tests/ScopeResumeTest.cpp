@@ -173,7 +173,7 @@ TEST(ScopeResume, GoogletestSourcesResumeAsTheyParse)
 {
   const std::string root = "/usr/src/googletest/";
   const char* const sources[] = {"googletest/src/gtest.cc", "googletest/src/gtest-death-test.cc",
-                                 "googletest/src/gtest-port.cc", "googlemock/src/gmock-spec-builders.cc"};
+                                 "googletest/src/gtest-port.cc", "googlemock/src/gmock-internal-utils.cc"};
   int read = 0;
   for (const char* source : sources) {
     const std::string text = ReadSource(root + source);
