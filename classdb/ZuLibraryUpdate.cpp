@@ -12,6 +12,7 @@
 #include <Entry.h>
 #include <Errors.h>
 #include <File.h>
+#include <NodeInfo.h>
 #include <Path.h>
 
 #include <dirent.h>
@@ -200,18 +201,7 @@ int64 Nanoseconds(const struct timespec& t)
 // name. An attribute always wins.
 bool IsSourceByName(const std::string& path)
 {
-  static const char* const kEndings[] = {
-    ".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".cxx", ".c++",
-  };
-  size_t slash = path.rfind('/');
-  const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-  size_t length = strlen(name);
-  for (const char* ending : kEndings) {
-    size_t endingLength = strlen(ending);
-    if (length > endingLength && strcasecmp(name + length - endingLength, ending) == 0)
-      return true;
-  }
-  return false;
+  return be_type_from_file_name(path.c_str()) != nullptr;
 }
 
 // Decides from the attribute value read (length < 0: none, with errno).

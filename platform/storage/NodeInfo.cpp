@@ -14,12 +14,16 @@ namespace {
 constexpr char kTypeAttr[] = "user.mime_type";
 constexpr char kSourceType[] = "text/x-source-code";
 
-// The type a file of this name has when it carries no attribute.
-const char* TypeFromName(const char* name)
+}  // namespace
+
+const char* be_type_from_file_name(const char* name)
 {
   static const char* const kSourceEndings[] = {
     ".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".cxx", ".c++",
   };
+  const char* slash = strrchr(name, '/');
+  if (slash != nullptr)
+    name = slash + 1;
   size_t length = strlen(name);
   for (const char* ending : kSourceEndings) {
     size_t endingLength = strlen(ending);
@@ -29,8 +33,6 @@ const char* TypeFromName(const char* name)
   }
   return nullptr;
 }
-
-}  // namespace
 
 BNodeInfo::BNodeInfo() = default;
 
@@ -86,7 +88,7 @@ status_t BNodeInfo::GetType(char* type) const
   std::string path = fNode->fPath;
   if (!fNode->fLeafFinal)
     be_storage::ResolveLinks(&path);
-  const char* guess = TypeFromName(be_storage::LeafOf(path));
+  const char* guess = be_type_from_file_name(be_storage::LeafOf(path));
   if (guess == nullptr)
     return B_ENTRY_NOT_FOUND;
   strcpy(type, guess);

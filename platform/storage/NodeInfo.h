@@ -35,4 +35,9 @@ private:
   status_t fStatus = B_NO_INIT;
 };
 
+// The type a file of that name has when it carries no type attribute:
+// "text/x-source-code" for the source and header endings above, null for
+// any other name. Only what follows the last "/" counts.
+BE_EXPORT const char* be_type_from_file_name(const char* name);
+
 #endif

@@ -386,6 +386,10 @@ TEST_F(StorageTest, TypeComesFromTheAttributeElseFromTheName)
     EXPECT_EQ(c.status, info.GetType(type)) << c.name;
     EXPECT_STREQ(c.type, type) << c.name;
   }
+  // The rule by name alone, for paths: only the last part counts.
+  EXPECT_STREQ("text/x-source-code", be_type_from_file_name("include/dir.h/Widget.HPP"));
+  EXPECT_EQ(nullptr, be_type_from_file_name("include/dir.h/notes"));
+  EXPECT_EQ(nullptr, be_type_from_file_name("include/.h"));
 }
 
 TEST_F(StorageTest, TypeOfLinksDirectoriesAndUnsetNodes)

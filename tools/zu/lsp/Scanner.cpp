@@ -3,6 +3,7 @@
 #include "ClassIndex.h"
 
 #include <File.h>
+#include <NodeInfo.h>
 #include <ZuFile.h>
 #include <ZuLibraryUpdate.h>
 
@@ -191,16 +192,7 @@ bool ReadText(const std::string& path, std::string* text)
 
 bool IsSourcePath(const std::string& path)
 {
-  static const char* const kEndings[] = {".h", ".hh", ".hpp", ".hxx", ".h++", ".c", ".cc", ".cpp", ".cxx", ".c++"};
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
-    return false;
-  std::string ending = path.substr(dot);
-  for (const char* known : kEndings) {
-    if (ending == known)
-      return true;
-  }
-  return false;
+  return be_type_from_file_name(path.c_str()) != nullptr;
 }
 
 std::vector<std::string> CollectSources(const std::vector<std::string>& paths, unsigned depth)
