@@ -2,12 +2,13 @@
 # Fresh scans of one header tree, threaded and on one thread, side by side
 # with reading every file once with cat, with hyperfine.
 #
-#   bench/compare_fresh_scan.sh [BUILD_DIR] [MB] [RUNS] [OTHER_ZU]
+#   bench/compare_fresh_scan.sh [BUILD_DIR] [MB | TREE] [RUNS] [OTHER_ZU]
 #
 # BUILD_DIR is a build with the zu command (default build-bench, configured
 # and built here in Release when missing). The tree is generated with
-# gen_headers.py (MB megabytes, default 100); every file is in the page
-# cache. Each command runs RUNS times (default 10) after a warm-up; the
+# gen_headers.py (MB megabytes, default 100), or is the directory TREE,
+# scanned where it lies; cat reads the files a directory scan reads (see
+# bench/source_files.sh). Every file is in the page cache. Each command runs RUNS times (default 10) after a warm-up; the
 # library is removed before each scan. OTHER_ZU, when given, is a second zu
 # command (an older build, say) timed in the same run.
 #
@@ -31,16 +32,22 @@ if [ ! -x "$build/tools/zu/zu" ]; then
 fi
 zu=$build/tools/zu/zu
 
-python3 "$here/bench/gen_headers.py" "$work/tree" --mb "$mb" >/dev/null
-find "$work/tree" -type f | sort > "$work/files"
-bytes=$(xargs cat < "$work/files" | wc -c)
+if [ -d "$mb" ]; then
+  tree=$mb
+else
+  tree=$work/tree
+  python3 "$here/bench/gen_headers.py" "$tree" --mb "$mb" >/dev/null
+fi
+"$here/bench/source_files.sh" "$tree" > "$work/files"
+bytes=$(xargs -d '\n' cat < "$work/files" | wc -c)
+printf "xargs -d '\\\\n' cat < '%s' > /dev/null\n" "$work/files" > "$work/cat.sh"
 
-set -- -n cat "sh -c 'xargs cat < $work/files > /dev/null'" \
-  -n "zu scan" "$zu scan $work/lib.zul $work/tree" \
-  -n "zu scan --threads 1" "$zu scan $work/lib.zul $work/tree --threads 1"
+set -- -n cat "sh $work/cat.sh" \
+  -n "zu scan" "$zu scan $work/lib.zul $tree" \
+  -n "zu scan --threads 1" "$zu scan $work/lib.zul $tree --threads 1"
 if [ -n "$other" ]; then
-  set -- "$@" -n "other zu scan" "$other scan $work/lib.zul $work/tree" \
-    -n "other zu scan --threads 1" "$other scan $work/lib.zul $work/tree --threads 1"
+  set -- "$@" -n "other zu scan" "$other scan $work/lib.zul $tree" \
+    -n "other zu scan --threads 1" "$other scan $work/lib.zul $tree --threads 1"
 fi
 hyperfine -N -w 1 -r "$runs" --prepare "rm -f $work/lib.zul $work/lib.zul.lock" \
   --export-csv "$work/times.csv" "$@" >/dev/null 2>&1
@@ -55,14 +62,14 @@ awk -F, 'NR == 1 { next }
       printf "  %-28s %8.3f %8.2f %8.3f %8.2f\n", name[i], mean[i], mean[i] / cat, best[i], best[i] / cat
   }' "$work/times.csv"
 
-"$zu" scan "$work/one.zul" "$work/tree" --threads 1 >/dev/null
+"$zu" scan "$work/one.zul" "$tree" --threads 1 >/dev/null
 rm -f "$work/many.zul" "$work/many.zul.lock"
 if command -v strace >/dev/null; then
-  strace -f -T -e trace=fsync -o "$work/fsync.txt" "$zu" scan "$work/many.zul" "$work/tree" >/dev/null
+  strace -f -T -e trace=fsync -o "$work/fsync.txt" "$zu" scan "$work/many.zul" "$tree" >/dev/null
   awk '/fsync\(/ { t = $NF; gsub(/[<>]/, "", t); s += t; n++ }
     END { printf "  fsync in one threaded scan:  %.3f s (%d calls)\n", s, n }' "$work/fsync.txt"
 else
-  "$zu" scan "$work/many.zul" "$work/tree" >/dev/null
+  "$zu" scan "$work/many.zul" "$tree" >/dev/null
 fi
 if cmp -s "$work/one.zul" "$work/many.zul"; then
   echo "  --threads 1 and default threads: same library"

@@ -2,11 +2,14 @@
 # Scans and re-scans of one header tree with zu, side by side with GNU
 # GLOBAL and with reading every file once with cat.
 #
-#   bench/compare_rescan.sh [BUILD_DIR] [MB] [RUNS]
+#   bench/compare_rescan.sh [BUILD_DIR] [MB | TREE] [RUNS]
 #
 # BUILD_DIR is a build with the zu command (default build-bench, configured
 # and built here in Release when missing). The tree is generated with
-# gen_headers.py (MB megabytes, default 100). Each command runs RUNS times
+# gen_headers.py (MB megabytes, default 100), or is a copy of the directory
+# TREE (links kept as links), so that gtags and touch leave the original
+# alone. cat reads the files a directory scan reads: those with a C or C++
+# source ending (bench/source_files.sh). Each command runs RUNS times
 # (default 5) after a warm-up, all files in the page cache; the best time
 # counts. Printed, as ratios against the peer measured in the same run:
 #
@@ -30,8 +33,12 @@ fi
 zu=$build/tools/zu/zu
 command -v gtags >/dev/null || { echo "GNU GLOBAL (gtags, global) is needed" >&2; exit 1; }
 
-python3 "$here/bench/gen_headers.py" "$work/tree" --mb "$mb" >/dev/null
-find "$work/tree" -type f | sort > "$work/files"
+if [ -d "$mb" ]; then
+  cp -a "$mb/." "$work/tree"
+else
+  python3 "$here/bench/gen_headers.py" "$work/tree" --mb "$mb" >/dev/null
+fi
+"$here/bench/source_files.sh" "$work/tree" > "$work/files"
 one=$(head -n 1 "$work/files")
 
 best() {  # best wall-clock seconds of RUNS runs of a command, after one warm-up
@@ -50,9 +57,9 @@ best() {  # best wall-clock seconds of RUNS runs of a command, after one warm-up
   echo "$b"
 }
 
-bytes=$(xargs cat < "$work/files" | wc -c)
+bytes=$(xargs -d '\n' cat < "$work/files" | wc -c)
 files=$(wc -l < "$work/files")
-cat_t=$(best sh -c "xargs cat < '$work/files' > /dev/null")
+cat_t=$(best sh -c "xargs -d '\n' cat < '$work/files' > /dev/null")
 
 prepare="rm -f '$work/fresh.zul' '$work/fresh.zul.lock'"
 fresh=$(best "$zu" scan "$work/fresh.zul" "$work/tree")
@@ -65,7 +72,7 @@ unchanged=$(best "$zu" scan "$work/lib.zul" "$work/tree")
 global_u=$(best sh -c "cd '$work/tree' && global -u")
 
 cp "$work/lib.zul" "$work/base.zul"
-prepare="cp '$work/base.zul' '$work/lib.zul'; xargs touch < '$work/files'"
+prepare="cp '$work/base.zul' '$work/lib.zul'; xargs -d '\n' touch < '$work/files'"
 touched=$(best "$zu" scan "$work/lib.zul" "$work/tree")
 prepare="cp '$work/base.zul' '$work/lib.zul'; echo '// changed' >> '$one'"
 changed=$(best "$zu" scan "$work/lib.zul" "$work/tree")
