@@ -787,39 +787,32 @@ void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known,
     return;
   }
 
+  // A file met on the walk is a source file by its type attribute, or
+  // else by its name; the attribute is read by path, so that the other
+  // files of a tree (most of some trees) cost no open at each scan. One
+  // that cannot be read has no attribute: its name decides.
+  if (!c.named) {
+    char value[256];
+    ssize_t length = getxattr(c.path.c_str(), kTypeAttribute, value, sizeof value);
+    if (length < 0 && errno == EACCES)
+      errno = ENODATA;
+    if (!IsSourceType(c.path, value, length))
+      return;
+  }
   // Never waits, should the file have become a FIFO since the walk saw it.
   int fd = open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    const int openError = errno;
-    // A source file met on the walk that cannot be opened is an error as
-    // much as a named one; its type comes from the path (an attribute that
-    // cannot be read either leaves the name to decide).
-    bool source = c.named;
-    if (!source) {
-      char value[256];
-      ssize_t length = getxattr(c.path.c_str(), kTypeAttribute, value, sizeof value);
-      if (length < 0 && errno == EACCES)
-        errno = ENODATA;
-      source = IsSourceType(c.path, value, length);
-    }
-    errno = openError;
-    if (source) {
-      out->kind = Prepared::kProblem;
-      out->problem = kCannotRead;
-      out->status = b_status_from_errno(errno);
-    }
+    // A source file that cannot be opened is an error, met on the walk as
+    // much as named.
+    out->kind = Prepared::kProblem;
+    out->problem = kCannotRead;
+    out->status = b_status_from_errno(errno);
     return;
   }
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
-  if (!c.named) {
-    char value[256];
-    ssize_t length = fgetxattr(fd, kTypeAttribute, value, sizeof value);
-    if (!IsSourceType(c.path, value, length))
-      return;
-  }
   out->kind = Prepared::kProblem;
   if (uint64(c.st.st_size) > UINT32_MAX) {
     out->problem = kTooLarge;
@@ -967,14 +960,18 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
     }
   }
   std::vector<Prepared> results(n);
-  // Files to be opened: the others are decided from their stat at once,
-  // and threads would only cost more than they save.
+  // Files likely to be read: the others are decided from their stat, or
+  // from their type attribute when they are no source file by name (those
+  // whose attribute makes them one are read all the same), and threads
+  // would only cost more than they save.
   size_t toRead = 0;
   for (size_t i = 0; i < n; ++i) {
-    const struct stat& st = candidates[i].st;
-    toRead += !(hasKnown[i] && known[i].size == uint64(st.st_size) &&
-                known[i].modified == Nanoseconds(st.st_mtim) &&
-                known[i].changed == Nanoseconds(st.st_ctim));
+    const Candidate& c = candidates[i];
+    if (hasKnown[i] ? !(known[i].size == uint64(c.st.st_size) &&
+                        known[i].modified == Nanoseconds(c.st.st_mtim) &&
+                        known[i].changed == Nanoseconds(c.st.st_ctim))
+                    : c.named || IsSourceByName(c.path))
+      toRead++;
   }
   unsigned workers = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
   workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(toRead / 4, 64)));

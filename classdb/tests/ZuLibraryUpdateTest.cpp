@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -262,6 +263,53 @@ TEST_F(LibraryUpdate, UnchangedAndTouchedFilesStoreNothing)
   ASSERT_EQ(Update({fTreeA, fTreeB}, 0, &counts), B_OK);
   EXPECT_EQ(counts.read, 1u);
   EXPECT_EQ(counts.classesStored, 1u);
+}
+
+// A walk reads a file by its type attribute, or else by its name, at the
+// first scan and at every scan after it, on one thread or several.
+TEST_F(LibraryUpdate, TheTypeAttributeOrElseTheNameDecidesWhatAWalkReads)
+{
+  const std::string tree = fDir + "/typed";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  auto file = [&](const std::string& name, const std::string& text, const char* type) {
+    WriteWhole(tree + "/" + name, text);
+    return type == nullptr || setxattr((tree + "/" + name).c_str(), "user.mime_type", type, strlen(type), 0) == 0;
+  };
+  if (!file("ByAttr", "class ByAttr {};\n", "text/x-source-code"))
+    GTEST_SKIP() << "no extended attributes here: " << strerror(errno);
+  ASSERT_TRUE(file("ByName.hpp", "class ByName {};\n", nullptr));
+  ASSERT_TRUE(file("Plain.h", "class Plain {};\n", "text/plain"));
+  ASSERT_TRUE(file("README", "class Untyped {};\n", nullptr));
+  // Enough files of neither kind for the threads to be worth starting.
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(file("ByName" + std::to_string(i) + ".h", "class C" + std::to_string(i) + " {};\n", nullptr));
+
+  for (unsigned threads : {1u, 4u}) {
+    unlink(fLibrary.c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+      ZuLibraryUpdate update;
+      update.SetThreads(threads);
+      ASSERT_EQ(update.Begin(fLibrary.c_str(), 0), B_OK);
+      ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
+      ASSERT_EQ(update.Commit(), B_OK);
+      const ZuLibraryUpdate::Counts counts = update.GetCounts();
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", pass " + std::to_string(pass));
+      EXPECT_EQ(counts.files, 42u);
+      EXPECT_EQ(counts.failed, 0u);
+      EXPECT_EQ(counts.upToDate, pass == 0 ? 0u : 42u);
+      Content content = Query(fLibrary);
+      EXPECT_EQ(content.size(), 42u);
+      EXPECT_EQ(content.count("ByAttr"), 1u);
+      EXPECT_EQ(content.count("ByName"), 1u);
+      EXPECT_EQ(content.count("Plain") + content.count("Untyped"), 0u);
+    }
+  }
+  // A type given later is met at the next scan.
+  ASSERT_TRUE(file("README", "class Untyped {};\n", "text/x-source-code"));
+  ZuLibraryUpdate::Counts counts;
+  ASSERT_EQ(Update({tree}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.read, 1u);
+  EXPECT_EQ(Query(fLibrary).count("Untyped"), 1u);
 }
 
 TEST_F(LibraryUpdate, DeletedHeadersLoseTheirClasses)
