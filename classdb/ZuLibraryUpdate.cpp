@@ -355,12 +355,11 @@ struct ZuLibraryUpdate::Impl {
     uint32 size = 0;
     uint64 hash = 0;
     std::vector<char> text;
-    // Under the extended rules the text is recognised where it was read,
-    // and only its class models are kept.
+    // Under the extended rules the text is recognised and its records are
+    // encoded where it was read; only they are kept.
     bool recognised = false;
     bool complete = false;
-    std::vector<ZuClassModel> models;
-    std::vector<ZuParser::RecordParts> parts;  // the models' records, but the names
+    ZuParser::EncodedFile encoded;
   };
   void Prepare(const Candidate& candidate, const FileRecord* known, uint32 options,
                Prepared* out) const;
@@ -834,8 +833,10 @@ void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known,
   }
   out->kind = Prepared::kParse;
   if (!Plain()) {
-    out->complete = zu_rec::Recognize(out->text.data(), out->size, &out->models);
-    ZuParser::EncodeModels(out->models, &out->parts);
+    std::vector<ZuClassModel> models;
+    out->complete = zu_rec::Recognize(out->text.data(), out->size, &models);
+    const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
+    ZuParser::EncodeFile(models, headerPath, zu_scan_tables::StoredTime(c.st.st_mtime), &out->encoded);
     out->recognised = true;
     out->text = std::vector<char>();
   }
@@ -898,7 +899,7 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
     // As ZuParser::Parse does with the extended rules, from the models.
     result = parser->InitCheck();
     if (result == B_OK) {
-      result = parser->StoreEncoded(p.models, p.parts, headerPath, time);
+      result = parser->StoreFile(p.encoded);
       if (result == B_OK && !p.complete)
         result = B_ERROR;
     }

@@ -139,6 +139,12 @@ unsigned int ZuPNamesList::AddName(const char* name, uint32 hash, BMallocIO* tex
 {
   if (name == nullptr)
     return AddName("", text, value);
+  return AddName(name, strlen(name), hash, text, value);
+}
+
+unsigned int ZuPNamesList::AddName(const char* name, size_t nameLength, uint32 hash,
+                                   BMallocIO* text, unsigned int value)
+{
   if (text == nullptr)
     return ZU_NO_OFFSET;
   fText = text;
@@ -151,7 +157,6 @@ unsigned int ZuPNamesList::AddName(const char* name, uint32 hash, BMallocIO* tex
   }
 
   off_t length = text->Seek(0, SEEK_END);
-  size_t nameLength = strlen(name);
   if (length < 0 || !zu_le::InFile(uint64(length), nameLength + 1))
     return ZU_NO_OFFSET;
   if (fCount >= fCapacity && !Grow())
@@ -238,7 +243,13 @@ bool ZuPNamesList::Find(const char* name, const void* text, unsigned int* offset
 {
   if (name == nullptr)
     name = "";
-  long found = Lookup(name, HashName(name), static_cast<const char*>(text));
+  return Find(name, HashName(name), text, offset, value);
+}
+
+bool ZuPNamesList::Find(const char* name, uint32 hash, const void* text, unsigned int* offset,
+                        unsigned int* value)
+{
+  long found = Lookup(name, hash, static_cast<const char*>(text));
   if (found < 0)
     return false;
   *offset = fEntries[found].offset;

@@ -32,6 +32,9 @@ public:
   // The same, with the name's HashName worked out beforehand (on any
   // thread: it depends on the name alone).
   unsigned int AddName(const char* name, uint32 hash, BMallocIO* text, unsigned int value);
+  // The same, with the name's length (up to its NUL) known as well.
+  unsigned int AddName(const char* name, size_t length, uint32 hash, BMallocIO* text,
+                       unsigned int value);
 
   // The hash the index keys a name by.
   static uint32 HashName(const char* name);
@@ -50,6 +53,9 @@ public:
 
   // Finds name without adding it: its offset in text and its value.
   bool Find(const char* name, const void* text, unsigned int* offset, unsigned int* value);
+  // The same, with the name's HashName worked out beforehand.
+  bool Find(const char* name, uint32 hash, const void* text, unsigned int* offset,
+            unsigned int* value);
 
   // Sets the value of a name that is in the table; false when it is not.
   bool SetValue(const char* name, const void* text, unsigned int value);

@@ -175,10 +175,7 @@ public:
     bool hasKeptPath = false;
     std::string keptPath;
   };
-  // The plain parts of one class record as they are assembled. A record
-  // encoded from a model holds placeholders where the name offsets go,
-  // with the names in names, in the order the encoder met them; the store
-  // adds them to the name table in that order and fills the offsets in.
+  // The plain parts of one class record as the plain rules assemble it.
   struct RecordParts {
     std::string className;
     std::string info;
@@ -186,32 +183,55 @@ public:
     std::string members;
     std::string strings;
     std::string friends;
-    std::string extension;  // the class extension sub-chunk, when from a model
     unsigned baseCount = 0;
     unsigned friendCount = 0;
     unsigned memberCount = 0;
     StoredTest stored;
-    struct NameAt {
-      std::string RecordParts::*part;
-      uint32 at;
-      const std::string* name;  // in the model, which must outlive the parts
-      uint32 hash;              // of the name in the name table's index
-      // The first earlier entry of the same name, or kFirstOfName; the
-      // name's table offset once resolved.
-      uint32 earlier = kFirstOfName;
-      uint32 offset = 0;
+  };
+
+  // The class records of one header's models, encoded whole without the
+  // library: every byte but the name offsets, which only the thread that
+  // stores can hand out. The names are kept once each, in the order the
+  // store first meets them, with their hashes; each name field of a record
+  // says which name goes there.
+  struct EncodedFile {
+    struct Name {
+      uint32 text;    // in nameText, NUL-terminated
+      uint32 length;
+      uint32 hash;    // ZuPNamesList::HashName
     };
-    static constexpr uint32 kFirstOfName = 0xFFFFFFFFu;
-    std::vector<NameAt> names;
+    struct Field {
+      uint32 at;      // from the start of its record
+      uint32 name;    // in names
+    };
+    struct Record {
+      size_t start = 0;      // in bytes
+      uint64 size = 0;       // a size of 32 bits or more cannot be stored
+      uint32 fieldEnd = 0;   // the record's fields end here in fields
+      uint32 nameEnd = 0;    // names first met in this record end here
+      uint32 plain = 0;      // the plain and qualified names, in names
+      uint32 qualified = 0;
+      uint16 kind = 0;
+      uint32 stringsAt = 0;  // the STRS chunk, from the start of the record
+      uint32 stringsEnd = 0; // end of the strings, where a kept header path goes
+      uint32 headerField = 0;
+    };
+    std::string bytes;       // the records, one after the other
+    std::string nameText;
+    std::vector<Name> names;
+    std::vector<Field> fields;
+    std::vector<Record> records;
+    bool hasPath = false;    // the records hold the header path and time
+    int32 time = 0;
   };
 
   // StoreClasses in two steps, so that the first may run on any thread:
-  // EncodeModels touches no parser state and writes nothing; StoreEncoded
+  // EncodeFile touches no parser state and writes nothing; StoreFile
   // stores what it gave, as StoreClasses would have, on the one thread
-  // that stores, with the models still alive.
-  static void EncodeModels(const std::vector<ZuClassModel>& models, std::vector<RecordParts>* parts);
-  status_t StoreEncoded(const std::vector<ZuClassModel>& models, std::vector<RecordParts>& parts,
-                        const char* path, int32 time);
+  // that stores. path and time are as StoreClasses takes them.
+  static void EncodeFile(const std::vector<ZuClassModel>& models, const char* path, int32 time,
+                         EncodedFile* file);
+  status_t StoreFile(EncodedFile& file);
 
   // Scan state, for the library object and for tests.
   const ZuPNamesList& NameTable() const { return fNames; }
@@ -231,28 +251,39 @@ private:
     uint32 size;
     uint32 where;
     bool writtenHere;   // written by this parser
+    // What StoredIdentity finds in the record, once known: the qualified
+    // name's offset (ZU_NO_OFFSET for a record with none) and the kind.
+    bool identityKnown = false;
+    uint32 realName = ZU_NO_OFFSET;
+    uint16 kind = 0;
+  };
+
+  // A name as the store looks it up: its text and ZuPNamesList::HashName.
+  struct HashedName {
+    const char* text;
+    uint32 hash;
+    bool operator==(const HashedName& other) const;
+    bool operator!=(const HashedName& other) const { return !(*this == other); }
   };
 
   status_t ReadClass(const char** cursor, const char* end, const char* path, int32 time);
   status_t ScanText(const char* text, unsigned int length, const char* path, int32 time);
   bool BuildSegments();
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
-  status_t FinishClass(RecordParts& parts, const char* path, int32 time,
-                       const ZuClassModel* model = nullptr);
-  static void EncodeModel(const ZuClassModel& model, RecordParts& parts);
-  // Links each name of parts to its first earlier entry, so that the
-  // thread that stores looks each name of a record up once.
-  static void GroupNames(RecordParts& parts);
-  void ResolveNames(RecordParts& parts);
+  status_t TestStored(const HashedName& className, bool hasPath, int32 time, StoredTest* result);
+  // StoredKeyOf for the names of a class: &plain or &qualified, or null.
+  const HashedName* StoredKeyFor(const HashedName& plain, const HashedName& qualified);
+  status_t FinishClass(RecordParts& parts, const char* path, int32 time);
   status_t MarkInProgress();
   // The qualified name and kind bits that the INFO header of a stored
   // record holds; false when the record has none (a plain record) or
   // cannot be read.
-  bool StoredIdentity(const Segment& segment, std::string* realName, uint16* kind);
-  // Chooses the table name of a class about to be stored, moving the
-  // record that holds its plain name to its own qualified name when the
-  // new class is preferred to it.
-  std::string ClassKeyFor(const std::string& plain, const std::string& qualified, uint16 kind);
+  // The name is given as its offset in the name text.
+  bool StoredIdentity(Segment& segment, uint32* realName, uint16* kind);
+  // Chooses the table name of a class about to be stored (plain or
+  // qualified), moving the record that holds its plain name to its own
+  // qualified name when the new class is preferred to it.
+  const HashedName& ClassKeyFor(const HashedName& plain, const HashedName& qualified, uint16 kind);
   // Whether record (a whole class chunk) is keyed by its own plain name:
   // the name its INFO header gives is key.
   bool IsKeyedByPlainName(const std::string& record, const char* key) const;
@@ -262,7 +293,13 @@ private:
   status_t PreferAgain(const std::set<std::string>& plainNames);
   // Places a whole class record under key (ReadyToWriteClass), writes it
   // and sets the key's table value. Returns 0 or the scan's error.
-  status_t WriteRecord(BString& key, const std::string& record);
+  // realName and kind are what the record's INFO header holds (ZU_NO_OFFSET
+  // and 0 for a plain record).
+  status_t WriteRecord(const HashedName& key, const char* record, uint32 size, uint32 realName,
+                       uint16 kind);
+  // ReadyToWriteClass for a name with its hash; sets *segmentIndex to the
+  // record's segment.
+  uint32 PlaceRecord(const HashedName& key, uint32 size, uint32* segmentIndex);
   bool PutClassListInOrder();
 
   ZuPNamesList fNames;
@@ -287,6 +324,7 @@ private:
   bool fExisting;       // the stream held a library when the parser opened it
   bool fMarked;         // the file header says a scan is in progress
   std::string fRecord;  // a class chunk being assembled
+  std::vector<uint32> fNameOffsets;  // of the names of the file being stored
 
   struct ExtraChunkData {
     uint32 id;

@@ -466,8 +466,7 @@ status_t ZuParser::ReadClass(const char** cursor, const char* end, const char* p
   return FinishClass(s, path, time);
 }
 
-status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
-                               const ZuClassModel* model)
+status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time)
 {
   s.info[10] = static_cast<char>(s.baseCount);
   s.info[11] = static_cast<char>(s.friendCount);
@@ -489,8 +488,7 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
   const size_t infoSize = s.info.size() + s.friends.size() + 8;
   const size_t stringsSize = s.strings.size() + (headerText != nullptr ? headerLength + 1 : 0);
 
-  uint64 total = 40ull + infoSize + s.methods.size() + s.members.size() + stringsSize +
-                 (model != nullptr ? s.extension.size() : 0);
+  uint64 total = 40ull + infoSize + s.methods.size() + s.members.size() + stringsSize;
   if (total > 0xFFFFFFFFull - fClassListEnd)
     return B_BAD_VALUE;  // more than a library file can address
   uint32 size = static_cast<uint32>(total);
@@ -526,213 +524,14 @@ status_t ZuParser::FinishClass(RecordParts& s, const char* path, int32 time,
     put(headerText, headerLength);
     *out++ = '\0';
   }
-  if (model != nullptr) {
-    // The extended rules add the class extension sub-chunk behind the
-    // plain ones (plain readers pass over it) and key the record by the
-    // class's qualified name. EncodeModel made the sub-chunk; the size
-    // above counts it.
-    if (!s.extension.empty())
-      memcpy(out, s.extension.data(), s.extension.size());
-    return StoreClass(*model, fRecord);
-  }
-
-  BString className(s.className.c_str());
-  return WriteRecord(className, fRecord);
-}
-
-void ZuParser::EncodeModel(const ZuClassModel& model, RecordParts& s)
-{
-  // The plain fields of a record, from a model: the same layout as the
-  // plain rules write, one METH chunk per method and one member record per
-  // member in model order (the extension's entries match them by place).
-  // Name offsets are filled in by ResolveNames, on the thread that stores.
-  // Each part is sized once and its fields written in place.
-  auto flags = [](bool isConst, bool isVirtual) {
-    return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
-  };
-  const size_t bases = std::min<size_t>(model.bases.size(), kMaxBases - s.baseCount);
-  const size_t friends = std::min<size_t>(model.friends.size(), kMaxFriends - s.friendCount);
-  const size_t members = std::min<size_t>(model.members.size(), kMaxMembers - s.memberCount);
-  size_t methodBytes = 0;
-  size_t stringBytes = 0;
-  size_t nameCount = 1 + bases + friends + members;
-  for (const ZuMethodModel& method : model.methods) {
-    size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
-    methodBytes += MethodChunkSize(count);
-    stringBytes += method.name.size() + 1;
-    nameCount += 1 + count;
-    for (size_t k = 0; k < count; ++k)
-      stringBytes += method.arguments[k].name.size() + method.arguments[k].defaultValue.size() + 2;
-  }
-  for (size_t k = 0; k < members; ++k)
-    stringBytes += model.members[k].name.size() + 1;
-  s.strings.reserve(s.strings.size() + stringBytes);
-  s.names.reserve(s.names.size() + nameCount);
-
-  // A writer over one part, grown by the bytes about to be written.
-  struct Writer {
-    std::string& out;
-    char* p;
-    Writer(std::string& part, size_t bytes) : out(part)
-    {
-      size_t at = out.size();
-      out.resize(at + bytes);
-      p = &out[at];
-    }
-    uint32 At() const { return static_cast<uint32>(p - out.data()); }
-    void Put32(uint32 value) { zu_le::Encode32(p, value); p += 4; }
-    void Put16(uint16 value) { zu_le::Encode16(p, value); p += 2; }
-    void Put8(uint8 value) { *p++ = static_cast<char>(value); }
-  };
-  auto putName = [&s](Writer& w, std::string RecordParts::*part, const std::string& name) {
-    s.names.push_back({part, w.At(), &name, ZuPNamesList::HashName(name.c_str())});
-    w.Put32(0);
-  };
-
-  s.className = model.name;
-  {
-    Writer info(s.info, zu_layout::kInfoNames + 4 * bases);
-    putName(info, &RecordParts::info, model.name);
-    info.Put32(ZU_NO_OFFSET);
-    info.Put32(0);  // reserved field and the two counts, set when finished
-    for (size_t k = 0; k < bases; ++k)
-      putName(info, &RecordParts::info, model.bases[k]);
-    s.baseCount += static_cast<unsigned>(bases);
-  }
-  {
-    Writer out(s.friends, 4 * friends);
-    for (size_t k = 0; k < friends; ++k)
-      putName(out, &RecordParts::friends, model.friends[k]);
-    s.friendCount += static_cast<unsigned>(friends);
-  }
-  {
-    Writer out(s.methods, methodBytes);
-    for (const ZuMethodModel& method : model.methods) {
-      size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
-      out.Put32(ZU_CHUNK_METHOD);
-      out.Put32(static_cast<uint32>(MethodChunkSize(count)));
-      out.Put32(AppendString(s.strings, method.name));
-      putName(out, &RecordParts::methods, method.returnType);
-      out.Put8(method.returnPointerLevel);
-      out.Put8(flags(method.returnConst, method.isVirtual));
-      out.Put8(static_cast<uint8>(count));
-      out.Put8(method.zone);
-      for (size_t k = 0; k < count; ++k) {
-        const ZuArgumentModel& argument = method.arguments[k];
-        putName(out, &RecordParts::methods, argument.type);
-        out.Put32(AppendString(s.strings, argument.name));
-        out.Put32(argument.hasDefault ? AppendString(s.strings, argument.defaultValue)
-                                      : ZU_NO_OFFSET);
-        out.Put8(argument.pointerLevel);
-        out.Put8(flags(argument.isConst, false));
-        out.Put16(0);
-      }
-    }
-  }
-  {
-    Writer out(s.members, zu_layout::kMembersFixedSize + zu_layout::kMemberSize * members);
-    out.Put32(0);  // the count, set when finished
-    for (size_t k = 0; k < members; ++k) {
-      const ZuMemberModel& member = model.members[k];
-      putName(out, &RecordParts::members, member.type);
-      out.Put32(member.hasName ? AppendString(s.strings, member.name) : ZU_NO_OFFSET);
-      out.Put8(member.pointerLevel);
-      out.Put8(flags(member.isConst, false));
-      out.Put8(member.zone);
-      out.Put8(0);
-    }
-    s.memberCount += static_cast<unsigned>(members);
-  }
-  zu_ext::AppendClassExtension(model, s.extension);
-}
-
-void ZuParser::GroupNames(RecordParts& s)
-{
-  // An open-addressed table of the first entry of each name, by hash;
-  // records hold a few dozen names, so the table is small and reused.
-  thread_local std::vector<uint32> slots;
-  const size_t count = s.names.size();
-  if (count < 2 || count >= RecordParts::kFirstOfName / 2)
-    return;
-  size_t slotCount = 16;
-  while (slotCount < 2 * count)
-    slotCount *= 2;
-  slots.assign(slotCount, RecordParts::kFirstOfName);
-  const size_t mask = slotCount - 1;
-  for (size_t k = 0; k < count; ++k) {
-    RecordParts::NameAt& name = s.names[k];
-    const char* text = name.name->c_str();
-    size_t slot = name.hash & mask;
-    for (;; slot = (slot + 1) & mask) {
-      uint32 first = slots[slot];
-      if (first == RecordParts::kFirstOfName) {
-        slots[slot] = static_cast<uint32>(k);
-        break;
-      }
-      const RecordParts::NameAt& other = s.names[first];
-      if (other.hash == name.hash && strcmp(other.name->c_str(), text) == 0) {
-        name.earlier = first;
-        break;
-      }
-    }
-  }
-}
-
-void ZuParser::ResolveNames(RecordParts& s)
-{
-  for (RecordParts::NameAt& name : s.names) {
-    // A name met earlier in the record has its offset already: adding it
-    // again would find the same entry and change nothing.
-    name.offset = name.earlier != RecordParts::kFirstOfName
-                    ? s.names[name.earlier].offset
-                    : fNames.AddName(name.name->c_str(), name.hash, &fNameText, ZU_NO_OFFSET);
-    zu_le::Encode32(&(s.*(name.part))[name.at], name.offset);
-  }
-  s.names.clear();
-}
-
-void ZuParser::EncodeModels(const std::vector<ZuClassModel>& models, std::vector<RecordParts>* parts)
-{
-  parts->clear();
-  parts->resize(models.size());
-  for (size_t i = 0; i < models.size(); ++i) {
-    EncodeModel(models[i], (*parts)[i]);
-    GroupNames((*parts)[i]);
-  }
+  const HashedName className{s.className.c_str(), ZuPNamesList::HashName(s.className.c_str())};
+  return WriteRecord(className, fRecord.data(), size, ZU_NO_OFFSET, 0);
 }
 
 status_t ZuParser::StoreClasses(const std::vector<ZuClassModel>& models, const char* path,
                                 int32 time)
 {
-  std::vector<RecordParts> parts;
-  EncodeModels(models, &parts);
-  return StoreEncoded(models, parts, path, time);
-}
-
-status_t ZuParser::StoreEncoded(const std::vector<ZuClassModel>& models,
-                                std::vector<RecordParts>& parts, const char* path, int32 time)
-{
-  if (parts.size() != models.size())
-    return B_BAD_VALUE;
-  for (size_t i = 0; i < models.size(); ++i) {
-    if (fStatus != B_OK)
-      return fStatus;
-    const ZuClassModel& model = models[i];
-    std::string key = StoredKeyOf(model);
-    if (!key.empty()) {
-      status_t tested = TestStored(key.c_str(), path, time, &parts[i].stored);
-      if (tested != B_OK) {
-        // A stored record that cannot be read: nothing more is written.
-        fStatus = tested;
-        return tested;
-      }
-      if (parts[i].stored.upToDate)
-        return ZU_UP_TO_DATE;
-    }
-    ResolveNames(parts[i]);
-    status_t result = FinishClass(parts[i], path, time, &model);
-    if (result != B_OK)
-      return result;
-  }
-  return B_OK;
+  EncodedFile file;
+  EncodeFile(models, path, time, &file);
+  return StoreFile(file);
 }

@@ -47,37 +47,49 @@ std::string QualifiedOf(const ZuClassModel& model)
 
 }  // namespace
 
-bool ZuParser::StoredIdentity(const Segment& segment, std::string* realName, uint16* kind)
+bool ZuParser::HashedName::operator==(const HashedName& other) const
 {
-  uint8 info[kInfoData + kInfoFixedSize];
-  if (segment.size < sizeof info || !zu_le::ReadAt(fStream, segment.where, info, sizeof info) ||
-      zu_le::Decode32(info + kInfoId) != ZU_CHUNK_INFO ||
-      zu_le::Decode32(info + kInfoId + 4) < ZU_CHUNK_HEADER_SIZE + kInfoFixedSize)
-    return false;
-  uint32 offset = zu_le::Decode32(info + kInfoRealName);
+  return hash == other.hash && strcmp(text, other.text) == 0;
+}
+
+bool ZuParser::StoredIdentity(Segment& segment, uint32* realName, uint16* kind)
+{
+  if (!segment.identityKnown) {
+    uint8 info[kInfoData + kInfoFixedSize];
+    if (segment.size < sizeof info || !zu_le::ReadAt(fStream, segment.where, info, sizeof info))
+      return false;
+    bool usable = zu_le::Decode32(info + kInfoId) == ZU_CHUNK_INFO &&
+                  zu_le::Decode32(info + kInfoId + 4) >= ZU_CHUNK_HEADER_SIZE + kInfoFixedSize;
+    segment.realName = usable ? zu_le::Decode32(info + kInfoRealName) : ZU_NO_OFFSET;
+    segment.kind = zu_le::Decode16(info + kInfoKind);
+    segment.identityKnown = true;
+  }
+  // The offset is checked against the text as it is now, which grows.
+  const uint32 offset = segment.realName;
   const char* text = static_cast<const char*>(fNameText.Buffer());
   size_t length = fNameText.BufferLength();
   if (offset == ZU_NO_OFFSET || text == nullptr || offset >= length ||
       memchr(text + offset, '\0', length - offset) == nullptr)
     return false;
-  realName->assign(text + offset);
-  *kind = zu_le::Decode16(info + kInfoKind);
+  *realName = offset;
+  *kind = segment.kind;
   return true;
 }
 
-std::string ZuParser::ClassKeyFor(const std::string& plain, const std::string& qualified,
-                                  uint16 kind)
+const ZuParser::HashedName& ZuParser::ClassKeyFor(const HashedName& plain,
+                                                  const HashedName& qualified, uint16 kind)
 {
   const char* text = static_cast<const char*>(fNameText.Buffer());
   unsigned int offset;
   unsigned int value;
+  const bool distinct = qualified != plain;
   // The class is stored under its qualified name already. (A qualified
   // name that is a plain name, of a class at file scope, is the plain
   // name's entry: its holder is looked at below.)
-  if (qualified != plain && fNames.Find(qualified.c_str(), text, &offset, &value) &&
+  if (distinct && fNames.Find(qualified.text, qualified.hash, text, &offset, &value) &&
       value != ZU_NO_OFFSET && fSegmentOf.count(offset) != 0)
     return qualified;
-  if (!fNames.Find(plain.c_str(), text, &offset, &value) || value == ZU_NO_OFFSET)
+  if (!fNames.Find(plain.text, plain.hash, text, &offset, &value) || value == ZU_NO_OFFSET)
     return plain;
   auto found = fSegmentOf.find(offset);
   if (found == fSegmentOf.end())
@@ -86,20 +98,22 @@ std::string ZuParser::ClassKeyFor(const std::string& plain, const std::string& q
   // The plain name leads to a record: this class's own, a plain record
   // (which the class replaces, as the plain rules would), or another
   // class's.
-  std::string holder;
+  uint32 holderAt = 0;
   uint16 holderKind = 0;
-  if (!StoredIdentity(fSegments[found->second], &holder, &holderKind) || holder == qualified)
+  if (!StoredIdentity(fSegments[found->second], &holderAt, &holderKind) ||
+      strcmp(text + holderAt, qualified.text) == 0)
     return plain;
-  if (qualified != plain && Rank(kind) >= Rank(holderKind))
+  if (distinct && Rank(kind) >= Rank(holderKind))
     return qualified;
 
   // The new class takes the plain name; the holder moves to its own
   // qualified name, unless a record holds that already (a damaged table).
+  const std::string holder(text + holderAt);
   unsigned int holderOffset;
   unsigned int holderValue;
   if (fNames.Find(holder.c_str(), text, &holderOffset, &holderValue) &&
       holderValue != ZU_NO_OFFSET)
-    return qualified != plain ? qualified : plain;
+    return distinct ? qualified : plain;
   uint32 index = found->second;
   Segment& segment = fSegments[index];
   holderOffset = fNames.AddName(holder.c_str(), &fNameText, segment.where - fClassListBase);
@@ -107,7 +121,7 @@ std::string ZuParser::ClassKeyFor(const std::string& plain, const std::string& q
   fSegmentOf.erase(offset);
   fSegmentOf[holderOffset] = index;
   segment.nameOffset = holderOffset;
-  fNames.SetValue(plain.c_str(), text, ZU_NO_OFFSET);
+  fNames.SetValue(plain.text, text, ZU_NO_OFFSET);
   return plain;
 }
 
@@ -168,28 +182,38 @@ status_t ZuParser::PreferAgain(const std::set<std::string>& plainNames)
   return B_OK;
 }
 
+const ZuParser::HashedName* ZuParser::StoredKeyFor(const HashedName& plain,
+                                                   const HashedName& qualified)
+{
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  unsigned int offset;
+  unsigned int value;
+  if (qualified != plain && fNames.Find(qualified.text, qualified.hash, text, &offset, &value) &&
+      value != ZU_NO_OFFSET)
+    return &qualified;
+  if (fNames.Find(plain.text, plain.hash, text, &offset, &value) && value != ZU_NO_OFFSET) {
+    auto found = fSegmentOf.find(offset);
+    if (found == fSegmentOf.end())
+      return nullptr;
+    // A plain record stands for the class of its name, as under the
+    // plain rules.
+    uint32 holderAt;
+    uint16 kind;
+    if (!StoredIdentity(fSegments[found->second], &holderAt, &kind) ||
+        strcmp(text + holderAt, qualified.text) == 0)
+      return &plain;
+  }
+  return nullptr;
+}
+
 std::string ZuParser::StoredKeyOf(const ZuClassModel& model)
 {
   const std::string qualified = QualifiedOf(model);
   const std::string plain = Stored(model.name);
-  const char* text = static_cast<const char*>(fNameText.Buffer());
-  unsigned int offset;
-  unsigned int value;
-  if (qualified != plain && fNames.Find(qualified.c_str(), text, &offset, &value) &&
-      value != ZU_NO_OFFSET)
-    return qualified;
-  if (fNames.Find(plain.c_str(), text, &offset, &value) && value != ZU_NO_OFFSET) {
-    auto found = fSegmentOf.find(offset);
-    std::string holder;
-    uint16 kind;
-    if (found == fSegmentOf.end())
-      return std::string();
-    // A plain record stands for the class of its name, as under the
-    // plain rules.
-    if (!StoredIdentity(fSegments[found->second], &holder, &kind) || holder == qualified)
-      return plain;
-  }
-  return std::string();
+  const HashedName plainName{plain.c_str(), ZuPNamesList::HashName(plain.c_str())};
+  const HashedName qualifiedName{qualified.c_str(), ZuPNamesList::HashName(qualified.c_str())};
+  const HashedName* key = StoredKeyFor(plainName, qualifiedName);
+  return key != nullptr ? std::string(key->text) : std::string();
 }
 
 status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
@@ -202,33 +226,41 @@ status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
     return B_BAD_VALUE;
   const std::string qualified = QualifiedOf(model);
   const std::string plain = Stored(model.name);
+  const HashedName plainName{plain.c_str(), ZuPNamesList::HashName(plain.c_str())};
+  const HashedName qualifiedName{qualified.c_str(), ZuPNamesList::HashName(qualified.c_str())};
 
   // The qualified name lives in the library name text, where the host's
   // real-name query reads it; the plain name is written here too, so that
   // the header always names the class the record is keyed for.
-  uint32 plainName = fNames.AddName(plain.c_str(), &fNameText, ZU_NO_OFFSET);
-  zu_le::Encode32(&record[kInfoData], plainName);
-  uint32 realName = fNames.AddName(qualified.c_str(), &fNameText, ZU_NO_OFFSET);
+  uint32 plainOffset = fNames.AddName(plainName.text, plainName.hash, &fNameText, ZU_NO_OFFSET);
+  zu_le::Encode32(&record[kInfoData], plainOffset);
+  uint32 realName = fNames.AddName(qualifiedName.text, qualifiedName.hash, &fNameText, ZU_NO_OFFSET);
   zu_le::Encode32(&record[kInfoRealName], realName);
   zu_le::Encode16(&record[kInfoKind], model.kind);
 
-  BString key(ClassKeyFor(plain, qualified, model.kind).c_str());
+  const HashedName& key = ClassKeyFor(plainName, qualifiedName, model.kind);
   if (record.size() > 0xFFFFFFFFu - fClassListEnd)
     return B_BAD_VALUE;
-  return WriteRecord(key, record);
+  return WriteRecord(key, record.data(), static_cast<uint32>(record.size()), realName, model.kind);
 }
 
-status_t ZuParser::WriteRecord(BString& key, const std::string& record)
+status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32 size,
+                               uint32 realName, uint16 kind)
 {
-  uint32 position = ReadyToWriteClass(key, static_cast<uint32>(record.size()));
+  uint32 index = 0;
+  uint32 position = PlaceRecord(key, size, &index);
   if (position == ZU_NO_OFFSET)
     return fStatus;
-  if (!zu_le::WriteAt(fStream, position, record.data(), record.size())) {
+  if (!zu_le::WriteAt(fStream, position, record, size)) {
     // The list no longer matches what the parser knows of it: the file is
     // not completed, and stays marked as a scan in progress.
     fStatus = B_IO_ERROR;
     return fStatus;
   }
-  fNames.AddName(key.String(), &fNameText, position - fClassListBase);
+  Segment& segment = fSegments[index];
+  segment.identityKnown = true;
+  segment.realName = realName;
+  segment.kind = kind;
+  fNames.AddName(key.text, key.hash, &fNameText, position - fClassListBase);
   return B_OK;
 }

@@ -124,10 +124,19 @@ status_t ZuParser::MarkInProgress()
 status_t ZuParser::TestStored(const char* className, const char* path, int32 time,
                               StoredTest* result)
 {
+  if (className == nullptr)
+    className = "";
+  return TestStored({className, ZuPNamesList::HashName(className)}, path != nullptr, time, result);
+}
+
+status_t ZuParser::TestStored(const HashedName& className, bool hasPath, int32 time,
+                              StoredTest* result)
+{
   *result = StoredTest();
   unsigned int offset;
   unsigned int value;
-  if (!fNames.Find(className, fNameText.Buffer(), &offset, &value) || value == ZU_NO_OFFSET)
+  if (!fNames.Find(className.text, className.hash, fNameText.Buffer(), &offset, &value) ||
+      value == ZU_NO_OFFSET)
     return B_OK;
   auto found = fSegmentOf.find(offset);
   if (found == fSegmentOf.end())
@@ -156,7 +165,7 @@ status_t ZuParser::TestStored(const char* className, const char* path, int32 tim
     return B_OK;
   uint64 field = uint64(segment.where) + 16 + 12 + 4 * (uint32(counts[0]) + counts[1]);
 
-  if (path != nullptr) {
+  if (hasPath) {
     uint32 stored;
     if (!zu_le::Read32At(fStream, field + 4, &stored))
       return B_IO_ERROR;
@@ -197,6 +206,17 @@ status_t ZuParser::TestStored(const char* className, const char* path, int32 tim
 
 uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
 {
+  const char* name = className.String();
+  uint32 index = 0;
+  uint32 where = PlaceRecord({name, ZuPNamesList::HashName(name)}, size, &index);
+  // What the caller writes there is not known here.
+  if (where != ZU_NO_OFFSET)
+    fSegments[index].identityKnown = false;
+  return where;
+}
+
+uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* segmentIndex)
+{
   if (fStatus != B_OK || MarkInProgress() != B_OK)
     return ZU_NO_OFFSET;
   fRecordsChanged = true;
@@ -210,7 +230,7 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
 
   unsigned int offset;
   unsigned int value;
-  bool known = fNames.Find(className.String(), fNameText.Buffer(), &offset, &value);
+  bool known = fNames.Find(className.text, className.hash, fNameText.Buffer(), &offset, &value);
   auto found = known ? fSegmentOf.find(offset) : fSegmentOf.end();
 
   if (found == fSegmentOf.end()) {
@@ -228,9 +248,11 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
       return ZU_NO_OFFSET;
     }
     if (!known)
-      offset = fNames.AddName(className.String(), &fNameText, ZU_NO_OFFSET);
-    fSegmentOf[offset] = static_cast<uint32>(fSegments.size());
-    fSegments.push_back({offset, size, where, true});
+      offset = fNames.AddName(className.text, className.hash, &fNameText, ZU_NO_OFFSET);
+    *segmentIndex = static_cast<uint32>(fSegments.size());
+    fSegmentOf[offset] = *segmentIndex;
+    Segment added{offset, size, where, true};
+    fSegments.push_back(added);
     fClassListEnd += size;
     fPhysicalEnd = std::max(fPhysicalEnd, where + size);
     fStream->Seek(where, SEEK_SET);
@@ -238,6 +260,7 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
   }
 
   uint32 index = found->second;
+  *segmentIndex = index;
   Segment& segment = fSegments[index];
   uint32 stored;
   if (!zu_le::Read32At(fStream, uint64(segment.where) + 4, &stored)) {

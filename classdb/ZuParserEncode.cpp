@@ -1,0 +1,343 @@
+// Class records from the extended recogniser's models, in two steps.
+//
+// EncodeFile writes every record of one header whole, in its final layout,
+// on whatever thread read the header: the plain sub-chunks, the header path
+// and time, the kind bits and the class extension. Only the name offsets
+// are left out, since they depend on the names stored before; the file's
+// names are listed once each with their hashes, in the order in which the
+// store first meets them, so that the one thread that stores looks each
+// name of a header up once, reads the names from one compact block and
+// copies each record once.
+#include "ZuParser.h"
+
+#include "ZuClassExtension.h"
+#include "ZuClassModel.h"
+#include "ZuLittleEndian.h"
+#include "ZuRecordLayout.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+using zu_layout::kMaxArguments;
+using zu_layout::kMaxBases;
+using zu_layout::kMaxFriends;
+using zu_layout::kMaxMembers;
+
+// Offsets inside a class chunk, header included: INFO is its first
+// sub-chunk, and its data begin with the name and two reserved fields.
+constexpr size_t kInfoData = 2 * ZU_CHUNK_HEADER_SIZE;
+constexpr size_t kInfoRealName = kInfoData + zu_layout::kInfoReserved;
+constexpr size_t kInfoKind = kInfoData + zu_layout::kInfoReserved16;
+
+constexpr size_t MethodChunkSize(size_t count)
+{
+  return ZU_CHUNK_HEADER_SIZE + zu_layout::kMethodFixedSize + zu_layout::kArgumentSize * count;
+}
+
+uint8 Flags(bool isConst, bool isVirtual)
+{
+  return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
+}
+
+// The names of one file, each once: an open-addressed index over
+// file->names by hash, reused from file to file by the thread.
+class NameIndex {
+public:
+  explicit NameIndex(ZuParser::EncodedFile* file) : fFile(file)
+  {
+    thread_local std::vector<uint32> slots;
+    fSlots = &slots;
+    fSlots->assign(256, kEmpty);
+  }
+
+  // The index in the file's names of text (up to its first NUL), added
+  // when new.
+  uint32 Intern(const std::string& name)
+  {
+    const char* text = name.c_str();
+    uint32 hash = 2166136261u;  // ZuPNamesList::HashName, with the length
+    size_t length = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+      hash ^= *p;
+      hash *= 16777619u;
+      ++length;
+    }
+    std::vector<uint32>& slots = *fSlots;
+    size_t mask = slots.size() - 1;
+    size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      uint32 entry = slots[slot];
+      if (entry == kEmpty)
+        break;
+      const ZuParser::EncodedFile::Name& known = fFile->names[entry];
+      if (known.hash == hash && known.length == length &&
+          memcmp(fFile->nameText.data() + known.text, text, length) == 0)
+        return entry;
+    }
+    const uint32 entry = static_cast<uint32>(fFile->names.size());
+    fFile->names.push_back({static_cast<uint32>(fFile->nameText.size()), static_cast<uint32>(length), hash});
+    fFile->nameText.append(text, length + 1);
+    slots[slot] = entry;
+    if (2 * fFile->names.size() > slots.size())
+      Grow();
+    return entry;
+  }
+
+private:
+  static constexpr uint32 kEmpty = 0xFFFFFFFFu;
+
+  void Grow()
+  {
+    std::vector<uint32>& slots = *fSlots;
+    slots.assign(slots.size() * 2, kEmpty);
+    const size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < fFile->names.size(); ++k) {
+      size_t slot = fFile->names[k].hash & mask;
+      while (slots[slot] != kEmpty)
+        slot = (slot + 1) & mask;
+      slots[slot] = static_cast<uint32>(k);
+    }
+  }
+
+  ZuParser::EncodedFile* fFile;
+  std::vector<uint32>* fSlots;
+};
+
+// A model string as the record stores it: up to its first NUL.
+size_t StoredLength(const std::string& text)
+{
+  return strnlen(text.data(), text.size());
+}
+
+}  // namespace
+
+void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* path, int32 time,
+                          EncodedFile* file)
+{
+  *file = EncodedFile();
+  file->hasPath = path != nullptr;
+  file->time = path != nullptr ? time : 0;
+  const size_t pathLength = path != nullptr ? strlen(path) : 0;
+  NameIndex index(file);
+  std::string& bytes = file->bytes;
+  file->records.reserve(models.size());
+  thread_local std::string extension;
+
+  for (const ZuClassModel& model : models) {
+    // The plain fields: the layout of the plain rules, one METH chunk per
+    // method and one member record per member in model order (the
+    // extension's entries match them by place).
+    const size_t bases = std::min<size_t>(model.bases.size(), kMaxBases);
+    const size_t friends = std::min<size_t>(model.friends.size(), kMaxFriends);
+    const size_t members = std::min<size_t>(model.members.size(), kMaxMembers);
+    size_t methodBytes = 0;
+    size_t stringBytes = 0;  // at most
+    for (const ZuMethodModel& method : model.methods) {
+      size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
+      methodBytes += MethodChunkSize(count);
+      stringBytes += method.name.size() + 1;
+      for (size_t k = 0; k < count; ++k)
+        stringBytes += method.arguments[k].name.size() + method.arguments[k].defaultValue.size() + 2;
+    }
+    for (size_t k = 0; k < members; ++k)
+      stringBytes += model.members[k].name.size() + 1;
+
+    const size_t infoSize = zu_layout::kInfoNames + 4 * (bases + friends) + 8;
+    const size_t membersSize = zu_layout::kMembersFixedSize + zu_layout::kMemberSize * members;
+    const size_t methodsAt = kInfoData + infoSize;
+    const size_t membersAt = methodsAt + ZU_CHUNK_HEADER_SIZE + methodBytes;
+    const size_t stringsAt = membersAt + ZU_CHUNK_HEADER_SIZE + membersSize;
+    const size_t stringsData = stringsAt + ZU_CHUNK_HEADER_SIZE;
+
+    EncodedFile::Record record;
+    record.start = bytes.size();
+    bytes.resize(record.start + stringsData + stringBytes + pathLength + 1);
+    char* const base = &bytes[record.start];
+    char* p = base;
+    char* strings = base + stringsData;
+    auto put32 = [&p](uint32 value) {
+      zu_le::Encode32(p, value);
+      p += 4;
+    };
+    auto put16 = [&p](uint16 value) {
+      zu_le::Encode16(p, value);
+      p += 2;
+    };
+    auto put8 = [&p](uint8 value) { *p++ = static_cast<char>(value); };
+    auto chunk = [&](uint32 id, size_t length) {
+      put32(id);
+      put32(static_cast<uint32>(length + ZU_CHUNK_HEADER_SIZE));
+    };
+    auto name = [&](const std::string& text) {
+      file->fields.push_back({static_cast<uint32>(p - base), index.Intern(text)});
+      put32(0);
+    };
+    auto string = [&](const std::string& text) {
+      uint32 offset = static_cast<uint32>(strings - (base + stringsData));
+      size_t length = StoredLength(text);
+      memcpy(strings, text.data(), length);
+      strings[length] = '\0';
+      strings += length + 1;
+      return offset;
+    };
+
+    chunk(ZU_CHUNK_CLASS, 0);  // the length is set below
+    chunk(ZU_CHUNK_INFO, infoSize);
+    const uint32 firstField = static_cast<uint32>(file->fields.size());
+    name(model.name);
+    put32(0);  // the qualified name, below
+    put16(model.kind);
+    put8(static_cast<uint8>(bases));
+    put8(static_cast<uint8>(friends));
+    for (size_t k = 0; k < bases; ++k)
+      name(model.bases[k]);
+    for (size_t k = 0; k < friends; ++k)
+      name(model.friends[k]);
+    record.headerField = static_cast<uint32>(p - base);
+    put32(0);  // the header path and time, below
+    put32(static_cast<uint32>(file->time));
+
+    chunk(ZU_CHUNK_METHODS, methodBytes);
+    for (const ZuMethodModel& method : model.methods) {
+      size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
+      put32(ZU_CHUNK_METHOD);
+      put32(static_cast<uint32>(MethodChunkSize(count)));
+      put32(string(method.name));
+      name(method.returnType);
+      put8(method.returnPointerLevel);
+      put8(Flags(method.returnConst, method.isVirtual));
+      put8(static_cast<uint8>(count));
+      put8(method.zone);
+      for (size_t k = 0; k < count; ++k) {
+        const ZuArgumentModel& argument = method.arguments[k];
+        name(argument.type);
+        put32(string(argument.name));
+        put32(argument.hasDefault ? string(argument.defaultValue) : ZU_NO_OFFSET);
+        put8(argument.pointerLevel);
+        put8(Flags(argument.isConst, false));
+        put16(0);
+      }
+    }
+
+    chunk(ZU_CHUNK_MEMBERS, membersSize);
+    put16(static_cast<uint16>(members));
+    put16(0);
+    for (size_t k = 0; k < members; ++k) {
+      const ZuMemberModel& member = model.members[k];
+      name(member.type);
+      put32(member.hasName ? string(member.name) : ZU_NO_OFFSET);
+      put8(member.pointerLevel);
+      put8(Flags(member.isConst, false));
+      put8(member.zone);
+      put8(0);
+    }
+
+    // The strings end with the header path, when there is one.
+    record.stringsAt = static_cast<uint32>(stringsAt);
+    record.stringsEnd = static_cast<uint32>(strings - base);
+    uint32 header = ZU_NO_OFFSET;
+    if (path != nullptr) {
+      header = static_cast<uint32>(strings - (base + stringsData));
+      memcpy(strings, path, pathLength + 1);
+      strings += pathLength + 1;
+    }
+    zu_le::Encode32(base + record.headerField, header);
+    const size_t stringsSize = static_cast<size_t>(strings - (base + stringsData));
+    zu_le::Encode32(base + stringsAt, ZU_CHUNK_STRINGS);
+    zu_le::Encode32(base + stringsAt + 4, static_cast<uint32>(stringsSize + ZU_CHUNK_HEADER_SIZE));
+    bytes.resize(record.start + stringsData + stringsSize);
+
+    // The class extension sub-chunk goes behind the plain ones, which plain
+    // readers pass over. (Made apart: given a whole class chunk, the
+    // encoder sets its length, which would be the first record's here.)
+    extension.clear();
+    zu_ext::AppendClassExtension(model, extension);
+    bytes.append(extension);
+    record.size = bytes.size() - record.start;
+    zu_le::Encode32(&bytes[record.start + 4], static_cast<uint32>(record.size));
+
+    // The store adds the plain name, then the qualified one, behind the
+    // names of the record's fields.
+    record.plain = file->fields[firstField].name;
+    record.qualified = index.Intern(model.qualifiedName.empty() ? model.name : model.qualifiedName);
+    file->fields.push_back({static_cast<uint32>(kInfoRealName), record.qualified});
+    record.kind = model.kind;
+    record.fieldEnd = static_cast<uint32>(file->fields.size());
+    record.nameEnd = static_cast<uint32>(file->names.size());
+    file->records.push_back(record);
+  }
+}
+
+status_t ZuParser::StoreFile(EncodedFile& file)
+{
+  std::vector<uint32>& offsets = fNameOffsets;
+  offsets.resize(file.names.size());
+  const char* const nameText = file.nameText.data();
+  size_t field = 0;
+  uint32 name = 0;
+  for (EncodedFile::Record& record : file.records) {
+    if (fStatus != B_OK)
+      return fStatus;
+    const EncodedFile::Name& plainName = file.names[record.plain];
+    const EncodedFile::Name& qualifiedName = file.names[record.qualified];
+    const HashedName plain{nameText + plainName.text, plainName.hash};
+    const HashedName qualified{nameText + qualifiedName.text, qualifiedName.hash};
+    StoredTest stored;
+    if (const HashedName* key = StoredKeyFor(plain, qualified)) {
+      status_t tested = TestStored(*key, file.hasPath, file.time, &stored);
+      if (tested != B_OK) {
+        // A stored record that cannot be read: nothing more is written.
+        fStatus = tested;
+        return tested;
+      }
+      if (stored.upToDate)
+        return ZU_UP_TO_DATE;
+    }
+
+    // The names this record meets first, in order; then its name fields.
+    for (; name < record.nameEnd; ++name) {
+      const EncodedFile::Name& added = file.names[name];
+      offsets[name] = fNames.AddName(nameText + added.text, added.length, added.hash, &fNameText,
+                                     ZU_NO_OFFSET);
+    }
+    char* bytes = &file.bytes[record.start];
+    for (; field < record.fieldEnd; ++field)
+      zu_le::Encode32(bytes + file.fields[field].at, offsets[file.fields[field].name]);
+
+    if (record.size > 0xFFFFFFFFull - fClassListEnd)
+      return B_BAD_VALUE;  // more than a library file can address
+    uint32 size = static_cast<uint32>(record.size);
+    if (!file.hasPath && stored.hasKeptPath) {
+      // A record stored with a header path keeps it when the scan records
+      // none: the path goes at the end of the strings.
+      const size_t length = strnlen(stored.keptPath.data(), stored.keptPath.size());
+      const size_t stringsAt = record.stringsEnd;
+      const uint64 total = record.size + length + 1;
+      if (total > 0xFFFFFFFFull - fClassListEnd)
+        return B_BAD_VALUE;
+      fRecord.assign(bytes, stringsAt);
+      fRecord.append(stored.keptPath.data(), length);
+      fRecord.push_back('\0');
+      fRecord.append(bytes + stringsAt, size - stringsAt);
+      size = static_cast<uint32>(total);
+      // The lengths of the class chunk and of STRS, the last plain one,
+      // and the header path's offset in the strings.
+      char* out = &fRecord[0];
+      const uint32 stringsLength = zu_le::Decode32(out + record.stringsAt + 4);
+      zu_le::Encode32(out + 4, size);
+      zu_le::Encode32(out + record.stringsAt + 4, static_cast<uint32>(stringsLength + length + 1));
+      zu_le::Encode32(out + record.headerField,
+                      static_cast<uint32>(stringsAt - record.stringsAt - ZU_CHUNK_HEADER_SIZE));
+      bytes = out;
+    }
+
+    const HashedName& key = ClassKeyFor(plain, qualified, record.kind);
+    status_t result = WriteRecord(key, bytes, size, offsets[record.qualified], record.kind);
+    if (result != B_OK)
+      return result;
+  }
+  return B_OK;
+}
