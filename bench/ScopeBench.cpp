@@ -9,15 +9,29 @@
 // word at a time through a function near the end (or the middle) of the
 // text, BM_ScopeResumeAfterEdit changes a byte of that function in place
 // before each parse, as typing does.
+// Source files named on the command line, after the benchmark's own
+// options, are timed the same way: BM_ScopeResumeInFunction/NAME/... moves
+// the cursor through the words of the first function body of 30 words or
+// more after half (or 99 %) of the file, as the tracker finds the bodies,
+// and BM_ScopeResumeAfterEdit also turns the body's first blank into a tab
+// and back before each parse.
+//
+//   zu_scope_bench --benchmark_filter=Resume FILE...
+//
 // BM_HeaderScanOfSource runs the header scanner's text driver over the same
 // text, for comparison. The "allocs" counter is the number of allocations
 // of one parse, beside "records", the number of records it keeps.
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,26 +150,95 @@ std::vector<size_t> WordsOfAFunction(const std::string& text, double fraction)
   return words;
 }
 
-void Resume(benchmark::State& state, double fraction, bool extended, bool edit)
+// Parses at each of the positions in turn, each resuming from the parse
+// before it; with edited set, the byte there is swapped with the other
+// one of a pair (' ' and '\t', or ' ' and 'x' in a comment) before each.
+void Resume(benchmark::State& state, std::string text, const std::vector<size_t>& positions,
+            bool extended, size_t edited, char other)
 {
-  std::string text = Source();
-  const std::vector<size_t> words = WordsOfAFunction(text, fraction);
   ZuPSourceFile file;
   file.SetExtendedScopes(extended);
-  file.Parse(text.data(), text.data() + words.front());
+  file.Parse(text.data(), text.data() + positions.front());
+  const char original = edited != std::string::npos ? text[edited] : 0;
   size_t i = 0;
-  // A comment's byte in the function, changed back and forth.
-  const size_t edited = text.find("//", words.front());
   for (auto _ : state) {
-    if (edit)
-      text[edited + 2] = text[edited + 2] == ' ' ? 'x' : ' ';
-    file.Parse(text.data(), text.data() + words[i]);
+    if (edited != std::string::npos)
+      text[edited] = text[edited] == original ? other : original;
+    file.Parse(text.data(), text.data() + positions[i]);
     benchmark::DoNotOptimize(file.currentBlock);
-    if (++i == words.size())
+    if (++i == positions.size())
       i = 0;
   }
-  state.counters["positions"] = double(words.size());
-  state.counters["line"] = 10000 * fraction;
+  state.counters["positions"] = double(positions.size());
+  state.counters["line"] = double(1 + std::count(text.begin(), text.begin() + long(positions.front()), '\n'));
+  state.counters["bytes"] = double(text.size());
+}
+
+void Resume(benchmark::State& state, double fraction, bool extended, bool edit)
+{
+  const std::string& text = Source();
+  const std::vector<size_t> words = WordsOfAFunction(text, fraction);
+  // A comment's byte in the function, changed back and forth.
+  const size_t comment = text.find("//", words.front()) + 2;
+  Resume(state, text, words, extended, edit ? comment : std::string::npos, 'x');
+}
+
+// The positions one byte into each word of the first function body after
+// fraction of the text that holds 30 words or more (at most 300 of them),
+// as the tracker finds the bodies; none when there is no such body.
+std::vector<size_t> WordsOfAFunction(const std::string& text, double fraction, bool extended)
+{
+  ZuPSourceFile file;
+  file.SetExtendedScopes(extended);
+  std::vector<size_t> words;
+  uint32 function = 0;
+  for (size_t at = static_cast<size_t>(text.size() * fraction); at + 1 < text.size(); ++at) {
+    if (!IsNameStartByte(text[at]) || (at > 0 && IsNameStartByte(text[at - 1])))
+      continue;
+    file.Parse(text.data(), text.data() + at + 1);
+    const bool inside = file.currentBlock != nullptr && file.currentBlock->function != nullptr;
+    if (!inside || file.currentBlock->function->begin != function) {
+      if (words.size() >= 30)
+        return words;
+      words.clear();
+      if (!inside)
+        continue;
+      function = file.currentBlock->function->begin;
+    }
+    words.push_back(at + 1);
+    if (words.size() == 300)
+      return words;
+  }
+  return words.size() >= 30 ? words : std::vector<size_t>();
+}
+
+void RegisterFile(const char* path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  const std::string text = read.str();
+  const char* slash = strrchr(path, '/');
+  const std::string name = slash != nullptr ? slash + 1 : path;
+  for (int percent : {50, 99}) {
+    for (bool extended : {false, true}) {
+      const std::vector<size_t> words = WordsOfAFunction(text, percent / 100.0, extended);
+      if (words.empty()) {
+        fprintf(stderr, "zu_scope_bench: no function body after %d%% of %s\n", percent, path);
+        continue;
+      }
+      const size_t blank = text.find(' ', words.front());
+      const std::string args = "/" + name + "/" + std::to_string(percent) + "/" + (extended ? "1" : "0");
+      benchmark::RegisterBenchmark(("BM_ScopeResumeInFunction" + args).c_str(),
+                                   [=](benchmark::State& state) {
+                                     Resume(state, text, words, extended, std::string::npos, 0);
+                                   })->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("BM_ScopeResumeAfterEdit" + args).c_str(),
+                                   [=](benchmark::State& state) {
+                                     Resume(state, text, words, extended, blank, '\t');
+                                   })->Unit(benchmark::kMicrosecond);
+    }
+  }
 }
 
 void BM_ScopeResumeInFunction(benchmark::State& state)
@@ -209,4 +292,17 @@ BENCHMARK(BM_HeaderScanOfSource)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') {
+      fprintf(stderr, "zu_scope_bench: unknown option %s\n", argv[i]);
+      return 2;
+    }
+    RegisterFile(argv[i]);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
