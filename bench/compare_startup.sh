@@ -25,10 +25,15 @@ trap 'rm -rf "$work"' EXIT
 "$zu" scan "$work/tree.zulib" "$tree" > /dev/null
 ctags -R -f "$work/tree.tags" --languages=C++ --kinds-C++=+p "$tree"
 
-# Names spread over the library's class list, each one a class both tools know.
-count=$("$zu" classes "$work/tree.zulib" | wc -l)
-names=$("$zu" classes "$work/tree.zulib" | awk -v n="$count" \
-  'NR % int(n / 5 + 1) == 1 { printf "%s%s", sep, $1; sep = "," }')
+# Names spread over the library's class list, each one a class both tools
+# know: the plain name (tags name classes without their namespaces, and zu
+# finds a class by either), none of a template's specialisations.
+"$zu" classes "$work/tree.zulib" > "$work/classes"
+awk -F '\t' 'FNR == NR { if ($1 !~ /^!_TAG_/) tagged[$1] = 1; next }
+  NF == 2 && $1 !~ /[<>,]/ { sub(/.*::/, "", $1); if (($1 in tagged) && !seen[$1]++) print $1 }' \
+  "$work/tree.tags" FS=' ' "$work/classes" > "$work/names"
+count=$(wc -l < "$work/names")
+names=$(awk -v n="$count" 'NR % int(n / 5 + 1) == 1 { printf "%s%s", sep, $1; sep = "," }' "$work/names")
 cat "$work/tree.zulib" "$work/tree.tags" > /dev/null
 
 hyperfine -N --warmup 20 --runs "$runs" --style none --export-json "$work/times.json" \
