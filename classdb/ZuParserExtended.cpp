@@ -32,12 +32,243 @@ constexpr unsigned kMaxNesting = 16;
 // declaration anybody writes: the rest of it is passed over unread.
 constexpr size_t kMaxStatementWords = 4096;
 
+// The words the readers below look for. The built-in type words, the
+// attribute words and the access words come first, each group together,
+// so that a group is a range.
+enum class Kw : uint8 {
+  kNone = 0,
+  kVoid,
+  kBool,
+  kChar,
+  kWcharT,
+  kChar8T,
+  kChar16T,
+  kChar32T,
+  kShort,
+  kInt,
+  kLong,
+  kSigned,
+  kUnsigned,
+  kFloat,
+  kDouble,
+  kInt64,
+  kInt128,
+  kGnuAttribute,
+  kAlignas,
+  kDeclspec,
+  kCAlignas,
+  kGnuAttributeShort,
+  kPublic,
+  kProtected,
+  kPrivate,
+  kForceInline,
+  kGnuInline,
+  kGnuInline2,
+  kGnuRestrict,
+  kGnuRestrict2,
+  kGnuTypeof,
+  kClass,
+  kConst,
+  kConsteval,
+  kConstexpr,
+  kConstinit,
+  kDecltype,
+  kDefault,
+  kDelete,
+  kEnum,
+  kExplicit,
+  kExtern,
+  kFinal,
+  kFriend,
+  kInline,
+  kMutable,
+  kNamespace,
+  kNew,
+  kNoexcept,
+  kOperator,
+  kOverride,
+  kRegister,
+  kRequires,
+  kRestrict,
+  kStatic,
+  kStaticAssert,
+  kStruct,
+  kTemplate,
+  kThreadLocal,
+  kTypedef,
+  kTypename,
+  kTypeof,
+  kUnion,
+  kUsing,
+  kVirtual,
+  kVolatile,
+};
+
+struct KeywordEntry {
+  const char* text;
+  uint8 length;
+  Kw kw;
+};
+
+constexpr KeywordEntry kKeywords[] = {
+    {"int", 3, Kw::kInt},
+    {"new", 3, Kw::kNew},
+    {"bool", 4, Kw::kBool},
+    {"char", 4, Kw::kChar},
+    {"enum", 4, Kw::kEnum},
+    {"long", 4, Kw::kLong},
+    {"void", 4, Kw::kVoid},
+    {"class", 5, Kw::kClass},
+    {"const", 5, Kw::kConst},
+    {"final", 5, Kw::kFinal},
+    {"float", 5, Kw::kFloat},
+    {"short", 5, Kw::kShort},
+    {"union", 5, Kw::kUnion},
+    {"using", 5, Kw::kUsing},
+    {"delete", 6, Kw::kDelete},
+    {"double", 6, Kw::kDouble},
+    {"extern", 6, Kw::kExtern},
+    {"friend", 6, Kw::kFriend},
+    {"inline", 6, Kw::kInline},
+    {"public", 6, Kw::kPublic},
+    {"signed", 6, Kw::kSigned},
+    {"static", 6, Kw::kStatic},
+    {"struct", 6, Kw::kStruct},
+    {"typeof", 6, Kw::kTypeof},
+    {"__int64", 7, Kw::kInt64},
+    {"alignas", 7, Kw::kAlignas},
+    {"char8_t", 7, Kw::kChar8T},
+    {"default", 7, Kw::kDefault},
+    {"mutable", 7, Kw::kMutable},
+    {"private", 7, Kw::kPrivate},
+    {"typedef", 7, Kw::kTypedef},
+    {"virtual", 7, Kw::kVirtual},
+    {"wchar_t", 7, Kw::kWcharT},
+    {"_Alignas", 8, Kw::kCAlignas},
+    {"__inline", 8, Kw::kGnuInline},
+    {"__int128", 8, Kw::kInt128},
+    {"char16_t", 8, Kw::kChar16T},
+    {"char32_t", 8, Kw::kChar32T},
+    {"decltype", 8, Kw::kDecltype},
+    {"explicit", 8, Kw::kExplicit},
+    {"noexcept", 8, Kw::kNoexcept},
+    {"operator", 8, Kw::kOperator},
+    {"override", 8, Kw::kOverride},
+    {"register", 8, Kw::kRegister},
+    {"requires", 8, Kw::kRequires},
+    {"restrict", 8, Kw::kRestrict},
+    {"template", 8, Kw::kTemplate},
+    {"typename", 8, Kw::kTypename},
+    {"unsigned", 8, Kw::kUnsigned},
+    {"volatile", 8, Kw::kVolatile},
+    {"consteval", 9, Kw::kConsteval},
+    {"constexpr", 9, Kw::kConstexpr},
+    {"constinit", 9, Kw::kConstinit},
+    {"namespace", 9, Kw::kNamespace},
+    {"protected", 9, Kw::kProtected},
+    {"__declspec", 10, Kw::kDeclspec},
+    {"__inline__", 10, Kw::kGnuInline2},
+    {"__restrict", 10, Kw::kGnuRestrict},
+    {"__typeof__", 10, Kw::kGnuTypeof},
+    {"__attribute", 11, Kw::kGnuAttributeShort},
+    {"__restrict__", 12, Kw::kGnuRestrict2},
+    {"thread_local", 12, Kw::kThreadLocal},
+    {"__attribute__", 13, Kw::kGnuAttribute},
+    {"__forceinline", 13, Kw::kForceInline},
+    {"static_assert", 13, Kw::kStaticAssert},
+};
+constexpr size_t kShortestKeyword = 3;
+constexpr size_t kLongestKeyword = 13;
+
+// A hash that tells the keywords above apart: one slot each.
+constexpr uint8 KeywordHash(const char* p, size_t length)
+{
+  return static_cast<uint8>(length * 2 + static_cast<unsigned char>(p[0]) * 28 +
+                            static_cast<unsigned char>(p[length - 1]) * 15 +
+                            static_cast<unsigned char>(p[length / 2]) * 12);
+}
+
+struct KeywordSlots {
+  uint8 entry[256];  // 1 + the index in kKeywords, or 0
+  constexpr KeywordSlots() : entry()
+  {
+    for (size_t k = 0; k < sizeof kKeywords / sizeof kKeywords[0]; ++k)
+      entry[KeywordHash(kKeywords[k].text, kKeywords[k].length)] = static_cast<uint8>(k + 1);
+  }
+  constexpr bool Distinct() const
+  {
+    size_t used = 0;
+    for (uint8 e : entry)
+      used += e != 0;
+    return used == sizeof kKeywords / sizeof kKeywords[0];
+  }
+};
+
+constexpr KeywordSlots kKeywordSlots;
+static_assert(kKeywordSlots.Distinct(), "two keywords share a slot");
+
+// Whether the n bytes at a and b are the same, for 3 <= n <= 16, reading
+// no byte outside either range.
+inline bool SameBytes(const char* a, const char* b, size_t n)
+{
+  if (n >= 8) {
+    uint64 x, y, u, v;
+    memcpy(&x, a, 8);
+    memcpy(&y, b, 8);
+    memcpy(&u, a + n - 8, 8);
+    memcpy(&v, b + n - 8, 8);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  if (n >= 4) {
+    uint32 x, y, u, v;
+    memcpy(&x, a, 4);
+    memcpy(&y, b, 4);
+    memcpy(&u, a + n - 4, 4);
+    memcpy(&v, b + n - 4, 4);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+inline Kw KeywordOf(const char* p, uint32 length)
+{
+  if (length < kShortestKeyword || length > kLongestKeyword)
+    return Kw::kNone;
+  uint8 slot = kKeywordSlots.entry[KeywordHash(p, length)];
+  if (slot == 0)
+    return Kw::kNone;
+  const KeywordEntry& e = kKeywords[slot - 1];
+  return e.length == length && SameBytes(e.text, p, length) ? e.kw : Kw::kNone;
+}
+
+// One word of the text. Name words carry what the readers ask of them
+// most: which keyword they are, and whether they have a macro's shape.
 struct Tok {
   const char* p = nullptr;
   uint32 length = 0;
   bool sep = false;
-  uint32 line = 0;
+  Kw kw = Kw::kNone;
+  bool macro = false;  // zu_scan::IsMacroName
 
+  static Tok Make(const char* p, uint32 length, bool sep)
+  {
+    Tok t;
+    t.p = p;
+    t.length = length;
+    t.sep = sep;
+    if (!sep && length > 0) {
+      // No keyword begins with a capital, and no macro name with a small
+      // letter.
+      char c = *p;
+      if (c < 'A' || c > 'Z')
+        t.kw = KeywordOf(p, length);
+      if (c < 'a' || c > 'z')
+        t.macro = zu_scan::IsMacroName(zu_scan::Word{p, length, false});
+    }
+    return t;
+  }
+
+  bool Is(Kw k) const { return kw == k; }
   template <size_t N>
   bool Is(const char (&literal)[N]) const
   {
@@ -53,46 +284,30 @@ struct Tok {
   }
 };
 
+static_assert(sizeof kKeywords / sizeof kKeywords[0] < 256, "keyword indices are bytes");
+
 bool IsMacroShaped(const Tok& t)
 {
-  zu_scan::Word w{t.p, t.length, t.sep};
-  return zu_scan::IsMacroName(w);
+  return t.macro;
 }
 
+// void bool char wchar_t char8_t char16_t char32_t short int long signed
+// unsigned float double __int64 __int128.
 bool IsBuiltinTypeWord(const Tok& t)
 {
-  // void bool char wchar_t char8_t char16_t char32_t short int long signed
-  // unsigned float double __int64 __int128, told apart by length first.
-  if (t.sep)
-    return false;
-  switch (t.length) {
-    case 3:
-      return t.Is("int");
-    case 4:
-      return t.Is("void") || t.Is("bool") || t.Is("char") || t.Is("long");
-    case 5:
-      return t.Is("short") || t.Is("float");
-    case 6:
-      return t.Is("signed") || t.Is("double");
-    case 7:
-      return t.Is("wchar_t") || t.Is("char8_t") || t.Is("__int64");
-    case 8:
-      return t.Is("char16_t") || t.Is("char32_t") || t.Is("unsigned") || t.Is("__int128");
-    default:
-      return false;
-  }
+  return t.kw >= Kw::kVoid && t.kw <= Kw::kInt128;
 }
 
 bool IsAccessWord(const Tok& t)
 {
-  return t.Is("public") || t.Is("protected") || t.Is("private");
+  return t.kw >= Kw::kPublic && t.kw <= Kw::kPrivate;
 }
 
 uint8 ZoneOf(const Tok& t)
 {
-  if (t.Is("public"))
+  if (t.Is(Kw::kPublic))
     return ZU_ZONE_PUBLIC;
-  if (t.Is("protected"))
+  if (t.Is(Kw::kProtected))
     return ZU_ZONE_PROTECTED;
   return ZU_ZONE_PRIVATE;
 }
@@ -100,10 +315,7 @@ uint8 ZoneOf(const Tok& t)
 // Attribute-like words whose parenthesised argument belongs to them.
 bool IsAttributeCall(const Tok& t)
 {
-  if (t.sep || t.length < 7 || (*t.p != '_' && *t.p != 'a'))
-    return false;
-  return t.Is("__attribute__") || t.Is("alignas") || t.Is("__declspec") || t.Is("_Alignas") ||
-         t.Is("__attribute");
+  return t.kw >= Kw::kGnuAttribute && t.kw <= Kw::kGnuAttributeShort;
 }
 
 // Appends the words of [first, last) to out as they would be written with
@@ -112,6 +324,10 @@ bool IsAttributeCall(const Tok& t)
 // its white space runs made single spaces.
 void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
 {
+  if (last - first == 1 && out.empty() && (first->sep || first->length == 0 || *first->p != '{')) {
+    out.assign(first->p, first->length);  // one word, as it is
+    return;
+  }
   bool previousName = !out.empty() && zu_scan::IsNameChar(static_cast<unsigned char>(out.back()));
   for (const Tok* t = first; t < last; ++t) {
     bool name = !t->sep && t->length > 0 &&
@@ -294,6 +510,10 @@ private:
   // anonymous namespace or a linkage block adds an empty entry.
   std::vector<std::string> fScope;
   std::vector<Tok> fWords;  // the statement being read
+  // The last word Peek read: from fPeekFrom up to fPeekTo.
+  const char* fPeekFrom = nullptr;
+  const char* fPeekTo = nullptr;
+  Tok fPeeked;
 };
 
 // ---- words ------------------------------------------------------------------
@@ -305,20 +525,25 @@ __attribute__((flatten))
 #endif
 inline bool Recognizer::Next(Tok* t)
 {
+  if (fCursor == fPeekFrom) {
+    *t = fPeeked;
+    fCursor = fPeekTo;
+    return true;
+  }
+  // The rules of fRules as constants, so that the branches of the other
+  // rules fold away (textStart is not read under the literal rule).
+  static constexpr ZuScanRules kWordRules{false, false, false, nullptr, true};
   for (;;) {
     const char* start;
     size_t length;
     bool separator;
-    if (!zu_scan::NextWord(fRules, &fCursor, fEnd, &start, &length, &separator))
+    if (!zu_scan::NextWord(kWordRules, &fCursor, fEnd, &start, &length, &separator))
       return false;
     if (separator && *start == '#') {
       SkipDirective(start);
       continue;
     }
-    t->p = start;
-    t->length = static_cast<uint32>(length);
-    t->sep = separator;
-    t->line = 0;
+    *t = Tok::Make(start, static_cast<uint32>(length), separator);
     return true;
   }
 }
@@ -337,8 +562,15 @@ char Recognizer::NextChar() const
 
 bool Recognizer::Peek(Tok* t)
 {
+  // The word is kept, so that the Next that usually follows takes it as
+  // it is.
   const char* saved = fCursor;
   bool found = Next(t);
+  if (found) {
+    fPeekFrom = saved;
+    fPeekTo = fCursor;
+    fPeeked = *t;
+  }
   fCursor = saved;
   return found;
 }
@@ -482,7 +714,7 @@ bool Recognizer::IsClassHead(const char* cursor)
             break;
           continue;
         }
-        if (IsMacroShaped(w) && !next.sep && !next.Is("final")) {
+        if (IsMacroShaped(w) && !next.sep && !next.Is(Kw::kFinal)) {
           w = next;
           continue;
         }
@@ -496,7 +728,7 @@ bool Recognizer::IsClassHead(const char* cursor)
             continue;
           }
         }
-        head = next.IsSep('{') || next.IsSep(':') || next.IsSep(';') || next.Is("final");
+        head = next.IsSep('{') || next.IsSep(':') || next.IsSep(';') || next.Is(Kw::kFinal);
         break;
       }
     }
@@ -535,7 +767,7 @@ bool Recognizer::ReadTopLevel()
       }
       continue;
     }
-    if (w.Is("class") || w.Is("struct") || w.Is("union")) {
+    if (w.Is(Kw::kClass) || w.Is(Kw::kStruct) || w.Is(Kw::kUnion)) {
       if (IsClassHead(fCursor)) {
         if (!ReadClassStatement(w, nullptr, false))
           complete = false;
@@ -545,14 +777,14 @@ bool Recognizer::ReadTopLevel()
       continue;
     }
     // Only these words start a statement that the top level looks into.
-    if (!(w.Is("template") || w.Is("typedef") || w.Is("extern") || w.Is("inline") ||
-          w.Is("namespace") || IsMacroShaped(w))) {
+    if (!(w.Is(Kw::kTemplate) || w.Is(Kw::kTypedef) || w.Is(Kw::kExtern) || w.Is(Kw::kInline) ||
+          w.Is(Kw::kNamespace) || IsMacroShaped(w))) {
       SkipStatement();
       continue;
     }
     Tok next;
     bool hasNext = Peek(&next);
-    if (w.Is("template")) {
+    if (w.Is(Kw::kTemplate)) {
       if (!hasNext || !next.IsSep('<')) {
         SkipStatement();  // an explicit instantiation
         continue;
@@ -561,7 +793,7 @@ bool Recognizer::ReadTopLevel()
       std::string parameters;
       SkipAngles(&parameters);
       Tok keyword;
-      if (Peek(&keyword) && (keyword.Is("class") || keyword.Is("struct") || keyword.Is("union"))) {
+      if (Peek(&keyword) && (keyword.Is(Kw::kClass) || keyword.Is(Kw::kStruct) || keyword.Is(Kw::kUnion))) {
         Next(&keyword);
         if (IsClassHead(fCursor)) {
           complete &= ReadClassStatement(keyword, &parameters, true);
@@ -571,7 +803,7 @@ bool Recognizer::ReadTopLevel()
       SkipStatement();
       continue;
     }
-    if (w.Is("typedef") && hasNext && (next.Is("struct") || next.Is("class") || next.Is("union"))) {
+    if (w.Is(Kw::kTypedef) && hasNext && (next.Is(Kw::kStruct) || next.Is(Kw::kClass) || next.Is(Kw::kUnion))) {
       Next(&next);
       if (IsClassHead(fCursor)) {
         complete &= ReadClassStatement(next, nullptr, false);
@@ -580,23 +812,23 @@ bool Recognizer::ReadTopLevel()
       SkipStatement();
       continue;
     }
-    if (w.Is("extern") && hasNext && !next.sep && *next.p != '"') {
+    if (w.Is(Kw::kExtern) && hasNext && !next.sep && *next.p != '"') {
       // "extern EXPORT struct Name {...} *table;": the structure is
       // recorded; the rest of the statement is passed over.
       const char* saved = fCursor;
       Tok v;
       while (Next(&v) && IsMacroShaped(v)) {
       }
-      if ((v.Is("struct") || v.Is("class")) && IsClassHead(fCursor)) {
+      if ((v.Is(Kw::kStruct) || v.Is(Kw::kClass)) && IsClassHead(fCursor)) {
         complete &= ReadClassStatement(v, nullptr, false);
         continue;
       }
       fCursor = saved;
     }
-    if (w.Is("inline") && hasNext && next.Is("namespace")) {
+    if (w.Is(Kw::kInline) && hasNext && next.Is(Kw::kNamespace)) {
       Next(&w);
     }
-    if (w.Is("namespace") || w.Is("extern")) {
+    if (w.Is(Kw::kNamespace) || w.Is(Kw::kExtern)) {
       size_t before = fScope.size();
       const char* saved = fCursor;
       ReadNamespace(w);
@@ -622,7 +854,7 @@ void Recognizer::ReadNamespace(const Tok& keyword)
   // are entered: their names join the scope. Leaves the cursor just after
   // the "{", or where it was when the statement opens no block.
   const char* start = fCursor;
-  bool isNamespace = keyword.Is("namespace");
+  bool isNamespace = keyword.Is(Kw::kNamespace);
   std::vector<std::string> names;
   Tok v;
   while (Next(&v)) {
@@ -670,8 +902,8 @@ bool Recognizer::ReadMacroAtTop()
     zu_scan::Word inside;
     const char* after = fCursor;
     if (zu_scan::SkipParens(fRules, &after, fEnd, &inside)) {
-      Tok keyword{inside.start, static_cast<uint32>(inside.length), inside.isSeparator, 0};
-      if (inside.length > 0 && (keyword.Is("class") || keyword.Is("struct"))) {
+      Tok keyword = Tok::Make(inside.start, static_cast<uint32>(inside.length), inside.isSeparator);
+      if (inside.length > 0 && (keyword.Is(Kw::kClass) || keyword.Is(Kw::kStruct))) {
         fCursor = after;
         ReadClassStatement(keyword, nullptr, false);
         return true;
@@ -679,21 +911,21 @@ bool Recognizer::ReadMacroAtTop()
       fCursor = after;
       Tok following;
       if (zu_scan::AtEndOfLine(after, fEnd) ||
-          (Peek(&following) && (following.Is("class") || following.Is("struct"))))
+          (Peek(&following) && (following.Is(Kw::kClass) || following.Is(Kw::kStruct))))
         return true;
     }
     fCursor = saved;
     return false;
   }
   return zu_scan::AtEndOfLine(fCursor, fEnd) ||
-         (hasNext && (next.Is("class") || next.Is("struct")));
+         (hasNext && (next.Is(Kw::kClass) || next.Is(Kw::kStruct)));
 }
 
 bool Recognizer::ReadClassStatement(const Tok& keyword, std::string* templateParameters,
                                     bool hasTemplate)
 {
-  uint16 kind = keyword.Is("struct") ? ZU_CLASSKIND_STRUCT
-              : keyword.Is("union")  ? ZU_CLASSKIND_UNION
+  uint16 kind = keyword.Is(Kw::kStruct) ? ZU_CLASSKIND_STRUCT
+              : keyword.Is(Kw::kUnion)  ? ZU_CLASSKIND_UNION
                                      : 0;
   bool semicolon = false;
   Tok name;
@@ -747,7 +979,7 @@ bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok*
       SkipParens();
       continue;
     }
-    if (IsMacroShaped(w) && !next.sep && !next.Is("final"))
+    if (IsMacroShaped(w) && !next.sep && !next.Is(Kw::kFinal))
       continue;
     // A qualified name: the parts before the last go to the scope.
     const char* p = fCursor;
@@ -763,10 +995,9 @@ bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok*
     break;
   }
   *nameOut = w;
-  nameOut->line = fLines.LineOf(w.p);
   model.name = w.Text();
   model.name.resize(strnlen(model.name.data(), model.name.size()));
-  model.line = nameOut->line;
+  model.line = fLines.LineOf(w.p);
   Tok next;
   if (Peek(&next) && next.IsSep('<')) {
     Next(&next);
@@ -793,7 +1024,7 @@ void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok
       return;
     }
     if (!w.sep) {
-      bool skipped = IsAccessWord(w) || w.Is("virtual") || w.Is("final");
+      bool skipped = IsAccessWord(w) || w.Is(Kw::kVirtual) || w.Is(Kw::kFinal);
       if (!skipped && lastWasBase && colons == 2 && !model.bases.empty())
         model.bases.pop_back();
       lastWasBase = false;
@@ -919,7 +1150,7 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     }
     // A macro statement: a name followed by "(" with no return type,
     // other than the class's own name.
-    if (hasNext && next.IsSep('(') && !w.Is("operator") && !w.Is("decltype") &&
+    if (hasNext && next.IsSep('(') && !w.Is(Kw::kOperator) && !w.Is(Kw::kDecltype) &&
         !IsBuiltinTypeWord(w) && !OpensDeclarator(next.p + 1) &&
         !(w.length == c.model->name.size() && memcmp(w.p, c.model->name.data(), w.length) == 0)) {
       bool goOn = false;
@@ -933,7 +1164,6 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
       return End::kStatement;  // a marker macro alone on its line
     } else {
       fWords.clear();
-      w.line = 0;
       fWords.push_back(w);
     }
   }
@@ -974,7 +1204,7 @@ bool Recognizer::ReadMacroStatement(ClassContext&, const Tok& name, bool* goOn)
   // it. When a name follows on the same line, the call decorated the
   // declaration that follows, which is then read.
   *goOn = false;
-  if (name.Is("static_assert")) {
+  if (name.Is(Kw::kStaticAssert)) {
     SkipStatement();
     return true;
   }
@@ -1042,8 +1272,8 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
   // follow these.
   auto onlySpecifiers = [&]() {
     for (const Tok& t : fWords) {
-      if (!(t.Is("typedef") || t.Is("static") || t.Is("mutable") || t.Is("constexpr") ||
-            t.Is("inline") || t.Is("const") || t.Is("volatile") || IsMacroShaped(t)))
+      if (!(t.Is(Kw::kTypedef) || t.Is(Kw::kStatic) || t.Is(Kw::kMutable) || t.Is(Kw::kConstexpr) ||
+            t.Is(Kw::kInline) || t.Is(Kw::kConst) || t.Is(Kw::kVolatile) || IsMacroShaped(t)))
         return false;
     }
     return true;
@@ -1057,7 +1287,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
   };
   // The first word may open the statement's class or enumeration head.
   auto startsNestedType = [&](const Tok& t) {
-    return (t.Is("class") || t.Is("struct") || t.Is("union") || t.Is("enum")) && !sawParen &&
+    return (t.Is(Kw::kClass) || t.Is(Kw::kStruct) || t.Is(Kw::kUnion) || t.Is(Kw::kEnum)) && !sawParen &&
            depth == 0;
   };
 
@@ -1086,7 +1316,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
           return End::kStatement;  // a function body
         }
         // A brace initialiser or a brace default value: one word.
-        Tok block{open, static_cast<uint32>(fCursor - open), false, 0};
+        Tok block = Tok::Make(open, static_cast<uint32>(fCursor - open), false);
         add(block);
         continue;
       } else if (depth == 0 && ch == ';') {
@@ -1108,7 +1338,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
       continue;
     }
     if (startsNestedType(w) && onlySpecifiers()) {
-      if (w.Is("enum")) {
+      if (w.Is(Kw::kEnum)) {
         // enum [class|struct] [Name] [: type] { ... }
         Tok t;
         Tok name;
@@ -1116,7 +1346,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
         const char* saved = fCursor;
         bool body = false;
         while (Next(&t)) {
-          if (t.Is("class") || t.Is("struct")) {
+          if (t.Is(Kw::kClass) || t.Is(Kw::kStruct)) {
             kind = ZU_NESTED_ENUM_CLASS;
             continue;
           }
@@ -1155,7 +1385,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
       if (IsClassHead(fCursor)) {
         bool semicolon = false;
         Tok name;
-        uint16 kind = w.Is("struct") ? ZU_CLASSKIND_STRUCT : w.Is("union") ? ZU_CLASSKIND_UNION : 0;
+        uint16 kind = w.Is(Kw::kStruct) ? ZU_CLASSKIND_STRUCT : w.Is(Kw::kUnion) ? ZU_CLASSKIND_UNION : 0;
         if (c.depth + 1 >= kMaxNesting) {
           // Too deep: the head and body are passed over.
           Tok t;
@@ -1185,7 +1415,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
         continue;
       }
     }
-    if (w.Is("template") && fWords.empty()) {
+    if (w.Is(Kw::kTemplate) && fWords.empty()) {
       Tok t;
       if (Peek(&t) && t.IsSep('<')) {
         Next(&t);
@@ -1278,10 +1508,10 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
   // "<...>" arguments, or a run of built-in type words.
   for (; i < stop; ++i) {
     const Tok& t = fWords[i];
-    if (t.Is("const")) {
+    if (t.Is(Kw::kConst)) {
       type->isConst = true;
-    } else if (t.Is("volatile") || t.Is("typename") || t.Is("struct") || t.Is("class") ||
-               t.Is("union") || t.Is("enum") || t.Is("register")) {
+    } else if (t.Is(Kw::kVolatile) || t.Is(Kw::kTypename) || t.Is(Kw::kStruct) || t.Is(Kw::kClass) ||
+               t.Is(Kw::kUnion) || t.Is(Kw::kEnum) || t.Is(Kw::kRegister)) {
     } else {
       break;
     }
@@ -1295,9 +1525,9 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
         if (!type->text.empty())
           type->text.push_back(' ');
         type->text.append(t.p, t.length);
-      } else if (t.Is("const")) {
+      } else if (t.Is(Kw::kConst)) {
         type->isConst = true;
-      } else if (!t.Is("volatile")) {
+      } else if (!t.Is(Kw::kVolatile)) {
         break;
       }
     }
@@ -1314,13 +1544,13 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
       continue;
     }
     if (expectName && !t.sep) {
-      if (t.Is("decltype") || t.Is("typeof") || t.Is("__typeof__")) {
+      if (t.Is(Kw::kDecltype) || t.Is(Kw::kTypeof) || t.Is(Kw::kGnuTypeof)) {
         if (i + 1 < stop && fWords[i + 1].IsSep('('))
           i = Matching(i + 1, stop);
         expectName = false;
         continue;
       }
-      if (t.Is("template"))
+      if (t.Is(Kw::kTemplate))
         continue;
       expectName = false;
       continue;
@@ -1338,8 +1568,8 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
   AppendNormalised(fWords.data() + start, fWords.data() + i, type->text);
   type->found = true;
   // cv words after the name ("Type const& x").
-  while (i < stop && (fWords[i].Is("const") || fWords[i].Is("volatile"))) {
-    type->isConst |= fWords[i].Is("const");
+  while (i < stop && (fWords[i].Is(Kw::kConst) || fWords[i].Is(Kw::kVolatile))) {
+    type->isConst |= fWords[i].Is(Kw::kConst);
     ++i;
   }
   return i;
@@ -1358,10 +1588,10 @@ size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
       } else {
         d->reference = ZU_REF_LVALUE;
       }
-    } else if (t.Is("const")) {
+    } else if (t.Is(Kw::kConst)) {
       d->isConst = true;
-    } else if (t.Is("volatile") || t.Is("__restrict") || t.Is("__restrict__") ||
-               t.Is("restrict")) {
+    } else if (t.Is(Kw::kVolatile) || t.Is(Kw::kGnuRestrict) || t.Is(Kw::kGnuRestrict2) ||
+               t.Is(Kw::kRestrict)) {
     } else if (t.IsSep('[') && i + 1 < stop && fWords[i + 1].IsSep('[')) {
       size_t k = Matching(i, stop);
       i = k;
@@ -1387,7 +1617,7 @@ size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name,
     *name += "()";
     return i + 2;
   }
-  if (t.Is("new") || t.Is("delete")) {
+  if (t.Is(Kw::kNew) || t.Is(Kw::kDelete)) {
     *name += " ";
     name->append(t.p, t.length);
     ++i;
@@ -1422,8 +1652,8 @@ size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name,
   text += type.text;
   // A conversion to a reference returns that reference.
   uint8 reference = ZU_REF_NONE;
-  for (; k < stop && (fWords[k].IsSep('*') || fWords[k].IsSep('&') || fWords[k].Is("const")); ++k) {
-    if (fWords[k].Is("const"))
+  for (; k < stop && (fWords[k].IsSep('*') || fWords[k].IsSep('&') || fWords[k].Is(Kw::kConst)); ++k) {
+    if (fWords[k].Is(Kw::kConst))
       text += " const";
     else
       text.append(fWords[k].p, fWords[k].length);
@@ -1443,7 +1673,7 @@ void Recognizer::ReadFriend(ClassContext& c, size_t i)
   // member.
   size_t stop = fWords.size();
   ++i;
-  if (i < stop && (fWords[i].Is("class") || fWords[i].Is("struct") || fWords[i].Is("union"))) {
+  if (i < stop && (fWords[i].Is(Kw::kClass) || fWords[i].Is(Kw::kStruct) || fWords[i].Is(Kw::kUnion))) {
     size_t last = stop;
     for (size_t k = i + 1; k < stop; ++k) {
       if (fWords[k].IsSep('<') || fWords[k].IsSep('(') || fWords[k].IsSep(',')) {
@@ -1484,7 +1714,7 @@ void Recognizer::ReadTypedef(ClassContext& c, size_t i)
       k = Matching(k, stop);
       continue;
     }
-    if (!t.sep && !t.Is("const") && !t.Is("volatile"))
+    if (!t.sep && !t.Is(Kw::kConst) && !t.Is(Kw::kVolatile))
       name = &t;
   }
   if (name != nullptr)
@@ -1527,41 +1757,41 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (i >= stop)
       return;
     const Tok& t = fWords[i];
-    if (t.Is("friend")) {
+    if (t.Is(Kw::kFriend)) {
       ReadFriend(c, i);
       return;
     }
-    if (t.Is("typedef")) {
+    if (t.Is(Kw::kTypedef)) {
       ReadTypedef(c, i);
       return;
     }
-    if (t.Is("using")) {
+    if (t.Is(Kw::kUsing)) {
       ReadUsing(c, i);
       return;
     }
-    if (t.Is("static_assert") || t.Is("template"))
+    if (t.Is(Kw::kStaticAssert) || t.Is(Kw::kTemplate))
       return;
-    if (t.Is("virtual")) {
+    if (t.Is(Kw::kVirtual)) {
       isVirtual = true;
-    } else if (t.Is("static")) {
+    } else if (t.Is(Kw::kStatic)) {
       methodQualifiers |= ZU_METHOD_STATIC;
       memberQualifiers |= ZU_MEMBER_STATIC;
-    } else if (t.Is("inline") || t.Is("__inline") || t.Is("__forceinline") ||
-               t.Is("__inline__")) {
+    } else if (t.Is(Kw::kInline) || t.Is(Kw::kGnuInline) || t.Is(Kw::kForceInline) ||
+               t.Is(Kw::kGnuInline2)) {
       methodQualifiers |= ZU_METHOD_INLINE;
-    } else if (t.Is("explicit")) {
+    } else if (t.Is(Kw::kExplicit)) {
       methodQualifiers |= ZU_METHOD_EXPLICIT;
       if (i + 1 < stop && fWords[i + 1].IsSep('('))
         i = Matching(i + 1, stop);
-    } else if (t.Is("constexpr") || t.Is("consteval") || t.Is("constinit")) {
+    } else if (t.Is(Kw::kConstexpr) || t.Is(Kw::kConsteval) || t.Is(Kw::kConstinit)) {
       methodQualifiers |= ZU_METHOD_CONSTEXPR;
       memberQualifiers |= ZU_MEMBER_CONSTEXPR;
-    } else if (t.Is("mutable")) {
+    } else if (t.Is(Kw::kMutable)) {
       memberQualifiers |= ZU_MEMBER_MUTABLE;
-    } else if (t.Is("extern") || t.Is("thread_local") || t.Is("register")) {
+    } else if (t.Is(Kw::kExtern) || t.Is(Kw::kThreadLocal) || t.Is(Kw::kRegister)) {
     } else if (IsMacroShaped(t) && i + 2 < stop &&
                ((isClassNameAt(i + 1) && fWords[i + 2].IsSep('(')) || fWords[i + 1].IsSep('~') ||
-                fWords[i + 1].Is("operator"))) {
+                fWords[i + 1].Is(Kw::kOperator))) {
       // A decoration macro before a constructor, destructor or operator.
     } else {
       break;
@@ -1600,7 +1830,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       ReadMethod(c, method, after);
       return;
     }
-    if (head.Is("operator")) {
+    if (head.Is(Kw::kOperator)) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(head.p);
       size_t open = ReadOperatorName(i, stop, &method.name, &method.returnReference);
@@ -1625,7 +1855,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (i >= stop)
       return;
     const Tok& t = fWords[i];
-    if (t.Is("operator")) {
+    if (t.Is(Kw::kOperator)) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(t.p);
       method.returnType = std::move(type.text);
@@ -1653,7 +1883,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
           d.AddPointer();
         else if (u.IsSep('&'))
           d.reference = ZU_REF_LVALUE;
-        else if (!u.sep && !(k + 1 < close && fWords[k + 1].IsSep(':')) && !u.Is("const"))
+        else if (!u.sep && !(k + 1 < close && fWords[k + 1].IsSep(':')) && !u.Is(Kw::kConst))
           name = &u;
       }
       if (name == nullptr || close >= stop)
@@ -1847,7 +2077,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
         else if (fWords[j].IsSep('&'))
           d.reference = d.reference == ZU_REF_LVALUE && fWords[j - 1].p + 1 == fWords[j].p
                             ? ZU_REF_RVALUE : ZU_REF_LVALUE;
-        else if (!fWords[j].sep && !fWords[j].Is("const"))
+        else if (!fWords[j].sep && !fWords[j].Is(Kw::kConst))
           argument.name = fWords[j].Text();
       }
       for (size_t j = close + 1; j < equals && fWords[j].IsSep('['); j = Matching(j, equals) + 1)
@@ -1896,17 +2126,17 @@ void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) co
   // (decoration macros) are passed over.
   for (; i < stop; ++i) {
     const Tok& t = fWords[i];
-    if (t.Is("const")) {
+    if (t.Is(Kw::kConst)) {
       method.qualifiers |= ZU_METHOD_CONST;
-    } else if (t.Is("volatile")) {
+    } else if (t.Is(Kw::kVolatile)) {
       method.qualifiers |= ZU_METHOD_VOLATILE;
-    } else if (t.Is("override") || NamesKeyword(t, "OVERRIDE")) {
+    } else if (t.Is(Kw::kOverride) || NamesKeyword(t, "OVERRIDE")) {
       method.qualifiers |= ZU_METHOD_OVERRIDE;
-    } else if (t.Is("final") || NamesKeyword(t, "FINAL")) {
+    } else if (t.Is(Kw::kFinal) || NamesKeyword(t, "FINAL")) {
       method.qualifiers |= ZU_METHOD_FINAL;
     } else if (NamesKeyword(t, "NOEXCEPT")) {
       method.qualifiers |= ZU_METHOD_NOEXCEPT;
-    } else if (t.Is("noexcept")) {
+    } else if (t.Is(Kw::kNoexcept)) {
       method.qualifiers |= ZU_METHOD_NOEXCEPT;
       if (i + 1 < stop && fWords[i + 1].IsSep('('))
         i = Matching(i + 1, stop);
@@ -1916,15 +2146,15 @@ void Recognizer::ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) co
       const Tok& v = fWords[i + 1];
       if (v.Is("0"))
         method.qualifiers |= ZU_METHOD_PURE;
-      else if (v.Is("default"))
+      else if (v.Is(Kw::kDefault))
         method.qualifiers |= ZU_METHOD_DEFAULTED;
-      else if (v.Is("delete"))
+      else if (v.Is(Kw::kDelete))
         method.qualifiers |= ZU_METHOD_DELETED;
       ++i;
-    } else if (t.Is("requires") || (t.IsSep('-') && i + 1 < stop && fWords[i + 1].IsSep('>'))) {
+    } else if (t.Is(Kw::kRequires) || (t.IsSep('-') && i + 1 < stop && fWords[i + 1].IsSep('>'))) {
       // A trailing return type or a constraint: up to "= ..." or the end.
-      while (i + 1 < stop && !fWords[i + 1].IsSep('=') && !fWords[i + 1].Is("override") &&
-             !fWords[i + 1].Is("final"))
+      while (i + 1 < stop && !fWords[i + 1].IsSep('=') && !fWords[i + 1].Is(Kw::kOverride) &&
+             !fWords[i + 1].Is(Kw::kFinal))
         ++i;
     }
   }
