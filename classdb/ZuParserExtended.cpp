@@ -385,6 +385,38 @@ private:
   uint32 fLine = 1;
 };
 
+// A model read in the place it keeps in its class's list, so that it is not
+// moved there afterwards; past the list's limit it is read aside. It leaves
+// the list again unless it is kept.
+template <typename T>
+class ListPlace {
+public:
+  ListPlace(std::vector<T>& list, size_t limit, T& aside)
+    : fList(list), fAside(aside), fInList(list.size() < limit)
+  {
+    if (fInList)
+      fList.emplace_back();
+    else
+      fAside = T();
+  }
+  ~ListPlace()
+  {
+    if (fInList && !fKept)
+      fList.pop_back();
+  }
+  ListPlace(const ListPlace&) = delete;
+  ListPlace& operator=(const ListPlace&) = delete;
+
+  T& operator*() { return fInList ? fList.back() : fAside; }
+  void Keep() { fKept = true; }
+
+private:
+  std::vector<T>& fList;
+  T& fAside;
+  bool fInList;
+  bool fKept = false;
+};
+
 // One type as a declaration writes it.
 struct TypeRead {
   std::string text;
@@ -492,7 +524,7 @@ private:
   size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
-  void ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open);
+  void ReadMethod(ZuMethodModel& method, size_t open);
   void ReadParameter(size_t first, size_t last, ZuMethodModel& method) const;
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
   size_t Matching(size_t open, size_t stop) const;
@@ -514,6 +546,9 @@ private:
   const char* fPeekFrom = nullptr;
   const char* fPeekTo = nullptr;
   Tok fPeeked;
+  // Where a class's methods and members past the limit are read.
+  ZuMethodModel fAsideMethod;
+  ZuMemberModel fAsideMember;
 };
 
 // ---- words ------------------------------------------------------------------
@@ -1104,6 +1139,10 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   // specialisation's arguments) while its members are read.
   std::string self = model.qualifiedName.substr(model.scope.empty() ? 0 : model.scope.size() + 2);
   fScope.push_back(self);
+  // Room for the members of a usual class at once, rather than in steps
+  // that each move every model read so far.
+  model.methods.reserve(16);
+  model.members.reserve(8);
   ClassContext c{&model, model.initialZone, depth};
   End end;
   do {
@@ -1799,7 +1838,8 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     ++i;
   }
 
-  ZuMethodModel method;
+  ListPlace<ZuMethodModel> place(model.methods, zu_layout::kMaxMembers, fAsideMethod);
+  ZuMethodModel& method = *place;
   method.isVirtual = isVirtual;
   method.zone = c.zone;
   method.qualifiers = methodQualifiers;
@@ -1817,8 +1857,10 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       size_t open = i + 2;
       if (open < stop && fWords[open].IsSep('<'))
         open = Matching(open, stop) + 1;
-      if (open < stop && fWords[open].IsSep('('))
-        ReadMethod(c, method, open);
+      if (open < stop && fWords[open].IsSep('(')) {
+        ReadMethod(method, open);
+        place.Keep();
+      }
       return;
     }
     size_t after = i + 1;
@@ -1827,15 +1869,18 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (isClassName(head) && after < stop && fWords[after].IsSep('(')) {
       method.name = className;
       method.line = fLines.LineOf(head.p);
-      ReadMethod(c, method, after);
+      ReadMethod(method, after);
+      place.Keep();
       return;
     }
     if (head.Is(Kw::kOperator)) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(head.p);
       size_t open = ReadOperatorName(i, stop, &method.name, &method.returnReference);
-      if (open < stop && fWords[open].IsSep('('))
-        ReadMethod(c, method, open);
+      if (open < stop && fWords[open].IsSep('(')) {
+        ReadMethod(method, open);
+        place.Keep();
+      }
       return;
     }
   }
@@ -1863,11 +1908,14 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       method.returnPointerLevel = d.pointerLevel;
       method.returnReference = d.reference;
       size_t open = ReadOperatorName(i, stop, &method.name);
-      if (open < stop && fWords[open].IsSep('('))
-        ReadMethod(c, method, open);
+      if (open < stop && fWords[open].IsSep('(')) {
+        ReadMethod(method, open);
+        place.Keep();
+      }
       return;
     }
-    ZuMemberModel member;
+    ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember);
+    ZuMemberModel& member = *memberPlace;
     member.type = type.text;
     member.zone = c.zone;
     member.qualifiers = memberQualifiers;
@@ -1910,7 +1958,8 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
         method.returnConst = d.isConst;
         method.returnPointerLevel = d.pointerLevel;
         method.returnReference = d.reference;
-        ReadMethod(c, method, next);
+        ReadMethod(method, next);
+        place.Keep();
         return;
       }
       if (*name.p == '"' || *name.p == '\'' || *name.p == '{')
@@ -1960,15 +2009,13 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     member.pointerLevel = d.pointerLevel;
     member.isConst = d.isConst;
     member.reference = d.reference;
-    if (member.hasName || (member.qualifiers & ZU_MEMBER_BITFIELD)) {
-      if (model.members.size() < zu_layout::kMaxMembers)
-        model.members.push_back(std::move(member));
-    }
+    if (member.hasName || (member.qualifiers & ZU_MEMBER_BITFIELD))
+      memberPlace.Keep();
     i = next + 1;  // after the comma
   }
 }
 
-void Recognizer::ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open)
+void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
 {
   const size_t stop = fWords.size();
   size_t close = Matching(open, stop);
@@ -2019,8 +2066,6 @@ void Recognizer::ReadMethod(ClassContext& c, ZuMethodModel& method, size_t open)
       (method.name == "operator new" || method.name == "operator new[]" ||
        method.name == "operator delete" || method.name == "operator delete[]"))
     method.qualifiers |= ZU_METHOD_STATIC;
-  if (c.model->methods.size() < zu_layout::kMaxMembers)
-    c.model->methods.push_back(std::move(method));
 }
 
 void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method) const
