@@ -241,6 +241,14 @@ inline Kw KeywordOf(const char* p, uint32 length)
   return e.length == length && SameBytes(e.text, p, length) ? e.kw : Kw::kNone;
 }
 
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool IsMacroWord(const char* p, uint32 length)
+{
+  return zu_scan::IsMacroName(zu_scan::Word{p, length, false});
+}
+
 // One word of the text. Name words carry what the readers ask of them
 // most: which keyword they are, and whether they have a macro's shape.
 struct Tok {
@@ -263,7 +271,7 @@ struct Tok {
       if (c < 'A' || c > 'Z')
         t.kw = KeywordOf(p, length);
       if (c < 'a' || c > 'z')
-        t.macro = zu_scan::IsMacroName(zu_scan::Word{p, length, false});
+        t.macro = IsMacroWord(p, length);
     }
     return t;
   }
@@ -488,6 +496,7 @@ private:
 
   // Words.
   bool Next(Tok* t);
+  bool NextWord(Tok* t);
   bool Peek(Tok* t);
   char NextChar() const;
   void SkipDirective(const char* hash);
@@ -553,12 +562,46 @@ private:
 
 // ---- words ------------------------------------------------------------------
 
-// Every word of a class body passes through here: the word scanner is
-// inlined into it.
+// Every word of a class body passes through here. The usual words, a name
+// or a separator after blanks, are read in place; comments, literals,
+// directives, the end of the text and the word Peek kept go to NextWord,
+// into which the word scanner is inlined.
 #if defined(__GNUC__)
-__attribute__((flatten))
+__attribute__((always_inline))
 #endif
 inline bool Recognizer::Next(Tok* t)
+{
+  using zu_scan::detail::ClassOf;
+  const char* p = fCursor;
+  if (p != fPeekFrom) {
+    const char* const end = fEnd;
+    while (p < end && ClassOf(*p) == zu_scan::detail::kSpace)
+      ++p;
+    if (p < end) {
+      unsigned char kind = ClassOf(*p);
+      if (kind == zu_scan::detail::kName) {
+        const char* q = p + 1;
+        while (q < end && ClassOf(*q) == zu_scan::detail::kName)
+          ++q;
+        if (q < end && *q != '\'' && *q != '"') {
+          *t = Tok::Make(p, static_cast<uint32>(q - p), false);
+          fCursor = q;
+          return true;
+        }
+      } else if (kind == zu_scan::detail::kOther && *p != '#' && *p != '\'') {
+        *t = Tok::Make(p, 1, true);
+        fCursor = p + 1;
+        return true;
+      }
+    }
+  }
+  return NextWord(t);
+}
+
+#if defined(__GNUC__)
+__attribute__((flatten, noinline))
+#endif
+bool Recognizer::NextWord(Tok* t)
 {
   if (fCursor == fPeekFrom) {
     *t = fPeeked;
