@@ -8,7 +8,13 @@
 //   build-bench/bench/zu_lookup_bench
 //
 // The files are made once, in a directory under TMPDIR that is removed at
-// the end. Counter heap_kB: the heap memory that one opened library (or
+// the end. A library file and a tags file of the same tree named after the
+// options are timed as well (BM_Real*, by the library's file name): the
+// open and first lookup of the middle class, lookups of classes in a
+// pseudo-random order, walks of those, of the class with the most methods
+// and of the one with a count nearest to 50, beside the same lookups of the plain names in the tags file.
+//
+//   build-bench/bench/zu_lookup_bench [--benchmark_filter=Real] [LIBRARY TAGS]... Counter heap_kB: the heap memory that one opened library (or
 // database connection) holds after its first lookup. The tags file needs
 // Universal Ctags (ctags) on the path; without it those cases are skipped.
 #include "ZuBenchLibrary.h"
@@ -535,13 +541,138 @@ void BM_TagsFind(benchmark::State& state)
 }
 BENCHMARK(BM_TagsFind)->Unit(benchmark::kMicrosecond);
 
+// A library of a real tree and the tags file of the same tree.
+struct RealTree {
+  std::string library;
+  std::string tags;
+  std::vector<std::string> names;  // pseudo-random order
+  std::vector<std::string> plainNames;
+  std::string middle;
+  std::string widest;
+  int32 widestMethods = 0;
+  std::string fifty;  // the class with a count of methods nearest to 50
+  int32 fiftyMethods = 0;
+};
+
+bool LoadRealTree(RealTree* tree)
+{
+  BFile file(tree->library.c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  if (library.InitCheck() != B_OK)
+    return false;
+  std::vector<std::string> all;
+  for (std::unique_ptr<ZuClass> c(library.GetFirstClass()); c; c.reset(library.GetNextClass())) {
+    all.push_back(c->GetName());
+    int32 methods = 0;
+    for (ZuMethod* m = c->GetFirstMethod(7); m != nullptr; m = c->GetNextMethod()) {
+      ++methods;
+      delete m;
+    }
+    if (methods > tree->widestMethods) {
+      tree->widestMethods = methods;
+      tree->widest = all.back();
+    }
+    if (abs(methods - 50) < abs(tree->fiftyMethods - 50)) {
+      tree->fiftyMethods = methods;
+      tree->fifty = all.back();
+    }
+  }
+  if (all.empty())
+    return false;
+  tree->middle = all[all.size() / 2];
+  std::mt19937 random(42);
+  for (int i = 0; i < 4096; i++) {
+    const std::string& name = all[random() % all.size()];
+    tree->names.push_back(name);
+    size_t colon = name.rfind("::", name.find('<'));
+    tree->plainNames.push_back(colon == std::string::npos ? name : name.substr(colon + 2));
+  }
+  return true;
+}
+
+void RegisterRealTree(const char* libraryPath, const char* tagsPath)
+{
+  auto tree = std::make_shared<RealTree>();
+  tree->library = libraryPath;
+  tree->tags = tagsPath;
+  if (!LoadRealTree(tree.get())) {
+    fprintf(stderr, "zu_lookup_bench: no classes in %s\n", libraryPath);
+    return;
+  }
+  const char* slash = strrchr(libraryPath, '/');
+  const std::string name = std::string("/") + (slash != nullptr ? slash + 1 : libraryPath);
+  benchmark::RegisterBenchmark(("BM_RealZuOpenAndFirstGetClass" + name).c_str(), [tree](benchmark::State& state) {
+    for (auto _ : state) {
+      BFile file(tree->library.c_str(), B_READ_ONLY);
+      ZuLibrary library(&file, nullptr);
+      std::unique_ptr<ZuClass> c(library.GetClass(tree->middle.c_str()));
+      if (c == nullptr)
+        state.SkipWithError("the middle class was not found");
+      benchmark::DoNotOptimize(c.get());
+    }
+  })->Unit(benchmark::kMicrosecond);
+  auto walks = [tree](benchmark::State& state, const std::vector<std::string>& names, bool walk) {
+    BFile file(tree->library.c_str(), B_READ_ONLY);
+    ZuLibrary library(&file, nullptr);
+    library.EndParse();
+    size_t i = 0;
+    for (auto _ : state) {
+      std::unique_ptr<ZuClass> c(library.GetClass(names[i++ % names.size()].c_str()));
+      if (c == nullptr) {
+        state.SkipWithError("a class was not found");
+        break;
+      }
+      benchmark::DoNotOptimize(walk ? WalkClass(c.get()) : size_t(c->GetName()[0]));
+    }
+  };
+  benchmark::RegisterBenchmark(("BM_RealZuGetClass" + name).c_str(), [=](benchmark::State& state) {
+    walks(state, tree->names, false);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_RealZuWalkClass" + name).c_str(), [=](benchmark::State& state) {
+    walks(state, tree->names, true);
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_RealZuWalkWidestClass" + name).c_str(), [=](benchmark::State& state) {
+    walks(state, {tree->widest}, true);
+    state.counters["methods"] = tree->widestMethods;
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_RealZuWalkFiftyMethodClass" + name).c_str(), [=](benchmark::State& state) {
+    walks(state, {tree->fifty}, true);
+    state.counters["methods"] = tree->fiftyMethods;
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_RealTagsOpenAndFirstFind" + name).c_str(), [tree](benchmark::State& state) {
+    const std::string& plain = tree->plainNames[0];
+    for (auto _ : state) {
+      TagsFile tags(tree->tags);
+      size_t length = 0;
+      benchmark::DoNotOptimize(tags.Find(plain.c_str(), &length));
+    }
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("BM_RealTagsFind" + name).c_str(), [tree](benchmark::State& state) {
+    TagsFile tags(tree->tags);
+    if (!tags.Ok()) {
+      state.SkipWithError("no tags file");
+      return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+      size_t length = 0;
+      benchmark::DoNotOptimize(tags.Find(tree->plainNames[i++ % tree->plainNames.size()].c_str(), &length));
+    }
+  })->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+  if (argc % 2 == 0 || (argc > 1 && argv[1][0] == '-')) {
+    benchmark::ReportUnrecognizedArguments(argc, argv);
+    fprintf(stderr, "usage: zu_lookup_bench [BENCHMARK OPTIONS] [LIBRARY TAGS]...\n");
     return 1;
+  }
+  for (int i = 1; i + 1 < argc; i += 2)
+    RegisterRealTree(argv[i], argv[i + 1]);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveData();
