@@ -257,6 +257,7 @@ struct Tok {
   bool sep = false;
   Kw kw = Kw::kNone;
   bool macro = false;  // zu_scan::IsMacroName
+  char ch = 0;         // a separator's byte
 
   static Tok Make(const char* p, uint32 length, bool sep)
   {
@@ -264,6 +265,8 @@ struct Tok {
     t.p = p;
     t.length = length;
     t.sep = sep;
+    if (sep)
+      t.ch = *p;
     if (!sep && length > 0) {
       // No keyword begins with a capital, and no macro name with a small
       // letter.
@@ -282,7 +285,8 @@ struct Tok {
   {
     return !sep && N - 1 == length && memcmp(p, literal, N - 1) == 0;
   }
-  bool IsSep(char c) const { return sep && *p == c; }
+  // c is no zero byte.
+  bool IsSep(char c) const { return ch == c; }
   bool IsName() const { return !sep && length > 0 && (IsNameStart(*p)); }
   std::string Text() const { return std::string(p, length); }
 
@@ -426,8 +430,14 @@ private:
 };
 
 // One type as a declaration writes it.
+// The text goes to the string given, or to one of its own.
 struct TypeRead {
-  std::string text;
+  explicit TypeRead(std::string* out = nullptr) : text(out != nullptr ? out : &own) {}
+  TypeRead(const TypeRead&) = delete;
+  TypeRead& operator=(const TypeRead&) = delete;
+
+  std::string own;
+  std::string* text;
   bool isConst = false;
   bool found = false;
 };
@@ -534,7 +544,7 @@ private:
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
   void ReadMethod(ZuMethodModel& method, size_t open);
-  void ReadParameter(size_t first, size_t last, ZuMethodModel& method) const;
+  void ReadParameter(size_t first, size_t last, ZuMethodModel& method);
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
   size_t Matching(size_t open, size_t stop) const;
   void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
@@ -558,6 +568,7 @@ private:
   // Where a class's methods and members past the limit are read.
   ZuMethodModel fAsideMethod;
   ZuMemberModel fAsideMember;
+  ZuArgumentModel fAsideArgument;
 };
 
 // ---- words ------------------------------------------------------------------
@@ -1604,9 +1615,9 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
     for (; i < stop; ++i) {
       const Tok& t = fWords[i];
       if (IsBuiltinTypeWord(t)) {
-        if (!type->text.empty())
-          type->text.push_back(' ');
-        type->text.append(t.p, t.length);
+        if (!type->text->empty())
+          type->text->push_back(' ');
+        type->text->append(t.p, t.length);
       } else if (t.Is(Kw::kConst)) {
         type->isConst = true;
       } else if (!t.Is(Kw::kVolatile)) {
@@ -1647,7 +1658,7 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
     i = stop;
   if (i == start)
     return i;
-  AppendNormalised(fWords.data() + start, fWords.data() + i, type->text);
+  AppendNormalised(fWords.data() + start, fWords.data() + i, *type->text);
   type->found = true;
   // cv words after the name ("Type const& x").
   while (i < stop && (fWords[i].Is(Kw::kConst) || fWords[i].Is(Kw::kVolatile))) {
@@ -1731,7 +1742,7 @@ size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name,
   std::string text = " ";
   if (type.isConst)
     text += "const ";
-  text += type.text;
+  text += *type.text;
   // A conversion to a reference returns that reference.
   uint8 reference = ZU_REF_NONE;
   for (; k < stop && (fWords[k].IsSep('*') || fWords[k].IsSep('&') || fWords[k].Is(Kw::kConst)); ++k) {
@@ -1946,7 +1957,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (t.Is(Kw::kOperator)) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(t.p);
-      method.returnType = std::move(type.text);
+      method.returnType = std::move(*type.text);
       method.returnConst = d.isConst;
       method.returnPointerLevel = d.pointerLevel;
       method.returnReference = d.reference;
@@ -1959,7 +1970,6 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     }
     ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember);
     ZuMemberModel& member = *memberPlace;
-    member.type = type.text;
     member.zone = c.zone;
     member.qualifiers = memberQualifiers;
     size_t next = i;
@@ -1997,7 +2007,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
         // A method.
         method.name = name.Text();
         method.line = fLines.LineOf(name.p);
-        method.returnType = std::move(type.text);
+        method.returnType = std::move(*type.text);
         method.returnConst = d.isConst;
         method.returnPointerLevel = d.pointerLevel;
         method.returnReference = d.reference;
@@ -2052,8 +2062,14 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     member.pointerLevel = d.pointerLevel;
     member.isConst = d.isConst;
     member.reference = d.reference;
-    if (member.hasName || (member.qualifiers & ZU_MEMBER_BITFIELD))
+    if (member.hasName || (member.qualifiers & ZU_MEMBER_BITFIELD)) {
+      // The last declarator takes the type's text; the others copy it.
+      if (next + 1 >= stop)
+        member.type = std::move(*type.text);
+      else
+        member.type = *type.text;
       memberPlace.Keep();
+    }
     i = next + 1;  // after the comma
   }
 }
@@ -2111,7 +2127,7 @@ void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
     method.qualifiers |= ZU_METHOD_STATIC;
 }
 
-void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method) const
+void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
 {
   // [decorations] type declarator [= default]
   size_t i = SkipDecorations(first, last);
@@ -2133,17 +2149,15 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
       break;
     }
   }
-  TypeRead type;
+  // The argument is read in its place in the method; one past the limit
+  // is read aside, for the qualifiers it gives the method.
+  ListPlace<ZuArgumentModel> place(method.arguments, zu_layout::kMaxArguments, fAsideArgument);
+  ZuArgumentModel& argument = *place;
+  TypeRead type(&argument.type);
   size_t k = ReadType(i, equals, &type);
   if (!type.found)
     return;
-  // The argument is read in its place in the method; one past the limit
-  // is read aside, for the qualifiers it gives the method.
-  ZuArgumentModel aside;
-  ZuArgumentModel& argument = method.arguments.size() < zu_layout::kMaxArguments
-                                ? method.arguments.emplace_back()
-                                : aside;
-  argument.type = std::move(type.text);
+  place.Keep();
   Decoration d;
   d.isConst = type.isConst;
   k = ReadDecoration(k, equals, &d);
