@@ -33,8 +33,8 @@ constexpr unsigned kMaxNesting = 16;
 constexpr size_t kMaxStatementWords = 4096;
 
 // The words the readers below look for. The built-in type words, the
-// attribute words and the access words come first, each group together,
-// so that a group is a range.
+// attribute words, the access words and the words that open a class or
+// enumeration come first, each group together, so that a group is a range.
 enum class Kw : uint8 {
   kNone = 0,
   kVoid,
@@ -61,13 +61,16 @@ enum class Kw : uint8 {
   kPublic,
   kProtected,
   kPrivate,
+  kClass,
+  kStruct,
+  kUnion,
+  kEnum,
   kForceInline,
   kGnuInline,
   kGnuInline2,
   kGnuRestrict,
   kGnuRestrict2,
   kGnuTypeof,
-  kClass,
   kConst,
   kConsteval,
   kConstexpr,
@@ -75,7 +78,6 @@ enum class Kw : uint8 {
   kDecltype,
   kDefault,
   kDelete,
-  kEnum,
   kExplicit,
   kExtern,
   kFinal,
@@ -92,13 +94,11 @@ enum class Kw : uint8 {
   kRestrict,
   kStatic,
   kStaticAssert,
-  kStruct,
   kTemplate,
   kThreadLocal,
   kTypedef,
   kTypename,
   kTypeof,
-  kUnion,
   kUsing,
   kVirtual,
   kVolatile,
@@ -241,12 +241,34 @@ inline Kw KeywordOf(const char* p, uint32 length)
   return e.length == length && SameBytes(e.text, p, length) ? e.kw : Kw::kNone;
 }
 
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-bool IsMacroWord(const char* p, uint32 length)
+// zu_scan::IsMacroName over a table: bit 1 for the bytes a macro name may
+// hold, bit 2 for the capitals among them.
+struct MacroBytes {
+  uint8 bits[256];
+  constexpr MacroBytes() : bits()
+  {
+    for (int c = 'A'; c <= 'Z'; ++c)
+      bits[c] = 3;
+    for (int c = '0'; c <= '9'; ++c)
+      bits[c] = 1;
+    bits[static_cast<unsigned char>('_')] = 1;
+  }
+};
+
+constexpr MacroBytes kMacroBytes;
+
+inline bool IsMacroWord(const char* p, uint32 length)
 {
-  return zu_scan::IsMacroName(zu_scan::Word{p, length, false});
+  if (length < 2)
+    return false;
+  uint8 all = 0;
+  for (uint32 k = 0; k < length; ++k) {
+    uint8 b = kMacroBytes.bits[static_cast<unsigned char>(p[k])];
+    if (b == 0)
+      return false;
+    all |= b;
+  }
+  return all & 2;
 }
 
 // One word of the text. Name words carry what the readers ask of them
@@ -259,6 +281,9 @@ struct Tok {
   bool macro = false;  // zu_scan::IsMacroName
   char ch = 0;         // a separator's byte
 
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
   static Tok Make(const char* p, uint32 length, bool sep)
   {
     Tok t;
@@ -1380,8 +1405,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
   };
   // The first word may open the statement's class or enumeration head.
   auto startsNestedType = [&](const Tok& t) {
-    return (t.Is(Kw::kClass) || t.Is(Kw::kStruct) || t.Is(Kw::kUnion) || t.Is(Kw::kEnum)) && !sawParen &&
-           depth == 0;
+    return t.kw >= Kw::kClass && t.kw <= Kw::kEnum && !sawParen && depth == 0;
   };
 
   Tok w;
