@@ -564,6 +564,7 @@ private:
   void ReadTypedef(ClassContext& c, size_t i);
   void ReadUsing(ClassContext& c, size_t i);
   size_t SkipDecorations(size_t i, size_t stop) const;
+  size_t SkipSomeDecorations(size_t i, size_t stop) const;
   size_t ReadType(size_t i, size_t stop, TypeRead* type) const;
   size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
@@ -1575,7 +1576,18 @@ size_t Recognizer::Matching(size_t open, size_t stop) const
   return stop;
 }
 
-size_t Recognizer::SkipDecorations(size_t i, size_t stop) const
+inline size_t Recognizer::SkipDecorations(size_t i, size_t stop) const
+{
+  // Most words are no decoration: only these may begin one.
+  if (i < stop) {
+    const Tok& t = fWords[i];
+    if (t.ch != '[' && !t.macro && !IsAttributeCall(t))
+      return i;
+  }
+  return SkipSomeDecorations(i, stop);
+}
+
+size_t Recognizer::SkipSomeDecorations(size_t i, size_t stop) const
 {
   // [[attributes]], __attribute__((...)), alignas(...), and macro words of
   // capitals (with their call) that another name word follows.
@@ -1874,45 +1886,60 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (i >= stop)
       return;
     const Tok& t = fWords[i];
-    if (t.Is(Kw::kFriend)) {
-      ReadFriend(c, i);
-      return;
+    bool specifier = true;
+    switch (t.kw) {
+      case Kw::kFriend:
+        ReadFriend(c, i);
+        return;
+      case Kw::kTypedef:
+        ReadTypedef(c, i);
+        return;
+      case Kw::kUsing:
+        ReadUsing(c, i);
+        return;
+      case Kw::kStaticAssert:
+      case Kw::kTemplate:
+        return;
+      case Kw::kVirtual:
+        isVirtual = true;
+        break;
+      case Kw::kStatic:
+        methodQualifiers |= ZU_METHOD_STATIC;
+        memberQualifiers |= ZU_MEMBER_STATIC;
+        break;
+      case Kw::kInline:
+      case Kw::kGnuInline:
+      case Kw::kForceInline:
+      case Kw::kGnuInline2:
+        methodQualifiers |= ZU_METHOD_INLINE;
+        break;
+      case Kw::kExplicit:
+        methodQualifiers |= ZU_METHOD_EXPLICIT;
+        if (i + 1 < stop && fWords[i + 1].IsSep('('))
+          i = Matching(i + 1, stop);
+        break;
+      case Kw::kConstexpr:
+      case Kw::kConsteval:
+      case Kw::kConstinit:
+        methodQualifiers |= ZU_METHOD_CONSTEXPR;
+        memberQualifiers |= ZU_MEMBER_CONSTEXPR;
+        break;
+      case Kw::kMutable:
+        memberQualifiers |= ZU_MEMBER_MUTABLE;
+        break;
+      case Kw::kExtern:
+      case Kw::kThreadLocal:
+      case Kw::kRegister:
+        break;
+      default:
+        // A decoration macro before a constructor, destructor or operator.
+        specifier = IsMacroShaped(t) && i + 2 < stop &&
+                    ((isClassNameAt(i + 1) && fWords[i + 2].IsSep('(')) ||
+                     fWords[i + 1].IsSep('~') || fWords[i + 1].Is(Kw::kOperator));
+        break;
     }
-    if (t.Is(Kw::kTypedef)) {
-      ReadTypedef(c, i);
-      return;
-    }
-    if (t.Is(Kw::kUsing)) {
-      ReadUsing(c, i);
-      return;
-    }
-    if (t.Is(Kw::kStaticAssert) || t.Is(Kw::kTemplate))
-      return;
-    if (t.Is(Kw::kVirtual)) {
-      isVirtual = true;
-    } else if (t.Is(Kw::kStatic)) {
-      methodQualifiers |= ZU_METHOD_STATIC;
-      memberQualifiers |= ZU_MEMBER_STATIC;
-    } else if (t.Is(Kw::kInline) || t.Is(Kw::kGnuInline) || t.Is(Kw::kForceInline) ||
-               t.Is(Kw::kGnuInline2)) {
-      methodQualifiers |= ZU_METHOD_INLINE;
-    } else if (t.Is(Kw::kExplicit)) {
-      methodQualifiers |= ZU_METHOD_EXPLICIT;
-      if (i + 1 < stop && fWords[i + 1].IsSep('('))
-        i = Matching(i + 1, stop);
-    } else if (t.Is(Kw::kConstexpr) || t.Is(Kw::kConsteval) || t.Is(Kw::kConstinit)) {
-      methodQualifiers |= ZU_METHOD_CONSTEXPR;
-      memberQualifiers |= ZU_MEMBER_CONSTEXPR;
-    } else if (t.Is(Kw::kMutable)) {
-      memberQualifiers |= ZU_MEMBER_MUTABLE;
-    } else if (t.Is(Kw::kExtern) || t.Is(Kw::kThreadLocal) || t.Is(Kw::kRegister)) {
-    } else if (IsMacroShaped(t) && i + 2 < stop &&
-               ((isClassNameAt(i + 1) && fWords[i + 2].IsSep('(')) || fWords[i + 1].IsSep('~') ||
-                fWords[i + 1].Is(Kw::kOperator))) {
-      // A decoration macro before a constructor, destructor or operator.
-    } else {
+    if (!specifier)
       break;
-    }
     ++i;
   }
 
@@ -2101,12 +2128,24 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
 void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
 {
   const size_t stop = fWords.size();
-  size_t close = Matching(open, stop);
-  // Room for the parameters at once: one more than the commas is as many
-  // as there may be.
+  // The closing parenthesis (as Matching finds it), and room for the
+  // parameters at once: one more than the commas is as many as there may be.
+  size_t close = stop;
   size_t commas = 0;
-  for (size_t k = open + 1; k < close; ++k)
-    commas += fWords[k].IsSep(',');
+  size_t parens = 0;
+  for (size_t k = open; k < stop; ++k) {
+    char ch = fWords[k].ch;
+    if (ch == '(') {
+      ++parens;
+    } else if (ch == ')') {
+      if (--parens == 0) {
+        close = k;
+        break;
+      }
+    } else if (ch == ',') {
+      ++commas;
+    }
+  }
   if (close > open + 1)
     method.arguments.reserve(std::min<size_t>(commas + 1, zu_layout::kMaxArguments));
   // Parameters: split at commas outside brackets; angle brackets count
