@@ -480,40 +480,50 @@ void ZuPSourceFile::Parse(const char* text, const char* end)
     Empty();
     return;
   }
+  if (fResume == nullptr)
+    fResume = new Resume;
+  Resume& resume = *fResume;
+  std::vector<Checkpoint>& checkpoints = resume.checkpoints;
+  const bool resumable = resume.extended == fExtendedScopes && !checkpoints.empty();
+
+  // The length of the text that is the text read before. The kept copy
+  // holds no zero byte, so the zero byte is looked for only behind it.
+  size_t length = static_cast<size_t>(end - text);
+  size_t same = 0;
+  if (resumable)
+    same = FirstDifference(text, resume.text.data(), length < resume.text.size() ? length : resume.text.size());
+
   // The text ends at its first zero byte; an end beyond it is no position
   // in the text. An end just past the zero byte reads the same as one on it.
-  const char* zero = static_cast<const char*>(memchr(text, '\0', static_cast<size_t>(end - text)));
+  const char* zero = static_cast<const char*>(memchr(text + same, '\0', length - same));
   if (zero != nullptr) {
     if (zero != end - 1) {
       Empty();
       return;
     }
     end = zero;
+    --length;
   }
-  if (fResume == nullptr)
-    fResume = new Resume;
-  Resume& resume = *fResume;
-  std::vector<Checkpoint>& checkpoints = resume.checkpoints;
+  // A checkpoint at the end holds with the byte there: the zero byte, or a
+  // byte before it.
+  if (resumable && same == length && same < resume.text.size() && text[same] == resume.text[same])
+    ++same;
 
   // The last checkpoint at or before end whose text, up to and with the
   // byte at its offset, is the text read before.
   const size_t npos = static_cast<size_t>(-1);
   size_t chosen = npos;
-  if (resume.extended == fExtendedScopes && !checkpoints.empty()) {
-    const size_t endOffset = static_cast<size_t>(end - text);
+  if (resumable) {
     size_t low = 0, high = checkpoints.size();
     while (low < high) {
       size_t mid = low + (high - low) / 2;
-      if (checkpoints[mid].offset <= endOffset)
+      if (checkpoints[mid].offset <= length)
         low = mid + 1;
       else
         high = mid;
     }
     if (low > 0) {
       size_t candidate = low - 1;
-      const size_t needed = static_cast<size_t>(checkpoints[candidate].offset) + 1;
-      const size_t kept = needed < resume.text.size() ? needed : resume.text.size();
-      const size_t same = FirstDifference(text, resume.text.data(), kept);
       while (candidate != npos && static_cast<size_t>(checkpoints[candidate].offset) + 1 > same)
         candidate = candidate > 0 ? candidate - 1 : npos;
       chosen = candidate;

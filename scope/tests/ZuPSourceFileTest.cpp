@@ -395,6 +395,36 @@ TEST(ScopeParse, EndOutsideTheTextIsAnEmptyRange)
   EXPECT_EQ(Dump(file), "| | ");
 }
 
+// A zero byte that the host writes into text read before, where the
+// tracker has checkpoints, ends the text there as in a parse from the start.
+TEST(ScopeParse, ZeroByteWrittenIntoTextReadBeforeEndsTheText)
+{
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "int v" + std::to_string(i) + ";\n";
+  const size_t middle = text.size() / 2;
+  ZuPSourceFile file;
+  file.Parse(text.c_str(), text.c_str() + text.size());
+
+  auto fresh = [&](size_t end) {
+    ZuPSourceFile other;
+    other.Parse(text.c_str(), text.c_str() + end);
+    return Dump(other);
+  };
+  const char kept = text[middle];
+  text[middle] = '\0';
+  file.Parse(text.c_str(), text.c_str() + text.size());
+  EXPECT_EQ(Dump(file), "| | ");
+  for (size_t end : {middle + 1, middle, middle - 100}) {
+    file.Parse(text.c_str(), text.c_str() + end);
+    EXPECT_EQ(Dump(file), fresh(end)) << "end " << end;
+  }
+  EXPECT_NE(Dump(file), "| | ");
+  text[middle] = kept;
+  file.Parse(text.c_str(), text.c_str() + text.size());
+  EXPECT_EQ(Dump(file), fresh(text.size()));
+}
+
 struct ScanCase {
   const char* text;
   size_t end;      // the end, as an offset
