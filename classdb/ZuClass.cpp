@@ -26,6 +26,9 @@ constexpr unsigned int kMembersFirst = 4;
 constexpr unsigned int kMemberSize = 12;
 constexpr unsigned int kMemberName = 4;
 constexpr unsigned int kMemberZone = 10;
+// Bytes read with a record's header while the file is read through its
+// stream: a record of a dozen methods fits.
+constexpr size_t kReadAhead = 1024;
 
 }  // namespace
 
@@ -57,9 +60,28 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
     fMethodZones(0),
     fMemberZones(0)
 {
+  if (library == nullptr)
+    return;
+  // A file read through its stream until it is mapped: the header comes
+  // with the bytes behind it, most records whole, in one read.
+  uint8 ahead[kReadAhead];
+  ssize_t got = 0;
+  if (library->fProbing && !library->HasImage() && zu_le::InFile(pos, sizeof ahead))
+    got = library->Stream()->ReadAt(off_t(pos), ahead, sizeof ahead);
   unsigned int id;
   unsigned int size;
-  if (library == nullptr || !library->ChunkInfo(pos, &id, &size) || id != ZU_CHUNK_CLASS)
+  if (got >= ssize_t(ZU_CHUNK_HEADER_SIZE)) {
+    uint32 chunkLength = zu_le::Decode32(ahead + 4);
+    if (chunkLength < ZU_CHUNK_HEADER_SIZE)
+      return;
+    id = zu_le::Decode32(ahead);
+    size = chunkLength - ZU_CHUNK_HEADER_SIZE;
+  } else {
+    got = 0;
+    if (!library->ChunkInfo(pos, &id, &size))
+      return;
+  }
+  if (id != ZU_CHUNK_CLASS)
     return;
   fIsClass = true;
 
@@ -80,7 +102,9 @@ ZuClass::ZuClass(ZuLibrary* library, unsigned int pos)
   fBytes = library->ImageAt(pos, length);
   if (fBytes == nullptr) {
     uint8* copy = new uint8[length];
-    if (!library->ReadAt(pos, copy, length)) {
+    size_t held = size_t(got) < length ? size_t(got) : length;
+    memcpy(copy, ahead, held);
+    if (held < length && !library->ReadAt(uint64(pos) + held, copy + held, length - held)) {
       delete[] copy;
       return;
     }

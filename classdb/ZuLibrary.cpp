@@ -6,6 +6,7 @@
 #include "ZuFileMap.h"
 #include "ZuLittleEndian.h"
 #include "ZuParser.h"
+#include "ZuTableProbe.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +14,12 @@
 #include <string>
 
 namespace {
+
+// A library that probes its file maps it once its probes have made this
+// many reads: about what mapping a large file, touching the pages of a
+// lookup and unmapping it cost, and what two lookups in a table of 100,000
+// names read.
+constexpr unsigned int kProbeReads = 48;
 
 // Chains are short lists linked through their next fields. A chain that
 // loops is detected with a second cursor moving at half speed: when the
@@ -125,8 +132,12 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
   }
   Map();
 
-  uint8 header[ZU_CHUNK_HEADER_SIZE];
-  if (!zu_le::ReadAt(stream, 0, header, sizeof header)) {
+  // A file that may be mapped is read header and first chunk header at
+  // once.
+  uint8 header[2 * ZU_CHUNK_HEADER_SIZE];
+  ssize_t got = fMap != nullptr ? stream->ReadAt(0, header, sizeof header) : 0;
+  if (got < ssize_t(ZU_CHUNK_HEADER_SIZE) &&
+      !zu_le::ReadAt(stream, 0, header, ZU_CHUNK_HEADER_SIZE)) {
     // Empty, or too short to hold a chunk header: a new library. A longer
     // stream whose header cannot be read is not taken for an empty one.
     off_t streamSize = 0;
@@ -143,26 +154,57 @@ ZuLibrary::ZuLibrary(BPositionIO* stream, const char** /*unused*/)
   uint32 length = zu_le::Decode32(header + 4);
   if (length < ZU_CHUNK_HEADER_SIZE)
     return;
-  WalkTopLevel(&fOpenWalk);
+  WalkTopLevel(&fOpenWalk, got == ssize_t(sizeof header) ? header + ZU_CHUNK_HEADER_SIZE : nullptr);
   fOpenWalkValid = true;
   if (fOpenWalk.hasClassList && fOpenWalk.hasNames && fOpenWalk.hasTable &&
       uint64(fOpenWalk.end) == uint64(length))
     fStatus = 0;
 }
 
-void ZuLibrary::WalkTopLevel(TopLevel* top)
+void ZuLibrary::WalkTopLevel(TopLevel* top, const uint8* first)
 {
   unsigned int pos = ZU_CHUNK_HEADER_SIZE;
-  uint8 header[ZU_CHUNK_HEADER_SIZE];
-  // A mapped file's size is known: a header that cannot lie inside it
-  // would not be read.
-  while ((!HasImage() || uint64(pos) + ZU_CHUNK_HEADER_SIZE <= fImageSize) &&
-         zu_le::ReadAt(fStream, pos, header, sizeof header)) {
+  // A file that may be mapped, while it is not, is read from a byte in
+  // front of each header: that byte ends the chunk before (the name text's
+  // last byte, which a load checks), and a read cut short by the end of
+  // the file tells the file's size.
+  bool early = fMap != nullptr && !HasImage();
+  uint8 bytes[ZU_CHUNK_HEADER_SIZE + 1];
+  uint8* header = bytes + 1;
+  bool afterNames = false;
+  for (;; first = nullptr) {
+    if (first != nullptr) {
+      memcpy(header, first, ZU_CHUNK_HEADER_SIZE);
+    } else if (HasImage()) {
+      // A mapped file's size is known: a header that cannot lie inside it
+      // would not be read.
+      if (uint64(pos) + ZU_CHUNK_HEADER_SIZE > fImageSize ||
+          !zu_le::ReadAt(fStream, pos, header, ZU_CHUNK_HEADER_SIZE))
+        break;
+    } else if (early) {
+      if (!zu_le::InFile(pos, ZU_CHUNK_HEADER_SIZE))
+        break;
+      ssize_t got = fStream->ReadAt(off_t(pos) - 1, bytes, sizeof bytes);
+      if (got >= 1 && afterNames) {
+        top->namesLast = bytes[0];
+        top->hasNamesLast = true;
+      }
+      if (got != ssize_t(sizeof bytes)) {
+        if (got >= 1) {
+          top->size = uint64(pos) - 1 + uint64(got);
+          top->hasSize = true;
+        }
+        break;
+      }
+    } else if (!zu_le::ReadAt(fStream, pos, header, ZU_CHUNK_HEADER_SIZE)) {
+      break;
+    }
     uint32 id = zu_le::Decode32(header);
     uint32 length = zu_le::Decode32(header + 4);
     if (length < ZU_CHUNK_HEADER_SIZE)
       break;
     unsigned int size = length - ZU_CHUNK_HEADER_SIZE;
+    afterNames = false;
     if (id == ZU_CHUNK_CLASS_LIST && !top->hasClassList) {
       top->classList = pos;
       top->hasClassList = true;
@@ -170,6 +212,7 @@ void ZuLibrary::WalkTopLevel(TopLevel* top)
       top->names = pos;
       top->namesSize = size;
       top->hasNames = true;
+      afterNames = size > 0;
     } else if (id == ZU_CHUNK_NAME_TABLE && !top->hasTable) {
       top->table = pos;
       top->tableSize = size;
@@ -189,6 +232,7 @@ ZuLibrary::~ZuLibrary()
   EndScan();
   Unload();
   Unmap();
+  delete fProbe;
 }
 
 status_t ZuLibrary::BeginParse()
@@ -202,6 +246,8 @@ status_t ZuLibrary::BeginParse()
   Unload();
   // The scan writes through the stream; reads follow it there.
   Unmap();
+  delete fProbe;
+  fProbe = nullptr;
   fOpenWalkValid = false;
   fParser = new ZuParser(fStream);
   fParser->SetExtendedRecognizer(fExtended);
@@ -240,26 +286,31 @@ status_t ZuLibrary::EndParse()
   // finished) leaves no valid library behind: that is reported here.
   if (scanned && !IsCompleteFile(*this))
     return -1;
+  SyncMap();
   if (IsLoaded())
     return fTableDamaged ? -1 : 0;
   if (scanned)
     Map();
-  fStreamSize = 0;
-  if (!StreamSize(&fStreamSize))
-    return -1;
-
   // The walk made on opening serves the first load; the file may have been
-  // written since a failed one.
+  // written since a failed one. A walk that met the end of the file knows
+  // its size as it was then, as a mapping made then would.
   TopLevel top;
-  if (fOpenWalkValid && !scanned)
+  bool walked = fOpenWalkValid && !scanned;
+  if (walked)
     top = fOpenWalk;
-  else
-    WalkTopLevel(&top);
   fOpenWalkValid = false;
+  fStreamSize = top.size;
+  if (!top.hasSize && !StreamSize(&fStreamSize))
+    return -1;
+  if (!walked)
+    WalkTopLevel(&top);
   if (top.badLength)
     return -1;
   bool classList = top.hasClassList;
   fClassList = top.classList;
+  if (classList && !scanned && StartProbing(top))
+    return 0;
+  MapNow();
   if (top.hasNames)
     LoadNames(top.names, top.namesSize);
   if (top.hasTable)
@@ -279,6 +330,9 @@ status_t ZuLibrary::EndParse()
 
 bool ZuLibrary::CheckWholeTable()
 {
+  // Whole-table walks read from the mapping.
+  if (fProbing && !StopProbing())
+    return false;
   if (!fTableChecked) {
     if (!fTable->CheckText(fNames, fNamesLength)) {
       fTableDamaged = true;
@@ -326,8 +380,9 @@ ZuClass* ZuLibrary::GetClass(const char* name)
     ZuClass* result = library->FindLocalClass(name);
     if (result != nullptr)
       return result;
-    // A library whose table the search found damaged cannot be loaded.
-    if (library->fTableDamaged)
+    // A library whose table the search found damaged, or that could not
+    // load what its probe had located, cannot be loaded.
+    if (library->fTableDamaged || !library->IsLoaded())
       return nullptr;
     walk.Advance([](ZuLibrary* l) { return l->fNext; });
   }
@@ -455,8 +510,19 @@ status_t ZuLibrary::RemoveExtraChunk(uint32 id)
   return B_OK;
 }
 
-const char* ZuLibrary::NameAt(unsigned int offset) const
+const char* ZuLibrary::NameAt(unsigned int offset)
 {
+  if (fProbing) {
+    SyncMap();
+    if (fProbing && fProbe->Reads() < kProbeReads) {
+      bool failed = false;
+      const char* name = fProbe->Name(offset, &failed);
+      if (!failed)
+        return name;
+    }
+    if (fProbing && !StopProbing())
+      return nullptr;
+  }
   return zu_text::StringIn(fNames, fNamesLength, offset);
 }
 
@@ -471,16 +537,62 @@ void ZuLibrary::Unload()
   fTable = nullptr;
   fTableChecked = false;
   fTableDamaged = false;
+  fProbing = false;
 }
 
 void ZuLibrary::Map()
 {
   Unmap();
-  fMap = ZuFileMap::Map(fStream);
-  if (fMap != nullptr) {
-    fImage = fMap->Data();
-    fImageSize = fMap->Size();
+  fMap = ZuFileMap::Watch(fStream);
+}
+
+bool ZuLibrary::MapNow()
+{
+  if (fMap == nullptr || !fMap->Map())
+    return false;
+  fImage = fMap->Data();
+  fImageSize = fMap->Size();
+  return true;
+}
+
+bool ZuLibrary::StartProbing(const TopLevel& top)
+{
+  // Only a file that could be mapped is probed, once for each load, and
+  // only when its parts are sound as far as a load checks them: anything
+  // else is loaded at once.
+  if (fMap == nullptr || HasImage() || fProbe != nullptr || !top.hasNames || !top.hasTable ||
+      top.namesSize == 0 || !InStream(top.names, top.namesSize) ||
+      !InStream(top.table, top.tableSize))
+    return false;
+  uint64 text = uint64(top.names) + ZU_CHUNK_HEADER_SIZE;
+  uint8 last = top.namesLast;
+  if ((!top.hasNamesLast && !zu_le::ReadAt(fStream, text + top.namesSize - 1, &last, 1)) ||
+      last != '\0')
+    return false;
+  fProbe = new ZuTableProbe(fStream, uint64(top.table) + ZU_CHUNK_HEADER_SIZE, top.tableSize,
+    text, top.namesSize);
+  fProbed = top;
+  fNamesLength = top.namesSize;
+  fProbing = true;
+  return true;
+}
+
+bool ZuLibrary::StopProbing()
+{
+  fProbing = false;
+  MapNow();
+  if (!LoadNames(fProbed.names, fProbed.namesSize) ||
+      !LoadTable(fProbed.table, fProbed.tableSize)) {
+    Unload();
+    return false;
   }
+  return true;
+}
+
+void ZuLibrary::SyncMap()
+{
+  if (fProbing && fMap != nullptr && fMap->Data() != nullptr)
+    StopProbing();
 }
 
 void ZuLibrary::Unmap()
@@ -570,6 +682,22 @@ bool ZuLibrary::LoadTable(unsigned int pos, unsigned int size)
 
 unsigned int ZuLibrary::FindTableValue(const char* name)
 {
+  if (fProbing) {
+    SyncMap();
+    if (fProbing && fProbe->Reads() < kProbeReads) {
+      unsigned int value;
+      bool damaged = false;
+      if (fProbe->Find(name, &value, &damaged)) {
+        if (damaged)
+          fTableDamaged = true;
+        return value;
+      }
+    }
+    if (fProbing && !StopProbing())
+      return ZU_NO_OFFSET;
+  }
+  if (fTable == nullptr)
+    return ZU_NO_OFFSET;
   bool damaged = false;
   unsigned int value = fTable->FindChecked(name, fNames, fNamesLength, &damaged);
   if (damaged)

@@ -18,11 +18,15 @@
 // - Loaded: the name text and name table are in memory (EndParse, and every
 //   query, which calls it).
 //
-// A stream that is a BFile opened read-only is mapped into memory when the
-// library is opened (see ZuFileMap): the name text, the table and the
-// records are then read where they lie in the mapping, with the same bounds
-// as the stream's. Any other stream is read through ReadAt, one call for the
-// name text, one for the table and one for each class record viewed.
+// A stream that is a BFile opened read-only is mapped into memory (see
+// ZuFileMap) once the library has read enough of it to pay for the
+// mapping: the first lookups read the entries of the name table and the
+// names they compare in small pieces through the stream (see
+// ZuTableProbe); later ones read the name text, the table and the records
+// where they lie in the mapping, with the same bounds as the stream's. An
+// enumeration maps the file at once. Any other stream is read through
+// ReadAt, one call for the name text, one for the table and one for each
+// class record viewed.
 //
 // The stream must outlive the library; the chained libraries are not owned.
 // Every ZuClass returned is owned by the caller and must be deleted before
@@ -45,6 +49,7 @@ class ZuFNamesList;
 class ZuFileMap;
 class ZuMethod;
 class ZuParser;
+class ZuTableProbe;
 class ZuVariable;
 
 class ZU_EXPORT ZuLibrary : public ZuFile {
@@ -132,28 +137,47 @@ private:
 
   // The name at offset in the loaded name text, or null when the offset
   // lies outside it.
-  const char* NameAt(unsigned int offset) const;
-  bool IsLoaded() const { return fNames != nullptr && fTable != nullptr; }
+  const char* NameAt(unsigned int offset);
+  bool IsLoaded() const { return (fNames != nullptr && fTable != nullptr) || fProbing; }
   void Unload();
   void EndScan();
-  // Maps the stream when it may be mapped, or drops the mapping.
+  // Watches the stream when it may be mapped (the mapping is made by
+  // MapNow), or drops the mapping.
   void Map();
+  bool MapNow();
   void Unmap();
   // The top-level chunks: the first class list, name text and table, where
   // the walk from position 8 ended, and whether it ended on a header whose
   // length no chunk can have.
+  // What a walk read on its way: the name text's last byte and the
+  // stream's size, when it could tell them.
   struct TopLevel {
     unsigned int classList = 0, names = 0, namesSize = 0, table = 0, tableSize = 0;
     bool hasClassList = false, hasNames = false, hasTable = false;
     unsigned int end = 0;
     bool badLength = false;
+    uint8 namesLast = 0;
+    bool hasNamesLast = false;
+    uint64 size = 0;
+    bool hasSize = false;
   };
   // Walks the top-level chunk headers through the stream, even when the
   // file is mapped: a header or two on pages of their own cost less to
-  // read than to map.
-  void WalkTopLevel(TopLevel* top);
+  // read than to map. first, when not null, holds the header at 8, read
+  // already.
+  void WalkTopLevel(TopLevel* top, const uint8* first = nullptr);
   bool LoadNames(unsigned int pos, unsigned int size);
   bool LoadTable(unsigned int pos, unsigned int size);
+  // Probing: the name text and table of top are located and checked as a
+  // load checks them, and lookups read them through fProbe. StartProbing
+  // is false when the file is not one to probe; StopProbing maps the file
+  // and loads them, false (and the library unloaded) when it cannot.
+  bool StartProbing(const TopLevel& top);
+  bool StopProbing();
+  // Stops probing when a writer of this process has mapped the file for
+  // this library (ZuFileMap::DetachFile), so that it reads the file as it
+  // was before the writer began.
+  void SyncMap();
   // Whether the chunk of size data bytes at pos lies inside the stream.
   bool InStream(unsigned int pos, unsigned int size);
   // The length of the stream; kept while the library is loaded, since no
@@ -175,6 +199,11 @@ private:
   unsigned int fNamesLength;
   bool fOwnsNames = false;
   ZuFileMap* fMap = nullptr;
+  // The probe of the loaded file, kept (with the names it handed out) until
+  // the next scan; fProbing while lookups go through it.
+  ZuTableProbe* fProbe = nullptr;
+  bool fProbing = false;
+  TopLevel fProbed;
   // The table's entries are checked against the name text as lookups read
   // them; an enumeration checks them all first. Once one is found outside
   // the text, the table is damaged and the library answers nothing.

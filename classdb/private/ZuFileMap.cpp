@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -36,8 +35,7 @@ size_t PageRounded(uint64 size)
 
 }  // namespace
 
-ZuFileMap::ZuFileMap(const uint8* data, uint64 size, dev_t device, ino_t inode)
-  : fData(data), fSize(size), fDevice(device), fInode(inode)
+ZuFileMap::ZuFileMap(int fd) : fFd(fd)
 {
   std::lock_guard<std::mutex> hold(gLock);
   fNext = gMaps;
@@ -59,10 +57,12 @@ ZuFileMap::~ZuFileMap()
       fNext->fPrevious = fPrevious;
     gMapCount--;
   }
-  munmap(const_cast<uint8*>(fData), PageRounded(fSize));
+  const uint8* data = Data();
+  if (data != nullptr)
+    munmap(const_cast<uint8*>(data), PageRounded(fSize));
 }
 
-ZuFileMap* ZuFileMap::Map(BPositionIO* stream)
+ZuFileMap* ZuFileMap::Watch(BPositionIO* stream)
 {
   bool writable = true;
   int fd = Descriptor(stream, &writable);
@@ -70,23 +70,45 @@ ZuFileMap* ZuFileMap::Map(BPositionIO* stream)
   // library: it is read through the stream.
   if (fd < 0 || writable)
     return nullptr;
+  return new ZuFileMap(fd);
+}
+
+bool ZuFileMap::Map()
+{
+  if (Data() != nullptr)
+    return true;
+  std::lock_guard<std::mutex> hold(gLock);
+  return MapLocked();
+}
+
+bool ZuFileMap::MapLocked()
+{
+  if (Data() != nullptr)
+    return true;
+  if (fFailed)
+    return false;
+  fFailed = true;
   struct stat before;
-  if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
-      before.st_size < off_t(8) ||
+  if (fstat(fFd, &before) != 0 || !S_ISREG(before.st_mode) || before.st_size < off_t(8) ||
       uint64(before.st_size) > zu_le::kFileLimit)
-    return nullptr;
+    return false;
   uint64 size = static_cast<uint64>(before.st_size);
-  void* data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+  void* data = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fFd, 0);
   if (data == MAP_FAILED)
-    return nullptr;
+    return false;
   // A file cut short or grown while it was mapped would make the mapping
   // and the file disagree: such a file is read through the stream.
   struct stat after;
-  if (fstat(fd, &after) != 0 || after.st_size != before.st_size) {
+  if (fstat(fFd, &after) != 0 || after.st_size != before.st_size) {
     munmap(data, static_cast<size_t>(size));
-    return nullptr;
+    return false;
   }
-  return new ZuFileMap(static_cast<const uint8*>(data), size, after.st_dev, after.st_ino);
+  fSize = size;
+  fDevice = after.st_dev;
+  fInode = after.st_ino;
+  fFailed = false;
+  fData.store(static_cast<const uint8*>(data), std::memory_order_release);
+  return true;
 }
 
 void ZuFileMap::DetachFile(BPositionIO* stream)
@@ -100,6 +122,14 @@ void ZuFileMap::DetachFile(BPositionIO* stream)
     return;
   std::lock_guard<std::mutex> hold(gLock);
   for (ZuFileMap* map = gMaps; map != nullptr; map = map->fNext) {
+    if (map->Data() == nullptr) {
+      // A reader that has not mapped its file yet gets the file as it is
+      // now, before it is written.
+      struct stat watched;
+      if (fstat(map->fFd, &watched) != 0 || watched.st_dev != st.st_dev ||
+          watched.st_ino != st.st_ino || !map->MapLocked())
+        continue;
+    }
     if (map->fDevice == st.st_dev && map->fInode == st.st_ino)
       map->Detach();
   }
@@ -109,15 +139,16 @@ bool ZuFileMap::Detach()
 {
   if (fDetached)
     return true;
+  const uint8* data = Data();
   size_t length = PageRounded(fSize);
   void* copy = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (copy == MAP_FAILED)
     return false;
-  memcpy(copy, fData, static_cast<size_t>(fSize));
+  memcpy(copy, data, static_cast<size_t>(fSize));
   // The copy takes the place of the file's pages in one step, so that a
   // reader never meets an address without bytes behind it.
   if (mprotect(copy, length, PROT_READ) != 0 ||
-      mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, const_cast<uint8*>(fData)) ==
+      mremap(copy, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, const_cast<uint8*>(data)) ==
         MAP_FAILED) {
     munmap(copy, length);
     return false;

@@ -8,17 +8,22 @@
 // file. Its size is taken again after mapping; a file that changed size in
 // between is not mapped.
 //
+// A map is made for a stream first (Watch) and maps the file when its
+// reader first needs it (Map): a reader that makes only a few small reads
+// never pays for the mapping and for tearing it down.
+//
 // A file that another stream of this process rewrites in place (a scan
 // through ZuParser) could be cut short under the mapping, and a read of a
-// page behind its new end would kill the process. Every mapping is listed
-// by its device and inode, and a parser that begins to write into a mapped
-// file first calls DetachFile: each mapping of that file is replaced, at the
-// same address, by a private copy of its bytes, so that the readers go on
-// reading the file as it was when they opened it. Programs that replace a
-// library by renaming a new file over it never need this: the old file
-// stays whole for as long as it is mapped.
+// page behind its new end would kill the process. Every map is listed, and
+// a parser that begins to write into a file first calls DetachFile: each
+// map of that file is replaced, at the same address, by a private copy of
+// its bytes (a map not made yet is made first, from the file as it still
+// is), so that the readers go on reading the file as it was when they
+// opened it. Programs that replace a library by renaming a new file over it
+// never need this: the old file stays whole for as long as it is mapped.
 //
-// Thread-safe: the list of mappings is guarded by a lock.
+// Thread-safe: the list of maps is guarded by a lock, and a map made by
+// DetachFile is published to its reader through Data.
 #ifndef ZU_FILE_MAP_H
 #define ZU_FILE_MAP_H
 
@@ -27,35 +32,47 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+
 class ZuFileMap {
 public:
-  // Maps the file behind stream, or returns null when it is not a stream
-  // that may be mapped or the mapping fails; the caller then reads the
-  // stream. The stream must outlive the map. The caller deletes the map.
-  static ZuFileMap* Map(BPositionIO* stream);
+  // A map for the file behind stream, not mapped yet, or null when the
+  // stream is not one that may be mapped. The stream must outlive the map.
+  // The caller deletes the map.
+  static ZuFileMap* Watch(BPositionIO* stream);
   ~ZuFileMap();
 
   ZuFileMap(const ZuFileMap&) = delete;
   ZuFileMap& operator=(const ZuFileMap&) = delete;
 
-  const uint8* Data() const { return fData; }
+  // Maps the file unless it is mapped already. False when it cannot be
+  // mapped (then Data stays null and the reader reads the stream).
+  bool Map();
+
+  // The mapped bytes, or null while the file is not mapped.
+  const uint8* Data() const { return fData.load(std::memory_order_acquire); }
+  // The mapped length; valid once Data is not null.
   uint64 Size() const { return fSize; }
 
-  // Gives every mapping of the file behind stream (when it is a BFile) a
+  // Gives every map of the file behind stream (when it is a BFile) a
   // private copy of its bytes in place of the file, before the file is
-  // written in place. Mappings whose copy cannot be made keep the file.
+  // written in place. Maps whose copy cannot be made keep the file.
   static void DetachFile(BPositionIO* stream);
 
 private:
-  ZuFileMap(const uint8* data, uint64 size, dev_t device, ino_t inode);
+  explicit ZuFileMap(int fd);
+  // Both with the list's lock held.
+  bool MapLocked();
   bool Detach();
 
-  const uint8* fData;
-  uint64 fSize;
-  dev_t fDevice;
-  ino_t fInode;
+  int fFd;  // the stream's descriptor, not owned
+  std::atomic<const uint8*> fData{nullptr};
+  uint64 fSize = 0;
+  dev_t fDevice = 0;
+  ino_t fInode = 0;
+  bool fFailed = false;  // a mapping was tried and could not be made
   bool fDetached = false;
-  ZuFileMap* fNext = nullptr;  // the list of live mappings
+  ZuFileMap* fNext = nullptr;  // the list of live maps
   ZuFileMap* fPrevious = nullptr;
 };
 

@@ -110,23 +110,6 @@ struct Layout {
   }
 };
 
-// Whether a file of that path is mapped into this process.
-bool IsMapped(const std::string& path)
-{
-  FILE* maps = fopen("/proc/self/maps", "r");
-  if (maps == nullptr)
-    return false;
-  char line[4096];
-  bool found = false;
-  while (!found && fgets(line, sizeof line, maps) != nullptr) {
-    std::string text(line);
-    found = text.size() > path.size() &&
-            text.compare(text.size() - path.size() - 1, path.size(), path) == 0;
-  }
-  fclose(maps);
-  return found;
-}
-
 class DamagedFileTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -165,7 +148,9 @@ protected:
 
   // The same bytes read through the three ways into a library: a memory
   // stream, a file opened for writing (read with one call per part), and a
-  // file opened read-only (mapped), give the same answers in the same order.
+  // file opened read-only (probed by the first lookups and the walks of
+  // what they find, then mapped by the enumeration), give the same answers
+  // in the same order.
   void ExpectMappedAsStream(const Bytes& damaged)
   {
     const std::vector<const char*> names = {"Shape", "Canvas", "Missing", "Base", "int"};
@@ -183,7 +168,6 @@ protected:
     if (damaged.size() >= 8) {
       BFile file(path.c_str(), B_READ_ONLY);
       ZuLibrary library(&file);
-      EXPECT_TRUE(IsMapped(path));
       EXPECT_EQ(Transcript(library, names), expected);
     }
     BFile file(path.c_str(), B_READ_WRITE);

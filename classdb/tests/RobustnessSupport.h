@@ -12,6 +12,7 @@
 #include <DataIO.h>
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,76 @@
 namespace zu_test {
 
 inline std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+
+// Whether a file of that path is mapped into this process.
+inline bool IsMapped(const std::string& path)
+{
+  FILE* maps = fopen("/proc/self/maps", "r");
+  if (maps == nullptr)
+    return false;
+  char line[4096];
+  bool found = false;
+  while (!found && fgets(line, sizeof line, maps) != nullptr) {
+    std::string text(line);
+    found = text.size() > path.size() &&
+            text.compare(text.size() - path.size() - 1, path.size(), path) == 0;
+  }
+  fclose(maps);
+  return found;
+}
+
+// The answers of every enumeration, keyed by the place of the class (cN),
+// method (mN), argument (aN) and member (vN) in its enumeration, so that a
+// damaged file can be compared answer by answer with the sound one.
+// The answers of one class and of its methods, arguments and members,
+// each line begun with key.
+inline void ClassAnswers(ZuClass* cls, const std::string& key, std::vector<std::string>* out)
+{
+  out->push_back(key + " class " + Text(cls->GetName()));
+  out->push_back(key + " header " + Text(cls->GetHeaderFile()));
+  for (ZuClass* father = cls->GetFirstFather(); father != nullptr;
+       father = cls->GetNextFather()) {
+    out->push_back(key + " base " + Text(father->GetName()));
+    delete father;
+  }
+  for (const char* name : {"Canvas", "Shape"}) {
+    if (cls->IsFriend(name))
+      out->push_back(key + " friend " + name);
+  }
+  int m = 0;
+  for (ZuMethod* method = cls->GetFirstMethod(ZU_ZONE_ALL); method != nullptr;
+       method = cls->GetNextMethod(), ++m) {
+    std::string mkey = key + " m" + std::to_string(m);
+    ZuClass* returned = method->GetReturnClass();
+    out->push_back(mkey + " " + Text(method->GetName()) + " returns " +
+                   Text(method->GetReturnTypeName()) + " " +
+                   std::to_string(method->GetReturnPointerLevel()) + " class " +
+                   Text(returned != nullptr ? returned->GetName() : nullptr) + " zone " +
+                   std::to_string(method->GetZone()) + (method->IsVirtual() ? " virtual" : "") +
+                   (method->IsReturnTypeConst() ? " const" : ""));
+    delete returned;
+    int a = 0;
+    for (ZuVariable* arg = method->GetFirstArgument(); arg != nullptr;
+         arg = method->GetNextArgument(), ++a) {
+      out->push_back(mkey + " a" + std::to_string(a) + " " + Text(arg->GetTypeName()) + " " +
+                     std::to_string(arg->GetPointerLevel()) + (arg->IsConst() ? " const " : " ") +
+                     Text(arg->GetName()) + " = " + Text(arg->GetDefaultValue()));
+      delete arg;
+    }
+    delete method;
+  }
+  int v = 0;
+  for (ZuVariable* member = cls->GetFirstMember(ZU_ZONE_ALL); member != nullptr;
+       member = cls->GetNextMember(), ++v) {
+    ZuClass* type = member->GetClass();
+    out->push_back(key + " v" + std::to_string(v) + " " + Text(member->GetTypeName()) + " " +
+                   std::to_string(member->GetPointerLevel()) + " " + Text(member->GetName()) +
+                   " zone " + std::to_string(member->GetZone()) + " class " +
+                   Text(type != nullptr ? type->GetName() : nullptr));
+    delete type;
+    delete member;
+  }
+}
 
 // The answers of every enumeration, keyed by the place of the class (cN),
 // method (mN), argument (aN) and member (vN) in its enumeration, so that a
@@ -29,75 +100,37 @@ inline std::vector<std::string> Answers(ZuLibrary& library)
   int c = 0;
   for (ZuClass* cls = library.GetFirstClass(); cls != nullptr;
        cls = library.GetNextClass(), ++c) {
-    std::string key = "c" + std::to_string(c);
-    out.push_back(key + " class " + Text(cls->GetName()));
-    out.push_back(key + " header " + Text(cls->GetHeaderFile()));
-    for (ZuClass* father = cls->GetFirstFather(); father != nullptr;
-         father = cls->GetNextFather()) {
-      out.push_back(key + " base " + Text(father->GetName()));
-      delete father;
-    }
-    for (const char* name : {"Canvas", "Shape"}) {
-      if (cls->IsFriend(name))
-        out.push_back(key + " friend " + name);
-    }
-    int m = 0;
-    for (ZuMethod* method = cls->GetFirstMethod(ZU_ZONE_ALL); method != nullptr;
-         method = cls->GetNextMethod(), ++m) {
-      std::string mkey = key + " m" + std::to_string(m);
-      ZuClass* returned = method->GetReturnClass();
-      out.push_back(mkey + " " + Text(method->GetName()) + " returns " +
-                    Text(method->GetReturnTypeName()) + " " +
-                    std::to_string(method->GetReturnPointerLevel()) + " class " +
-                    Text(returned != nullptr ? returned->GetName() : nullptr) + " zone " +
-                    std::to_string(method->GetZone()) + (method->IsVirtual() ? " virtual" : "") +
-                    (method->IsReturnTypeConst() ? " const" : ""));
-      delete returned;
-      int a = 0;
-      for (ZuVariable* arg = method->GetFirstArgument(); arg != nullptr;
-           arg = method->GetNextArgument(), ++a) {
-        out.push_back(mkey + " a" + std::to_string(a) + " " + Text(arg->GetTypeName()) + " " +
-                      std::to_string(arg->GetPointerLevel()) + (arg->IsConst() ? " const " : " ") +
-                      Text(arg->GetName()) + " = " + Text(arg->GetDefaultValue()));
-        delete arg;
-      }
-      delete method;
-    }
-    int v = 0;
-    for (ZuVariable* member = cls->GetFirstMember(ZU_ZONE_ALL); member != nullptr;
-         member = cls->GetNextMember(), ++v) {
-      ZuClass* type = member->GetClass();
-      out.push_back(key + " v" + std::to_string(v) + " " + Text(member->GetTypeName()) + " " +
-                    std::to_string(member->GetPointerLevel()) + " " + Text(member->GetName()) +
-                    " zone " + std::to_string(member->GetZone()) + " class " +
-                    Text(type != nullptr ? type->GetName() : nullptr));
-      delete type;
-      delete member;
-    }
+    ClassAnswers(cls, "c" + std::to_string(c), &out);
     delete cls;
   }
   return out;
 }
 
 // Every answer of a library in the order a host might ask: the status,
-// lookups by name (before anything else is loaded), the enumeration, the
-// same lookups again, and the load result.
+// lookups by name (before anything else is loaded), each class found
+// walked, the enumeration, the same lookups again, and the load result.
 inline std::string Transcript(ZuLibrary& library, const std::vector<const char*>& names)
 {
   std::string out = "status " + std::to_string(library.InitCheck()) + "\n";
-  auto lookups = [&]() {
+  auto lookups = [&](bool walk) {
     for (const char* name : names) {
       ZuClass* found = library.GetClass(name);
       out += std::string("lookup ") + name + " " +
              (found != nullptr ? Text(found->GetName()) + " " + Text(found->GetHeaderFile())
                                : std::string("none")) + "\n";
+      if (found != nullptr && walk) {
+        std::vector<std::string> lines;
+        ClassAnswers(found, std::string("found ") + name, &lines);
+        for (const std::string& line : lines)
+          out += line + "\n";
+      }
       delete found;
     }
   };
-  lookups();
+  lookups(true);
   for (const std::string& line : Answers(library))
     out += line + "\n";
-  lookups();
+  lookups(false);
   out += "load " + std::to_string(library.EndParse()) + "\n";
   return out;
 }

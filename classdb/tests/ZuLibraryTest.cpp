@@ -4,6 +4,7 @@
 #include "ZuLibraryTestFiles.h"
 #include "ZuMethod.h"
 #include "ZuVariable.h"
+#include "RobustnessSupport.h"
 
 #include <File.h>
 
@@ -433,6 +434,58 @@ TEST_F(ZuLibraryFileTest, QueriesOverAFile)
   EXPECT_EQ(NameOf(library.GetFirstClass()), "Window");
   EXPECT_EQ(NameOf(library.GetNextClass()), "View");
   EXPECT_EQ(library.GetNextClass(), nullptr);
+}
+
+// A library over a file opened read-only reads its first lookups, and the
+// names of what they find, in small pieces; it maps the file once it is
+// asked for more: lookups enough to pay for the mapping, or an
+// enumeration. What it handed out before the mapping stays valid.
+TEST_F(ZuLibraryFileTest, FirstLookupsReadTheFileWithoutMappingIt)
+{
+  std::string text;
+  for (int i = 0; i < 300; i++)
+    text += "class Old" + std::to_string(i) + " { public: Old" + std::to_string(i) +
+            "* Get(int index, char* name); };\n";
+  {
+    BFile file(Path("lib").c_str(), B_READ_WRITE | B_CREATE_FILE);
+    ZuLibrary library(&file, nullptr);
+    ASSERT_EQ(library.Parse(text.data(), unsigned(text.size())), 0);
+    ASSERT_EQ(library.EndParse(), 0);
+  }
+  {
+    BFile file(Path("lib").c_str(), B_READ_ONLY);
+    ZuLibrary library(&file, nullptr);
+    std::unique_ptr<ZuClass> first(library.GetClass("Old150"));
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<ZuMethod> get(first->GetFirstMethod(ZU_ZONE_ALL));
+    ASSERT_NE(get, nullptr);
+    EXPECT_STREQ(get->GetName(), "Get");
+    EXPECT_STREQ(get->GetReturnTypeName(), "Old150");
+    std::unique_ptr<ZuVariable> index(get->GetFirstArgument());
+    ASSERT_NE(index, nullptr);
+    EXPECT_STREQ(index->GetTypeName(), "int");
+    std::unique_ptr<ZuVariable> name(get->GetNextArgument());
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->GetTypeName(), "char");
+    EXPECT_EQ(library.GetClass("Old"), nullptr);
+    EXPECT_EQ(library.GetClass("Old1500"), nullptr);
+    EXPECT_FALSE(IsMapped(Path("lib")));
+
+    for (int i = 0; i < 300; i++) {
+      std::string wanted = "Old" + std::to_string(i);
+      ASSERT_EQ(NameOf(library.GetClass(wanted.c_str())), wanted);
+    }
+    EXPECT_TRUE(IsMapped(Path("lib")));
+    EXPECT_STREQ(first->GetName(), "Old150");
+    EXPECT_STREQ(index->GetTypeName(), "int");
+    EXPECT_STREQ(get->GetReturnTypeName(), "Old150");
+  }
+  EXPECT_FALSE(IsMapped(Path("lib")));
+
+  BFile file(Path("lib").c_str(), B_READ_ONLY);
+  ZuLibrary library(&file, nullptr);
+  EXPECT_EQ(NameOf(library.GetFirstClass()), "Old0");
+  EXPECT_TRUE(IsMapped(Path("lib")));
 }
 
 // A library over a file opened read-only reads it from a mapping. When this

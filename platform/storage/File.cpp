@@ -122,6 +122,9 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
     return B_FILE_ERROR;
   if (position < 0 || buffer == nullptr)
     return B_BAD_VALUE;
+  // A regular file gives fewer bytes than asked, within what one call can
+  // move, only at its end: no second call is made to find that out.
+  constexpr size_t kOneCall = 0x7FFFF000;
   size_t done = 0;
   char* bytes = static_cast<char*>(buffer);
   while (done < size) {
@@ -134,6 +137,8 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
     if (n == 0)
       break;
     done += static_cast<size_t>(n);
+    if (fType == S_IFREG && size - (done - static_cast<size_t>(n)) <= kOneCall)
+      break;
   }
   return static_cast<ssize_t>(done);
 }
