@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -52,10 +53,14 @@ constexpr char kTemporarySuffix[] = ".zu-tmp";
 
 // A stream over a file descriptor that keeps the first error a transfer
 // met, so that a full disk is reported as such and not as a failed write.
-// Writes that follow each other are gathered into large ones; a write that
-// fails late is kept as the stream's error, which the update checks before
-// it puts the file in place. The file belongs to the stream alone: its
-// size is kept here rather than asked of the system at each write.
+// Writes that follow each other are gathered into large ones, which a
+// thread of the stream writes, in order, while the scan goes on; it also
+// starts their write-back as it goes, so that the flush before the rename
+// finds little left to do. A write that fails there is kept as the
+// stream's error: the writes after it fail with it, and the update checks
+// it before it puts the file in place. A read, a change of size and Flush
+// wait for every write handed over. The file belongs to the stream alone:
+// its size is kept here rather than asked of the system at each write.
 class DescriptorStream : public BPositionIO {
 public:
   explicit DescriptorStream(int fd) : fFd(fd)
@@ -63,12 +68,31 @@ public:
     struct stat st;
     fSize = fstat(fd, &st) == 0 ? st.st_size : 0;
     fBuffer.reserve(kGather);
+    try {
+      fWriter = std::thread([this] { WriteHandedOver(); });
+    } catch (...) {
+      // No thread: the gathered writes are made on the caller's.
+    }
+  }
+
+  ~DescriptorStream() override
+  {
+    Flush();
+    if (fWriter.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(fLock);
+        fStop = true;
+      }
+      fChanged.notify_all();
+      fWriter.join();
+    }
   }
 
   ssize_t ReadAt(off_t position, void* buffer, size_t size) override
   {
-    if (Flush() != B_OK)
-      return fError;
+    status_t flushed = Flush();
+    if (flushed != B_OK)
+      return flushed;
     size_t done = 0;
     while (done < size) {
       ssize_t n = pread(fFd, static_cast<char*>(buffer) + done, size - done, position + off_t(done));
@@ -85,17 +109,20 @@ public:
 
   ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
   {
-    if (fError != B_OK)
-      return fError;
+    if (fFailed.load(std::memory_order_relaxed))
+      return Error();
     if (position < 0)
       return B_BAD_VALUE;
     const char* bytes = static_cast<const char*>(buffer);
     bool follows = !fBuffer.empty() && position == fBufferStart + off_t(fBuffer.size());
     if (!follows || fBuffer.size() + size > kGather) {
-      if (Flush() != B_OK)
-        return fError;
+      if (HandOver() != B_OK)
+        return Error();
     }
     if (size >= kGather) {
+      // Written at once, behind every write handed over.
+      if (Drain() != B_OK)
+        return Error();
       status_t status = WriteThrough(position, bytes, size);
       if (status != B_OK)
         return status;
@@ -121,8 +148,9 @@ public:
 
   status_t SetSize(off_t size) override
   {
-    if (Flush() != B_OK)
-      return fError;
+    status_t flushed = Flush();
+    if (flushed != B_OK)
+      return flushed;
     if (ftruncate(fFd, size) != 0)
       return Failed(errno);
     fSize = size;
@@ -135,28 +163,110 @@ public:
     return B_OK;
   }
 
-  // Writes what is gathered; the stream's error when that fails.
+  // Writes what is gathered and waits for every write handed over; the
+  // stream's error when one failed.
   status_t Flush()
   {
-    if (fBuffer.empty())
-      return fError;
-    status_t status = WriteThrough(fBufferStart, fBuffer.data(), fBuffer.size());
-    fBuffer.clear();
-    return status;
+    HandOver();
+    return Drain();
   }
 
-  status_t FirstError() const { return fError; }
+  status_t FirstError() { return Drain(); }
+
   void NoteError(int error)
   {
-    if (fError == B_OK)
-      fError = b_status_from_errno(error);
+    std::lock_guard<std::mutex> hold(fLock);
+    NoteErrorLocked(error);
   }
 
 private:
   static constexpr size_t kGather = size_t(1) << 20;
-  static constexpr size_t kWriteBack = size_t(16) << 20;
+  // Write-back is started each time so many bytes were written.
+  static constexpr size_t kWriteBack = size_t(4) << 20;
+  // Gathered buffers handed over and not written yet, at most.
+  static constexpr size_t kInFlight = 4;
 
-  status_t WriteThrough(off_t position, const char* bytes, size_t size)
+  struct Job {
+    off_t position;
+    std::string bytes;
+  };
+
+  status_t Error()
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    return fError;
+  }
+
+  void NoteErrorLocked(int error)
+  {
+    if (fError == B_OK)
+      fError = b_status_from_errno(error);
+    fFailed.store(true, std::memory_order_relaxed);
+  }
+
+  // Hands what is gathered to the stream's thread (writes it here when
+  // there is none) and starts a new buffer.
+  status_t HandOver()
+  {
+    if (fBuffer.empty())
+      return Error();
+    if (!fWriter.joinable()) {
+      status_t status = WriteThrough(fBufferStart, fBuffer.data(), fBuffer.size());
+      fBuffer.clear();
+      return status;
+    }
+    std::unique_lock<std::mutex> hold(fLock);
+    fChanged.wait(hold, [this] { return fJobs.size() < kInFlight; });
+    std::string next;
+    if (!fSpare.empty()) {
+      next.swap(fSpare.back());
+      fSpare.pop_back();
+    }
+    fJobs.push_back({fBufferStart, std::move(fBuffer)});
+    fBuffer.swap(next);
+    fBuffer.clear();
+    hold.unlock();
+    fChanged.notify_all();
+    if (fBuffer.capacity() < kGather)
+      fBuffer.reserve(kGather);
+    return Error();
+  }
+
+  // Waits until every buffer handed over is written.
+  status_t Drain()
+  {
+    std::unique_lock<std::mutex> hold(fLock);
+    fChanged.wait(hold, [this] { return fJobs.empty() && !fWriting; });
+    return fError;
+  }
+
+  // The stream's thread: writes the buffers in the order handed over.
+  void WriteHandedOver()
+  {
+    std::unique_lock<std::mutex> hold(fLock);
+    for (;;) {
+      fChanged.wait(hold, [this] { return fStop || !fJobs.empty(); });
+      if (fJobs.empty())
+        return;
+      Job job = std::move(fJobs.front());
+      fJobs.pop_front();
+      fWriting = true;
+      const bool failed = fError != B_OK;
+      hold.unlock();
+      int error = failed ? 0 : Write(job.position, job.bytes.data(), job.bytes.size());
+      job.bytes.clear();
+      hold.lock();
+      if (error != 0)
+        NoteErrorLocked(error);
+      fSpare.push_back(std::move(job.bytes));
+      fWriting = false;
+      fChanged.notify_all();
+    }
+  }
+
+  // Writes size bytes at position and starts write-back now and then;
+  // 0 or the errno of the failure.
+  int Write(off_t position, const char* bytes, size_t size)
   {
     size_t done = 0;
     while (done < size) {
@@ -164,32 +274,46 @@ private:
       if (n < 0 && errno == EINTR)
         continue;
       if (n <= 0)
-        return Failed(n < 0 ? errno : ENOSPC);
+        return n < 0 ? errno : ENOSPC;
       done += size_t(n);
     }
-    // Start writing back what was written so far, without waiting for it,
-    // so that the flush before the rename finds less to do.
+    // Start writing back what was written so far, without waiting for it.
     fUnsynced += size;
     if (fUnsynced >= kWriteBack) {
       sync_file_range(fFd, 0, 0, SYNC_FILE_RANGE_WRITE);
       fUnsynced = 0;
     }
-    return B_OK;
+    return 0;
+  }
+
+  status_t WriteThrough(off_t position, const char* bytes, size_t size)
+  {
+    int error = Write(position, bytes, size);
+    return error != 0 ? Failed(error) : B_OK;
   }
 
   status_t Failed(int error)
   {
     NoteError(error);
-    return fError;
+    return Error();
   }
 
   int fFd;
   off_t fPosition = 0;
   off_t fSize = 0;
-  status_t fError = B_OK;
   std::string fBuffer;
   off_t fBufferStart = 0;
-  size_t fUnsynced = 0;
+  size_t fUnsynced = 0;  // written by one thread at a time: the writes are ordered
+
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::deque<Job> fJobs;
+  std::vector<std::string> fSpare;
+  bool fWriting = false;
+  bool fStop = false;
+  status_t fError = B_OK;  // under fLock
+  std::atomic<bool> fFailed{false};
+  std::thread fWriter;
 };
 
 int64 Nanoseconds(const struct timespec& t)
@@ -1023,8 +1147,18 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candida
     for (;;) {
       freeStored();
       size_t i = next.fetch_add(1);
-      if (i >= n)
+      if (i >= n) {
+        // Every file is handed out: this thread's last ones are freed here
+        // once stored, rather than by the thread that stores.
+        if (!mine.empty()) {
+          std::unique_lock<std::mutex> hold(lock);
+          readersWait.fetch_add(1);
+          roomChanged.wait(hold, [&] { return stop.load() || mine.back() < applied.load(); });
+          readersWait.fetch_sub(1);
+        }
+        freeStored();
         return;
+      }
       if (i >= applied.load() + window) {
         std::unique_lock<std::mutex> hold(lock);
         readersWait.fetch_add(1);
