@@ -318,7 +318,28 @@ private:
   std::vector<WalkFrame> fWalkPath;
 
   std::vector<Segment> fSegments;
-  std::unordered_map<uint32, uint32> fSegmentOf;  // name offset -> segment
+  // Name offset -> segment: open addressing over a power-of-two table of
+  // pairs, the few operations the store needs. ZU_NO_OFFSET is no key.
+  class SegmentIndex {
+  public:
+    struct Pair {
+      uint32 first;   // the key
+      uint32 second;  // the segment
+    };
+    // The pair of key, or null (end()); valid until the next change.
+    Pair* find(uint32 key);
+    Pair* end() const { return nullptr; }
+    size_t count(uint32 key) { return find(key) != nullptr ? 1 : 0; }
+    uint32& operator[](uint32 key);
+    void erase(uint32 key);
+    void clear();
+
+  private:
+    void Grow();
+    std::vector<Pair> fPairs;  // first == ZU_NO_OFFSET: empty
+    size_t fCount = 0;
+  };
+  SegmentIndex fSegmentOf;
   uint32 fPhysicalEnd;  // end of the bytes written for the class list
   bool fMoved;          // some record lies behind the list
   bool fExisting;       // the stream held a library when the parser opened it

@@ -66,6 +66,88 @@ bool RecordHeaderPath(const std::string& record, std::string* path)
 
 }  // namespace
 
+namespace {
+
+inline size_t SlotOf(uint32 key, size_t mask)
+{
+  return (key * 0x9E3779B1u >> 7) & mask;
+}
+
+}  // namespace
+
+ZuParser::SegmentIndex::Pair* ZuParser::SegmentIndex::find(uint32 key)
+{
+  if (fPairs.empty() || key == ZU_NO_OFFSET)
+    return nullptr;
+  const size_t mask = fPairs.size() - 1;
+  for (size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+    Pair& pair = fPairs[slot];
+    if (pair.first == key)
+      return &pair;
+    if (pair.first == ZU_NO_OFFSET)
+      return nullptr;
+  }
+}
+
+uint32& ZuParser::SegmentIndex::operator[](uint32 key)
+{
+  if (Pair* pair = find(key))
+    return pair->second;
+  if (2 * (fCount + 1) > fPairs.size())
+    Grow();
+  const size_t mask = fPairs.size() - 1;
+  size_t slot = SlotOf(key, mask);
+  while (fPairs[slot].first != ZU_NO_OFFSET)
+    slot = (slot + 1) & mask;
+  fPairs[slot] = {key, 0};
+  ++fCount;
+  return fPairs[slot].second;
+}
+
+void ZuParser::SegmentIndex::erase(uint32 key)
+{
+  Pair* pair = find(key);
+  if (pair == nullptr)
+    return;
+  // Backward shift: the pairs behind the hole that would no longer be
+  // found move into it.
+  const size_t mask = fPairs.size() - 1;
+  size_t hole = static_cast<size_t>(pair - fPairs.data());
+  for (size_t slot = (hole + 1) & mask; fPairs[slot].first != ZU_NO_OFFSET; slot = (slot + 1) & mask) {
+    size_t home = SlotOf(fPairs[slot].first, mask);
+    // The pair stays when its home lies cyclically in (hole, slot].
+    bool stays = hole <= slot ? (hole < home && home <= slot) : (hole < home || home <= slot);
+    if (!stays) {
+      fPairs[hole] = fPairs[slot];
+      hole = slot;
+    }
+  }
+  fPairs[hole].first = ZU_NO_OFFSET;
+  --fCount;
+}
+
+void ZuParser::SegmentIndex::clear()
+{
+  fPairs.clear();
+  fCount = 0;
+}
+
+void ZuParser::SegmentIndex::Grow()
+{
+  std::vector<Pair> old;
+  old.swap(fPairs);
+  fPairs.assign(old.empty() ? 1024 : old.size() * 2, Pair{ZU_NO_OFFSET, 0});
+  const size_t mask = fPairs.size() - 1;
+  for (const Pair& pair : old) {
+    if (pair.first == ZU_NO_OFFSET)
+      continue;
+    size_t slot = SlotOf(pair.first, mask);
+    while (fPairs[slot].first != ZU_NO_OFFSET)
+      slot = (slot + 1) & mask;
+    fPairs[slot] = pair;
+  }
+}
+
 uint32 ZuParser::CreateTempString(const char* text, BMallocIO& buffer)
 {
   if (text == nullptr)
