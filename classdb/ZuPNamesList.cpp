@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 uint32 ZuPNamesList::HashName(const char* name)
 {
@@ -26,6 +27,52 @@ namespace {
 const char* TextOf(const BMallocIO* text)
 {
   return text != nullptr ? static_cast<const char*>(text->Buffer()) : nullptr;
+}
+
+// The first eight bytes of a name, those after its NUL as zero, read so
+// that comparing two keys compares the names' first eight bytes as strcmp
+// does.
+uint64 PrefixKey(const char* name)
+{
+  uint64 key = 0;
+  for (int k = 0; k < 8; ++k) {
+    const unsigned char c = static_cast<unsigned char>(name[k]);
+    if (c == 0)
+      return k == 0 ? 0 : key << (8 * (8 - k));
+    key = (key << 8) | c;
+  }
+  return key;
+}
+
+// Puts entries in strcmp order of their names: by a key of the first
+// bytes held beside each entry, so that most comparisons read no text, and
+// by the whole names only where the keys are equal.
+template <typename Entry>
+void SortByName(Entry* entries, unsigned int count, const char* text)
+{
+  struct Keyed {
+    uint64 key;
+    Entry entry;
+  };
+  std::vector<Keyed> keyed;
+  try {
+    keyed.resize(count);
+  } catch (...) {
+    std::sort(entries, entries + count, [text](const Entry& a, const Entry& b) {
+      return strcmp(text + a.offset, text + b.offset) < 0;
+    });
+    return;
+  }
+  for (unsigned int i = 0; i < count; ++i)
+    keyed[i] = {PrefixKey(text + entries[i].offset), entries[i]};
+  std::sort(keyed.begin(), keyed.end(), [text](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key)
+      return a.key < b.key;
+    // Equal keys: names shorter than eight bytes are then the same name.
+    return strcmp(text + a.entry.offset, text + b.entry.offset) < 0;
+  });
+  for (unsigned int i = 0; i < count; ++i)
+    entries[i] = keyed[i].entry;
 }
 
 }  // namespace
@@ -69,11 +116,8 @@ void ZuPNamesList::Sort(const char* text)
 {
   if (fSorted)
     return;
-  if (text != nullptr) {
-    std::sort(fEntries, fEntries + fCount, [text](const Entry& a, const Entry& b) {
-      return strcmp(text + a.offset, text + b.offset) < 0;
-    });
-  }
+  if (text != nullptr)
+    SortByName(fEntries, fCount, text);
   fSorted = true;
   // Entry indices moved: the hash index is rebuilt when next needed.
   free(fSlots);
