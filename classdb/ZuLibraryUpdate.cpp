@@ -403,6 +403,10 @@ struct Candidate {
   std::string path;
   struct stat st;
   bool named;
+  // Whether st was taken by the walk. A file the table does not know is
+  // read whatever its stat says, so the walk leaves the stat to the
+  // reader, which takes it from the open file.
+  bool statKnown = true;
 };
 
 }  // namespace
@@ -485,10 +489,10 @@ struct ZuLibraryUpdate::Impl {
     bool complete = false;
     ZuParser::EncodedFile encoded;
   };
-  void Prepare(const Candidate& candidate, const FileRecord* known, uint32 options,
+  void Prepare(Candidate& candidate, const FileRecord* known, uint32 options,
                Prepared* out) const;
   status_t Apply(Prepared& prepared, uint32 options);
-  status_t ProcessAll(const std::vector<Candidate>& candidates, uint32 options);
+  status_t ProcessAll(std::vector<Candidate>& candidates, uint32 options);
   status_t RemoveDeleted(const std::string& root);
   bool IsOwnFile(const struct stat& st) const;
   static bool ReadText(int fd, off_t size, std::vector<char>* text);
@@ -858,6 +862,10 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
       counts.failed++;
       continue;
     }
+    if (item->d_type == DT_REG && recordOf.count(child) == 0) {
+      out->push_back(Candidate{child, {}, false, false});
+      continue;
+    }
     int dirFd = dirfd(level.dir);
     bool maybeLink = item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
     if (maybeLink) {
@@ -892,50 +900,85 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
 // What a file needs, found out without touching the library: on any
 // thread. known is the file's record as the table held it when the root's
 // scan began, if any.
-void ZuLibraryUpdate::Impl::Prepare(const Candidate& c, const FileRecord* known, uint32 options,
+void ZuLibraryUpdate::Impl::Prepare(Candidate& c, const FileRecord* known, uint32 options,
                                     Prepared* out) const
 {
   out->candidate = &c;
   out->kind = Prepared::kSkip;
-  if (IsOwnFile(c.st) || c.path == temporary)
+  if (c.path == temporary || (c.statKnown && IsOwnFile(c.st)))
     return;  // the library is never scanned into itself
   out->flags = (options & kNoHeaders) != 0 ? zu_scan_tables::kFileNoHeader : 0;
-  out->modified = Nanoseconds(c.st.st_mtim);
-  out->changed = Nanoseconds(c.st.st_ctim);
-  // One stat decides: same size and times as recorded (the status change
-  // time moves with the type attribute too) is the file as recorded.
-  if (known != nullptr && known->size == uint64(c.st.st_size) && known->modified == out->modified &&
-      known->changed == out->changed && known->flags == out->flags) {
-    out->kind = Prepared::kUnchanged;
-    return;
+  if (c.statKnown) {
+    out->modified = Nanoseconds(c.st.st_mtim);
+    out->changed = Nanoseconds(c.st.st_ctim);
+    // One stat decides: same size and times as recorded (the status change
+    // time moves with the type attribute too) is the file as recorded.
+    if (known != nullptr && known->size == uint64(c.st.st_size) && known->modified == out->modified &&
+        known->changed == out->changed && known->flags == out->flags) {
+      out->kind = Prepared::kUnchanged;
+      return;
+    }
   }
 
   // A file met on the walk is a source file by its type attribute, or
-  // else by its name; the attribute is read by path, so that the other
-  // files of a tree (most of some trees) cost no open at each scan. One
-  // that cannot be read has no attribute: its name decides.
-  if (!c.named) {
+  // else by its name. A file of another name has its attribute read by
+  // path, so that the other files of a tree (most of some trees) cost no
+  // open at each scan; a source file by name is opened at once and its
+  // attribute read from the open file. One that cannot be read has no
+  // attribute: its name decides.
+  auto isSourceByPath = [&c]() {
     char value[256];
     ssize_t length = getxattr(c.path.c_str(), kTypeAttribute, value, sizeof value);
     if (length < 0 && errno == EACCES)
       errno = ENODATA;
-    if (!IsSourceType(c.path, value, length))
-      return;
-  }
+    return IsSourceType(c.path, value, length);
+  };
+  const bool byName = c.named || IsSourceByName(c.path);
+  if (!byName && !isSourceByPath())
+    return;
   // Never waits, should the file have become a FIFO since the walk saw it.
   int fd = open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    const int openError = errno;
+    if (!c.named && byName && !isSourceByPath())
+      return;
+    // A file the walk did not look at is taken as the walk would have
+    // taken it: passed over when it is gone or no regular file.
+    if (!c.statKnown) {
+      if (stat(c.path.c_str(), &c.st) != 0 || !S_ISREG(c.st.st_mode) || IsOwnFile(c.st))
+        return;
+      c.statKnown = true;
+    }
     // A source file that cannot be opened is an error, met on the walk as
     // much as named.
     out->kind = Prepared::kProblem;
     out->problem = kCannotRead;
-    out->status = b_status_from_errno(errno);
+    out->status = b_status_from_errno(openError);
     return;
   }
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
+  if (!c.named && byName) {
+    char value[256];
+    ssize_t length = fgetxattr(fd, kTypeAttribute, value, sizeof value);
+    if (!IsSourceType(c.path, value, length))
+      return;
+  }
+  if (!c.statKnown) {
+    if (fstat(fd, &c.st) != 0) {
+      out->kind = Prepared::kProblem;
+      out->problem = kCannotRead;
+      out->status = b_status_from_errno(errno);
+      return;
+    }
+    if (!S_ISREG(c.st.st_mode) || IsOwnFile(c.st))
+      return;
+    c.statKnown = true;
+    out->modified = Nanoseconds(c.st.st_mtim);
+    out->changed = Nanoseconds(c.st.st_ctim);
+  }
   out->kind = Prepared::kProblem;
   if (uint64(c.st.st_size) > UINT32_MAX) {
     out->problem = kTooLarge;
@@ -1065,7 +1108,7 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   return B_OK;
 }
 
-status_t ZuLibraryUpdate::Impl::ProcessAll(const std::vector<Candidate>& candidates, uint32 options)
+status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, uint32 options)
 {
   const size_t n = candidates.size();
   ownTemporary = tempFd >= 0;
