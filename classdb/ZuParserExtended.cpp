@@ -17,6 +17,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -394,6 +398,72 @@ void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
   }
 }
 
+// Runs of name bytes and of white space, sixteen bytes at a time where the
+// text has them; the classes are those of zu_scan::detail::ClassOf.
+#if defined(__SSE2__)
+// Each byte of v that is in [low, low + count) as a mask of bit per byte.
+inline __m128i BytesInRange(__m128i v, unsigned char low, unsigned char count)
+{
+  // Shifted so that the range begins at -128, a signed comparison tells it.
+  __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low + 128)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count - 128)));
+}
+
+inline unsigned NameMask(const char* p)
+{
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i letter = BytesInRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
+  __m128i digit = BytesInRange(v, '0', 10);
+  __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+}
+
+inline unsigned SpaceMask(const char* p)
+{
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  __m128i control = BytesInRange(v, '\t', 5);  // \t \n \v \f \r
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+}
+#endif
+
+// The first byte at or after p that is no name byte, or end.
+inline const char* AfterNameBytes(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    unsigned other = NameMask(p) ^ 0xFFFF;
+    if (other != 0)
+      return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < end && zu_scan::detail::ClassOf(*p) == zu_scan::detail::kName)
+    ++p;
+  return p;
+}
+
+// The first byte at or after p that is no white space, or end.
+inline const char* AfterSpaces(const char* p, const char* end)
+{
+  // Most runs are one blank long: the first two bytes are looked at alone.
+  if (p < end && zu_scan::detail::ClassOf(*p) == zu_scan::detail::kSpace)
+    ++p;
+  if (p >= end || zu_scan::detail::ClassOf(*p) != zu_scan::detail::kSpace)
+    return p;
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    unsigned other = SpaceMask(p) ^ 0xFFFF;
+    if (other != 0)
+      return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < end && zu_scan::detail::ClassOf(*p) == zu_scan::detail::kSpace)
+    ++p;
+  return p;
+}
+
 // The 1-based line of a position, counted forward from the last one asked
 // for (positions are asked for mostly in text order).
 class LineCounter {
@@ -612,14 +682,11 @@ inline bool Recognizer::Next(Tok* t)
   const char* p = fCursor;
   if (p != fPeekFrom) {
     const char* const end = fEnd;
-    while (p < end && ClassOf(*p) == zu_scan::detail::kSpace)
-      ++p;
+    p = AfterSpaces(p, end);
     if (p < end) {
       unsigned char kind = ClassOf(*p);
       if (kind == zu_scan::detail::kName) {
-        const char* q = p + 1;
-        while (q < end && ClassOf(*q) == zu_scan::detail::kName)
-          ++q;
+        const char* q = AfterNameBytes(p + 1, end);
         if (q < end && *q != '\'' && *q != '"') {
           *t = Tok::Make(p, static_cast<uint32>(q - p), false);
           fCursor = q;
