@@ -318,6 +318,12 @@ struct Tok {
   bool IsSep(char c) const { return ch == c; }
   bool IsName() const { return !sep && length > 0 && (IsNameStart(*p)); }
   std::string Text() const { return std::string(p, length); }
+  // s becomes the word's text (an append, the cheapest way into a string).
+  void CopyTo(std::string& s) const
+  {
+    s.clear();
+    s.append(p, length);
+  }
 
   static bool IsNameStart(char c)
   {
@@ -366,7 +372,7 @@ bool IsAttributeCall(const Tok& t)
 void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
 {
   if (last - first == 1 && out.empty() && (first->sep || first->length == 0 || *first->p != '{')) {
-    out.assign(first->p, first->length);  // one word, as it is
+    out.append(first->p, first->length);  // one word, as it is
     return;
   }
   bool previousName = !out.empty() && zu_scan::IsNameChar(static_cast<unsigned char>(out.back()));
@@ -2107,7 +2113,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       if (name == nullptr || close >= stop)
         return;
-      member.name = name->Text();
+      name->CopyTo(member.name);
       member.hasName = true;
       member.line = fLines.LineOf(name->p);
       next = close + 1;
@@ -2123,7 +2129,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       next = k + 1;
       if (next < stop && fWords[next].IsSep('(')) {
         // A method.
-        method.name = name.Text();
+        name.CopyTo(method.name);
         method.line = fLines.LineOf(name.p);
         method.returnType = std::move(*type.text);
         method.returnConst = d.isConst;
@@ -2135,7 +2141,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       if (*name.p == '"' || *name.p == '\'' || *name.p == '{')
         return;
-      member.name = name.Text();
+      name.CopyTo(member.name);
       member.hasName = true;
       member.line = fLines.LineOf(name.p);
     } else if (t.IsSep(':')) {
@@ -2310,7 +2316,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
           d.reference = d.reference == ZU_REF_LVALUE && fWords[j - 1].p + 1 == fWords[j].p
                             ? ZU_REF_RVALUE : ZU_REF_LVALUE;
         else if (!fWords[j].sep && !fWords[j].Is(Kw::kConst))
-          argument.name = fWords[j].Text();
+          fWords[j].CopyTo(argument.name);
       }
       for (size_t j = close + 1; j < equals && fWords[j].IsSep('['); j = Matching(j, equals) + 1)
         d.AddPointer();
@@ -2327,7 +2333,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
       continue;
     }
     if (!t.sep && argument.name.empty())
-      argument.name = t.Text();
+      t.CopyTo(argument.name);
     ++k;
   }
   if (equals < last) {
