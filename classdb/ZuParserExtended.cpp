@@ -234,6 +234,9 @@ inline bool SameBytes(const char* a, const char* b, size_t n)
   return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline Kw KeywordOf(const char* p, uint32 length)
 {
   if (length < kShortestKeyword || length > kLongestKeyword)
@@ -607,6 +610,7 @@ private:
 
   // Words.
   bool Next(Tok* t);
+  bool NextHere(Tok* t);
   bool NextWord(Tok* t);
   bool Peek(Tok* t);
   char NextChar() const;
@@ -682,7 +686,7 @@ private:
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline bool Recognizer::Next(Tok* t)
+inline bool Recognizer::NextHere(Tok* t)
 {
   using zu_scan::detail::ClassOf;
   const char* p = fCursor;
@@ -706,6 +710,16 @@ inline bool Recognizer::Next(Tok* t)
     }
   }
   return NextWord(t);
+}
+
+// The statement loop reads its words with NextHere, in place; every other
+// reader calls this.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool Recognizer::Next(Tok* t)
+{
+  return NextHere(t);
 }
 
 #if defined(__GNUC__)
@@ -1488,7 +1502,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
     w = fWords[0];
   fWords.clear();
   for (;;) {
-    if (!haveWord && !Next(&w))
+    if (!haveWord && !NextHere(&w))
       return End::kTextEnd;
     haveWord = false;
     if (w.sep) {
