@@ -1325,7 +1325,7 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
 Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
 {
   Tok w;
-  if (!Next(&w))
+  if (!NextHere(&w))
     return End::kTextEnd;
   if (w.sep) {
     if (*w.p == '}')
