@@ -197,22 +197,26 @@ std::vector<std::string> Names()
   return names;
 }
 
+size_t Length(const char* text)
+{
+  return text != nullptr ? strlen(text) : 0;
+}
+
 // Walks what a host shows of a class: every method with its arguments, and
-// every member, reading each name and type.
+// every member, reading each name and type (an unnamed argument has none).
 size_t WalkClass(ZuClass* c)
 {
   size_t seen = 0;
   for (ZuMethod* m = c->GetFirstMethod(7); m != nullptr; m = c->GetNextMethod()) {
-    seen += strlen(m->GetName()) + strlen(m->GetReturnTypeName()) + m->GetReturnPointerLevel();
+    seen += Length(m->GetName()) + Length(m->GetReturnTypeName()) + m->GetReturnPointerLevel();
     for (ZuVariable* a = m->GetFirstArgument(); a != nullptr; a = m->GetNextArgument()) {
-      const char* value = a->GetDefaultValue();
-      seen += strlen(a->GetName()) + strlen(a->GetTypeName()) + (value ? strlen(value) : 0);
+      seen += Length(a->GetName()) + Length(a->GetTypeName()) + Length(a->GetDefaultValue());
       delete a;
     }
     delete m;
   }
   for (ZuVariable* v = c->GetFirstMember(7); v != nullptr; v = c->GetNextMember()) {
-    seen += strlen(v->GetName()) + strlen(v->GetTypeName()) + v->GetZone();
+    seen += Length(v->GetName()) + Length(v->GetTypeName()) + v->GetZone();
     delete v;
   }
   return seen;
