@@ -493,6 +493,13 @@ struct ZuLibraryUpdate::Impl {
                Prepared* out) const;
   status_t Apply(Prepared& prepared, uint32 options);
   status_t ProcessAll(std::vector<Candidate>& candidates, uint32 options);
+  // Frees what p holds. (Assigning an empty one would keep the capacity
+  // of its strings.)
+  static void Release(Prepared& p)
+  {
+    Prepared gone(std::move(p));
+    p = Prepared();
+  }
   status_t RemoveDeleted(const std::string& root);
   bool IsOwnFile(const struct stat& st) const;
   static bool ReadText(int fd, off_t size, std::vector<char>* text);
@@ -1148,7 +1155,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     for (size_t i = 0; i < n; ++i) {
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
       status_t status = Apply(results[i], options);
-      results[i] = Prepared();
+      Release(results[i]);
       if (status != B_OK)
         return status;
     }
@@ -1181,7 +1188,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     auto freeStored = [&]() {
       const size_t stored = applied.load();
       while (freed < mine.size() && mine[freed] < stored)
-        results[mine[freed++]] = Prepared();
+        Release(results[mine[freed++]]);
       if (freed == mine.size()) {
         mine.clear();
         freed = 0;
@@ -1240,7 +1247,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     }
     status = Apply(results[i], options);
     if (pool.empty())
-      results[i] = Prepared();
+      Release(results[i]);
     applied.store(i + 1);
     if (status != B_OK)
       stop.store(true);
