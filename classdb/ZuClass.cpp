@@ -171,7 +171,7 @@ const char* ZuClass::GetRealName()
   uint32 offset;
   if (!ReadInfo32(kInfoRealName, &offset) || offset == ZU_NO_OFFSET)
     return nullptr;
-  return fLibrary->NameAt(offset);
+  return LibraryName(offset);
 }
 
 const zu_ext::ClassExtension* ZuClass::Extension()
@@ -241,7 +241,7 @@ const char* ZuClass::GetName()
   uint32 offset;
   if (!ReadInfo32(0, &offset))
     return nullptr;
-  return fLibrary->NameAt(offset);
+  return LibraryName(offset);
 }
 
 bool ZuClass::InfoCounts(unsigned int* bases, unsigned int* friends)
@@ -284,7 +284,7 @@ bool ZuClass::IsFriend(const char* name)
     uint32 offset;
     if (!ReadInfo32(kInfoNames + 4 * (bases + i), &offset))
       return false;
-    const char* friendName = fLibrary->NameAt(offset);
+    const char* friendName = LibraryName(offset);
     if (friendName != nullptr && wanted == friendName)
       return true;
   }
@@ -304,7 +304,7 @@ const char* ZuClass::GetFatherName(unsigned int index)
   uint32 offset;
   if (index >= CountFathers() || !ReadInfo32(kInfoNames + 4 * index, &offset))
     return nullptr;
-  return fLibrary->NameAt(offset);
+  return LibraryName(offset);
 }
 
 unsigned int ZuClass::CountFriends()
@@ -320,7 +320,7 @@ const char* ZuClass::GetFriendName(unsigned int index)
   uint32 offset;
   if (index >= CountFriends() || !ReadInfo32(kInfoNames + 4 * (CountFathers() + index), &offset))
     return nullptr;
-  return fLibrary->NameAt(offset);
+  return LibraryName(offset);
 }
 
 ZuClass* ZuClass::GetFirstFather()
@@ -340,7 +340,7 @@ ZuClass* ZuClass::GetNextFather()
       break;
     }
     fFatherIndex++;
-    const char* name = fLibrary->NameAt(offset);
+    const char* name = LibraryName(offset);
     if (name == nullptr)
       continue;
     ZuClass* father = fLibrary->GetClass(name);

@@ -131,6 +131,8 @@ private:
   // The string at offset in the class string text, or null when it lies
   // outside or is the no-offset value.
   const char* StringAt(unsigned int offset) const;
+  // The name at offset in the library's name text (ZuLibrary::NameAt).
+  const char* LibraryName(unsigned int offset);
   // Values and chunk headers at file positions, read from the class
   // chunk's bytes; false for anything that does not lie wholly inside them.
   bool Get8(uint64 pos, uint8* value) const;

@@ -22,6 +22,22 @@ constexpr unsigned int kArgumentSize = 16;
 
 }  // namespace
 
+// Every field of a walk goes through these: defined first, so that each
+// query reads its field in place.
+inline bool ZuMethod::Read8(unsigned int offset, uint8* value)
+{
+  if (!zu_le::Fits(fSize, offset, 1))
+    return false;
+  return fOwner->Get8(uint64(fPos) + offset, value);
+}
+
+inline bool ZuMethod::Read32(unsigned int offset, uint32* value)
+{
+  if (!zu_le::Fits(fSize, offset, 4))
+    return false;
+  return fOwner->Get32(uint64(fPos) + offset, value);
+}
+
 ZuMethod::ZuMethod(ZuClass* owner, unsigned int pos, unsigned int index)
   : fOwner(owner), fPos(pos), fSize(0), fIndex(index), fArgumentIndex(0), fArgumentCount(0)
 {
@@ -42,7 +58,7 @@ const char* ZuMethod::GetName()
 const char* ZuMethod::GetReturnTypeName()
 {
   uint32 offset;
-  return Read32(kReturnType, &offset) ? fOwner->fLibrary->NameAt(offset) : nullptr;
+  return Read32(kReturnType, &offset) ? fOwner->LibraryName(offset) : nullptr;
 }
 
 ZuClass* ZuMethod::GetReturnClass()
@@ -125,20 +141,6 @@ ZuVariable* ZuMethod::GetNextArgument()
   unsigned int record = fPos + kFirstArgument + kArgumentSize * fArgumentIndex;
   fArgumentIndex++;
   return new ZuVariable(fOwner, record, false, fArgumentIndex - 1, fIndex);
-}
-
-bool ZuMethod::Read8(unsigned int offset, uint8* value)
-{
-  if (!zu_le::Fits(fSize, offset, 1))
-    return false;
-  return fOwner->Get8(uint64(fPos) + offset, value);
-}
-
-bool ZuMethod::Read32(unsigned int offset, uint32* value)
-{
-  if (!zu_le::Fits(fSize, offset, 4))
-    return false;
-  return fOwner->Get32(uint64(fPos) + offset, value);
 }
 
 void* ZuMethod::operator new(size_t size)

@@ -21,6 +21,18 @@ constexpr unsigned int kArgumentFlags = 13;
 
 }  // namespace
 
+// Every field of a walk goes through these: defined first, so that each
+// query reads its field in place.
+inline bool ZuVariable::Read8(unsigned int offset, uint8* value)
+{
+  return fOwner != nullptr && fOwner->Get8(uint64(fPos) + offset, value);
+}
+
+inline bool ZuVariable::Read32(unsigned int offset, uint32* value)
+{
+  return fOwner != nullptr && fOwner->Get32(uint64(fPos) + offset, value);
+}
+
 ZuVariable::ZuVariable(ZuClass* owner, unsigned int pos, bool member, unsigned int index,
   unsigned int method)
   : fOwner(owner), fPos(pos), fMember(member), fIndex(index), fMethod(method)
@@ -86,7 +98,7 @@ const char* ZuVariable::GetName()
 const char* ZuVariable::GetTypeName()
 {
   uint32 offset;
-  return Read32(kType, &offset) ? fOwner->fLibrary->NameAt(offset) : nullptr;
+  return Read32(kType, &offset) ? fOwner->LibraryName(offset) : nullptr;
 }
 
 ZuClass* ZuVariable::GetClass()
@@ -119,16 +131,6 @@ const char* ZuVariable::GetDefaultValue()
   if (fMember || !Read32(kArgumentDefault, &offset))
     return nullptr;
   return fOwner->StringAt(offset);
-}
-
-bool ZuVariable::Read8(unsigned int offset, uint8* value)
-{
-  return fOwner != nullptr && fOwner->Get8(uint64(fPos) + offset, value);
-}
-
-bool ZuVariable::Read32(unsigned int offset, uint32* value)
-{
-  return fOwner != nullptr && fOwner->Get32(uint64(fPos) + offset, value);
 }
 
 void* ZuVariable::operator new(size_t size)

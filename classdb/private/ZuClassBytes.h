@@ -8,6 +8,7 @@
 
 #include "ZuClass.h"
 #include "ZuFile.h"
+#include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
 
 #include <string.h>
@@ -56,6 +57,15 @@ inline const char* StringIn(const char* text, unsigned int length, unsigned int 
 inline const char* ZuClass::StringAt(unsigned int offset) const
 {
   return zu_text::StringIn(fStrings, fStringsLength, offset);
+}
+
+inline const char* ZuClass::LibraryName(unsigned int offset)
+{
+  // A loaded text is read in place; a library still probing its file reads
+  // the name.
+  if (!fLibrary->fProbing)
+    return zu_text::StringIn(fLibrary->fNames, fLibrary->fNamesLength, offset);
+  return fLibrary->NameAt(offset);
 }
 
 #endif
