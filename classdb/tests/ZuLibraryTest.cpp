@@ -488,10 +488,12 @@ TEST_F(ZuLibraryFileTest, FirstLookupsReadTheFileWithoutMappingIt)
   EXPECT_TRUE(IsMapped(Path("lib")));
 }
 
-// A library over a file opened read-only reads it from a mapping. When this
-// process empties and scans the same file in place, the mapped pages behind
-// the new, shorter end would be gone; the reader keeps the file as it was
-// when it opened it instead, views and lookups alike.
+// A library over a file opened read-only reads it in pieces, then from a
+// mapping. When this process empties and scans the same file in place, the
+// mapped pages behind the new, shorter end would be gone, and the pieces
+// read next would come from another file; each reader keeps the file as it
+// was when it opened it instead, views and lookups alike, whether it had
+// mapped it or not.
 TEST_F(ZuLibraryFileTest, MappedFileScannedInPlaceKeepsItsReaders)
 {
   std::string text;
@@ -503,10 +505,14 @@ TEST_F(ZuLibraryFileTest, MappedFileScannedInPlaceKeepsItsReaders)
     ASSERT_EQ(library.Parse(text.data(), unsigned(text.size())), 0);
     ASSERT_EQ(library.EndParse(), 0);
   }
-  BFile reading(Path("lib").c_str(), B_READ_ONLY);
-  ZuLibrary reader(&reading, nullptr);
+  BFile probing(Path("lib").c_str(), B_READ_ONLY);
+  ZuLibrary prober(&probing, nullptr);
+  BFile mapping(Path("lib").c_str(), B_READ_ONLY);
+  ZuLibrary mapper(&mapping, nullptr);
+  delete mapper.GetFirstClass();
+  ASSERT_TRUE(IsMapped(Path("lib")));
   // The last record lies pages behind the end of the file scanned below.
-  std::unique_ptr<ZuClass> last(reader.GetClass("Old299"));
+  std::unique_ptr<ZuClass> last(prober.GetClass("Old299"));
   ASSERT_NE(last, nullptr);
 
   for (bool empty : {true, false}) {
@@ -524,7 +530,15 @@ TEST_F(ZuLibraryFileTest, MappedFileScannedInPlaceKeepsItsReaders)
   ASSERT_EQ(stat(Path("lib").c_str(), &st), 0);
   ASSERT_LT(st.st_size, 4096);
 
-  EXPECT_EQ(NameOf(reader.GetClass("Old150")), "Old150");
+  for (ZuLibrary* reader : {&prober, &mapper}) {
+    SCOPED_TRACE(reader == &prober ? "probing reader" : "mapped reader");
+    EXPECT_EQ(NameOf(reader->GetClass("Old150")), "Old150");
+    std::unique_ptr<ZuClass> again(reader->GetClass("Old299"));
+    ASSERT_NE(again, nullptr);
+    std::unique_ptr<ZuMethod> get(again->GetFirstMethod(ZU_ZONE_ALL));
+    ASSERT_NE(get, nullptr);
+    EXPECT_STREQ(get->GetReturnTypeName(), "int");
+  }
   std::unique_ptr<ZuMethod> get(last->GetFirstMethod(ZU_ZONE_ALL));
   ASSERT_NE(get, nullptr);
   EXPECT_STREQ(get->GetName(), "Get");
