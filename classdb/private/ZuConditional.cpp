@@ -871,10 +871,62 @@ Truth IsDefined(const char* name, size_t length)
   return Truth::kUnknown;
 }
 
+}  // namespace zu_pp
+
+namespace {
+
+// The most common condition, "defined(NAME)" or "defined NAME" alone on its
+// line, read without the evaluator; its answer is the evaluator's. Returns
+// false, for the evaluator to read it, on anything else (comments and
+// splices included).
+bool ReadLoneDefined(const char* p, const char* end, zu_pp::Truth* truth)
+{
+  auto skipBlanks = [&]() {
+    while (p < end && IsBlank(*p))
+      ++p;
+  };
+  skipBlanks();
+  if (end - p < 7 || memcmp(p, "defined", 7) != 0)
+    return false;
+  p += 7;
+  if (p < end && IsNameChar(*p))
+    return false;
+  skipBlanks();
+  bool parenthesised = p < end && *p == '(';
+  if (parenthesised) {
+    ++p;
+    skipBlanks();
+  }
+  const char* name = p;
+  if (p >= end || !IsNameStart(*p))
+    return false;
+  while (p < end && IsNameChar(*p))
+    ++p;
+  size_t length = static_cast<size_t>(p - name);
+  skipBlanks();
+  if (parenthesised) {
+    if (p >= end || *p != ')')
+      return false;
+    ++p;
+    skipBlanks();
+  }
+  if (p < end && *p != '\n')
+    return false;
+  *truth = zu_pp::IsDefined(name, length);
+  return true;
+}
+
+}  // namespace
+
+namespace zu_pp {
+
 Truth EvaluateCondition(const char* begin, const char* end)
 {
   if (begin == nullptr || end < begin)
     return Truth::kUnknown;
+  Truth lone;
+  if (ReadLoneDefined(begin, end, &lone))
+    return lone;
   Evaluator evaluator(begin, end, 0);
   Value v = evaluator.Run();
   if (!v.known)
