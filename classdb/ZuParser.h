@@ -272,7 +272,9 @@ private:
   status_t TestStored(const char* className, const char* path, int32 time, StoredTest* result);
   status_t TestStored(const HashedName& className, bool hasPath, int32 time, StoredTest* result);
   // StoredKeyOf for the names of a class: &plain or &qualified, or null.
-  const HashedName* StoredKeyFor(const HashedName& plain, const HashedName& qualified);
+  // *unknown tells whether neither name is in the table at all.
+  const HashedName* StoredKeyFor(const HashedName& plain, const HashedName& qualified,
+                                 bool* unknown = nullptr);
   status_t FinishClass(RecordParts& parts, const char* path, int32 time);
   status_t MarkInProgress();
   // The qualified name and kind bits that the INFO header of a stored
@@ -295,11 +297,14 @@ private:
   // and sets the key's table value. Returns 0 or the scan's error.
   // realName and kind are what the record's INFO header holds (ZU_NO_OFFSET
   // and 0 for a plain record).
+  // newName, when not ZU_NO_OFFSET, is key's offset: a name added to the
+  // table since the store last looked, which no record holds yet.
   status_t WriteRecord(const HashedName& key, const char* record, uint32 size, uint32 realName,
-                       uint16 kind);
+                       uint16 kind, uint32 newName = ZU_NO_OFFSET);
   // ReadyToWriteClass for a name with its hash; sets *segmentIndex to the
   // record's segment.
-  uint32 PlaceRecord(const HashedName& key, uint32 size, uint32* segmentIndex);
+  uint32 PlaceRecord(const HashedName& key, uint32 size, uint32* segmentIndex,
+                     uint32 newName = ZU_NO_OFFSET);
   bool PutClassListInOrder();
 
   ZuPNamesList fNames;

@@ -286,7 +286,8 @@ status_t ZuParser::StoreFile(EncodedFile& file)
     const HashedName plain{nameText + plainName.text, plainName.hash};
     const HashedName qualified{nameText + qualifiedName.text, qualifiedName.hash};
     StoredTest stored;
-    if (const HashedName* key = StoredKeyFor(plain, qualified)) {
+    bool unknown = false;
+    if (const HashedName* key = StoredKeyFor(plain, qualified, &unknown)) {
       status_t tested = TestStored(*key, file.hasPath, file.time, &stored);
       if (tested != B_OK) {
         // A stored record that cannot be read: nothing more is written.
@@ -334,8 +335,13 @@ status_t ZuParser::StoreFile(EncodedFile& file)
       bytes = out;
     }
 
-    const HashedName& key = ClassKeyFor(plain, qualified, record.kind);
-    status_t result = WriteRecord(key, bytes, size, offsets[record.qualified], record.kind);
+    // A class whose names were not in the table until this record is new:
+    // it takes its plain name and goes at the end of the list, as
+    // ClassKeyFor and PlaceRecord would find.
+    status_t result =
+      unknown ? WriteRecord(plain, bytes, size, offsets[record.qualified], record.kind, offsets[record.plain])
+              : WriteRecord(ClassKeyFor(plain, qualified, record.kind), bytes, size,
+                            offsets[record.qualified], record.kind);
     if (result != B_OK)
       return result;
   }

@@ -183,15 +183,21 @@ status_t ZuParser::PreferAgain(const std::set<std::string>& plainNames)
 }
 
 const ZuParser::HashedName* ZuParser::StoredKeyFor(const HashedName& plain,
-                                                   const HashedName& qualified)
+                                                   const HashedName& qualified, bool* unknown)
 {
   const char* text = static_cast<const char*>(fNameText.Buffer());
   unsigned int offset;
   unsigned int value;
-  if (qualified != plain && fNames.Find(qualified.text, qualified.hash, text, &offset, &value) &&
-      value != ZU_NO_OFFSET)
-    return &qualified;
-  if (fNames.Find(plain.text, plain.hash, text, &offset, &value) && value != ZU_NO_OFFSET) {
+  bool qualifiedKnown = false;
+  if (qualified != plain) {
+    qualifiedKnown = fNames.Find(qualified.text, qualified.hash, text, &offset, &value);
+    if (qualifiedKnown && value != ZU_NO_OFFSET)
+      return &qualified;
+  }
+  const bool plainKnown = fNames.Find(plain.text, plain.hash, text, &offset, &value);
+  if (unknown != nullptr)
+    *unknown = !plainKnown && !qualifiedKnown;
+  if (plainKnown && value != ZU_NO_OFFSET) {
     auto found = fSegmentOf.find(offset);
     if (found == fSegmentOf.end())
       return nullptr;
@@ -245,10 +251,10 @@ status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
 }
 
 status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32 size,
-                               uint32 realName, uint16 kind)
+                               uint32 realName, uint16 kind, uint32 newName)
 {
   uint32 index = 0;
-  uint32 position = PlaceRecord(key, size, &index);
+  uint32 position = PlaceRecord(key, size, &index, newName);
   if (position == ZU_NO_OFFSET)
     return fStatus;
   if (!zu_le::WriteAt(fStream, position, record, size)) {

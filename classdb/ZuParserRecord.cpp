@@ -297,7 +297,8 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
   return where;
 }
 
-uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* segmentIndex)
+uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* segmentIndex,
+                             uint32 newName)
 {
   if (fStatus != B_OK || MarkInProgress() != B_OK)
     return ZU_NO_OFFSET;
@@ -310,10 +311,11 @@ uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* s
     return ZU_NO_OFFSET;
   }
 
-  unsigned int offset;
+  unsigned int offset = newName;
   unsigned int value;
-  bool known = fNames.Find(className.text, className.hash, fNameText.Buffer(), &offset, &value);
-  auto found = known ? fSegmentOf.find(offset) : fSegmentOf.end();
+  bool known = newName != ZU_NO_OFFSET ||
+               fNames.Find(className.text, className.hash, fNameText.Buffer(), &offset, &value);
+  auto found = known && newName == ZU_NO_OFFSET ? fSegmentOf.find(offset) : fSegmentOf.end();
 
   if (found == fSegmentOf.end()) {
     // A new class goes at the end of the list.
