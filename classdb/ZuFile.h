@@ -39,7 +39,7 @@ enum : unsigned int {
   // over (see "Extra chunks" in docs/file-format.md).
   ZU_CHUNK_FILE_TABLE = 0x5A755846,  // "ZuXF": the files a scan read
   ZU_CHUNK_ROOTS = 0x5A755852,       // "ZuXR": the paths a library is scanned from
-  ZU_CHUNK_QUALIFIED = 0x5A755851,   // "ZuXQ": the qualified-name index
+  ZU_CHUNK_QUALIFIED = 0x5A755851,   // "ZuXQ": the namesake index (qualified keys by plain name)
 };
 
 // No string, or a name that is not a stored class.

@@ -2,6 +2,7 @@
 
 #include "ZuFileMap.h"
 #include "ZuLittleEndian.h"
+#include "ZuNamesakes.h"
 
 namespace {
 
@@ -167,6 +168,13 @@ ZuParser::~ZuParser()
     return;
   if (!fNames.Write(this, &pos))
     return;
+  if (fExtended) {
+    // The namesake index of the table just written (in name order).
+    std::string index;
+    zu_namesakes::Encode(fNames, static_cast<const char*>(fNameText.Buffer()),
+                         static_cast<unsigned int>(fNameText.BufferLength()), &index);
+    SetExtraChunk(ZU_CHUNK_QUALIFIED, index.data(), index.size());
+  }
   for (const ExtraChunkData& extra : fExtraChunks) {
     if (fRecordsChanged && !extra.setHere && DescribesRecords(extra.id))
       continue;

@@ -1,0 +1,166 @@
+#include "ZuNamesakes.h"
+
+#include "ZuClassBytes.h"
+#include "ZuFNamesList.h"
+#include "ZuFile.h"
+#include "ZuLittleEndian.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zu_names {
+
+std::string_view PlainNameOf(const char* name)
+{
+  size_t start = 0;
+  size_t end = std::string_view::npos;
+  int depth = 0;
+  bool qualified = false;
+  size_t i = 0;
+  for (; name[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c == '<' || c == '(' || c == '[') {
+      if (depth == 0 && end == std::string_view::npos && c == '<') {
+        end = i;
+        qualified = true;
+      }
+      ++depth;
+    } else if ((c == '>' || c == ')' || c == ']') && depth > 0) {
+      --depth;
+    } else if (depth == 0 && c == ':' && name[i + 1] == ':') {
+      start = i + 2;
+      end = std::string_view::npos;
+      qualified = true;
+      ++i;
+    }
+  }
+  if (!qualified)
+    return std::string_view();
+  if (end == std::string_view::npos)
+    end = i;
+  return std::string_view(name + start, end - start);
+}
+
+}  // namespace zu_names
+
+namespace zu_namesakes {
+
+namespace {
+
+constexpr uint32 kVersion = 1;
+constexpr size_t kHeader = 16;
+
+}  // namespace
+
+void Encode(const ZuFNamesList& table, const char* text, unsigned int length, std::string* data)
+{
+  // The entries keyed by a qualified name, by plain name and then in
+  // table order.
+  struct Keyed {
+    std::string_view plain;
+    uint32 index;
+  };
+  std::vector<Keyed> qualified;
+  unsigned int count = table.CountNames();
+  for (unsigned int i = 0; i < count; ++i) {
+    const char* key = zu_text::StringIn(text, length, table.NameOffsetAt(i));
+    if (key == nullptr || table.ValueAt(i) == ZU_NO_OFFSET)
+      continue;
+    std::string_view plain = zu_names::PlainNameOf(key);
+    if (!plain.empty())
+      qualified.push_back({plain, i});
+  }
+  std::sort(qualified.begin(), qualified.end(), [](const Keyed& a, const Keyed& b) {
+    return a.plain != b.plain ? a.plain < b.plain : a.index < b.index;
+  });
+
+  // One record per plain name: the entry keyed by the plain name itself,
+  // found by walking the table (in name order) beside the sorted plain
+  // names, then the qualified ones.
+  std::vector<std::string> records;
+  unsigned int cursor = 0;
+  for (size_t first = 0; first < qualified.size();) {
+    std::string_view plain = qualified[first].plain;
+    size_t last = first;
+    while (last < qualified.size() && qualified[last].plain == plain)
+      ++last;
+    bool plainKeyed = false;
+    for (; cursor < count; ++cursor) {
+      const char* key = zu_text::StringIn(text, length, table.NameOffsetAt(cursor));
+      if (key == nullptr)
+        continue;
+      std::string_view name(key);
+      if (name < plain)
+        continue;
+      plainKeyed = name == plain && table.ValueAt(cursor) != ZU_NO_OFFSET;
+      break;
+    }
+    std::vector<uint32> entries;
+    if (plainKeyed)
+      entries.push_back(cursor);
+    for (size_t k = first; k < last; ++k)
+      entries.push_back(qualified[k].index);
+    std::sort(entries.begin(), entries.end());
+
+    std::string record;
+    zu_le::Append32(record, static_cast<uint32>(entries.size()));
+    zu_le::Append32(record, static_cast<uint32>(plain.size()));
+    record.append(plain.data(), plain.size());
+    for (uint32 entry : entries)
+      zu_le::Append32(record, entry);
+    records.push_back(std::move(record));
+    first = last;
+  }
+
+  zu_le::Append32(*data, kVersion);
+  zu_le::Append32(*data, static_cast<uint32>(records.size()));
+  zu_le::Append32(*data, count);
+  zu_le::Append32(*data, length);
+  size_t position = kHeader + 4 * records.size();
+  for (const std::string& record : records) {
+    zu_le::Append32(*data, static_cast<uint32>(position));
+    position += record.size();
+  }
+  for (const std::string& record : records)
+    data->append(record);
+}
+
+Lookup Find(const uint8* data, size_t size, unsigned int tableCount, unsigned int textLength,
+  std::string_view plain, const uint8** entries, uint32* count)
+{
+  if (data == nullptr || size < kHeader || zu_le::Decode32(data) != kVersion ||
+      zu_le::Decode32(data + 8) != tableCount || zu_le::Decode32(data + 12) != textLength)
+    return Lookup::kUnusable;
+  uint64 names = zu_le::Decode32(data + 4);
+  if (names > (size - kHeader) / 4)
+    return Lookup::kUnusable;
+  uint64 low = 0;
+  uint64 high = names;
+  while (low < high) {
+    uint64 middle = low + (high - low) / 2;
+    uint64 at = zu_le::Decode32(data + kHeader + 4 * middle);
+    if (at > size || size - at < 8)
+      return Lookup::kUnusable;
+    uint64 entryCount = zu_le::Decode32(data + at);
+    uint64 nameLength = zu_le::Decode32(data + at + 4);
+    if (nameLength > size - at - 8)
+      return Lookup::kUnusable;
+    std::string_view name(reinterpret_cast<const char*>(data + at + 8), size_t(nameLength));
+    int order = name.compare(plain);
+    if (order < 0) {
+      low = middle + 1;
+    } else if (order > 0) {
+      high = middle;
+    } else {
+      uint64 listed = at + 8 + nameLength;
+      if (entryCount > (size - listed) / 4)
+        return Lookup::kUnusable;
+      *entries = data + listed;
+      *count = static_cast<uint32>(entryCount);
+      return Lookup::kListed;
+    }
+  }
+  return Lookup::kNotListed;
+}
+
+}  // namespace zu_namesakes
