@@ -5,6 +5,7 @@
 #include "ZuFNamesList.h"
 #include "ZuFileMap.h"
 #include "ZuLittleEndian.h"
+#include "ZuNamesakes.h"
 #include "ZuParser.h"
 #include "ZuTableProbe.h"
 
@@ -75,40 +76,6 @@ bool IsCompleteFile(ZuFile& file)
   off_t streamSize = 0;
   return classList && names && table && uint64(pos) == uint64(size) + ZU_CHUNK_HEADER_SIZE &&
          file.Stream()->GetSize(&streamSize) == B_OK && streamSize == off_t(pos);
-}
-
-// The plain name inside a qualified one: the last part outside brackets,
-// without template arguments ("llvm::DenseMapInfo<T*>" gives
-// "DenseMapInfo"). Empty when name is no qualified name.
-std::string PlainNameOf(const char* name)
-{
-  size_t start = 0;
-  size_t end = std::string::npos;
-  int depth = 0;
-  bool qualified = false;
-  for (size_t i = 0; name[i] != '\0'; ++i) {
-    char c = name[i];
-    if (c == '<' || c == '(' || c == '[') {
-      if (depth == 0 && end == std::string::npos && c == '<') {
-        end = i;
-        qualified = true;
-      }
-      ++depth;
-    } else if ((c == '>' || c == ')' || c == ']') && depth > 0) {
-      --depth;
-    } else if (depth == 0 && c == ':' && name[i + 1] == ':') {
-      start = i + 2;
-      end = std::string::npos;
-      qualified = true;
-      ++i;
-    }
-  }
-  if (!qualified)
-    return std::string();
-  std::string plain(name + start);
-  if (end != std::string::npos && end >= start)
-    plain.resize(end - start);
-  return plain;
 }
 
 }  // namespace
@@ -217,6 +184,10 @@ void ZuLibrary::WalkTopLevel(TopLevel* top, const uint8* first)
       top->table = pos;
       top->tableSize = size;
       top->hasTable = true;
+    } else if (id == ZU_CHUNK_QUALIFIED && !top->hasNamesakes) {
+      top->namesakes = pos;
+      top->namesakesSize = size;
+      top->hasNamesakes = true;
     }
     if (!zu_le::InFile(pos, length)) {
       top->badLength = true;
@@ -308,6 +279,9 @@ status_t ZuLibrary::EndParse()
     return -1;
   bool classList = top.hasClassList;
   fClassList = top.classList;
+  fNamesakes = top.hasNamesakes ? top.namesakes : ZU_NO_OFFSET;
+  fNamesakesSize = top.namesakesSize;
+  fNamesakeTableCount = top.tableSize / 8;
   if (classList && !scanned && StartProbing(top))
     return 0;
   MapNow();
@@ -393,30 +367,99 @@ ZuClass* ZuLibrary::GetNextNamesake(const char* plainName, unsigned int* cursor)
 {
   if (plainName == nullptr || cursor == nullptr || EndParse() != 0)
     return nullptr;
+  const uint8* entries = nullptr;
+  uint32 count = 0;
+  const uint8* index = NamesakeIndex();
+  switch (zu_namesakes::Find(index, fNamesakeIndexSize, fNamesakeTableCount, fNamesLength,
+                             plainName, &entries, &count)) {
+    case zu_namesakes::Lookup::kListed:
+      // The entries are read by index, from the loaded table.
+      if (fProbing && !StopProbing())
+        return nullptr;
+      for (uint32 i = 0; i < count; ++i) {
+        unsigned int entry = zu_le::Decode32(entries + 4 * i);
+        if (entry < *cursor)
+          continue;
+        *cursor = entry + 1;
+        ZuClass* found = NamesakeAt(entry, plainName);
+        if (found != nullptr)
+          return found;
+      }
+      *cursor = fNamesakeTableCount;
+      return nullptr;
+    case zu_namesakes::Lookup::kNotListed: {
+      // No class is keyed by a qualified name of that plain name: the one
+      // keyed by the plain name is the only one there can be.
+      if (*cursor != 0)
+        return nullptr;
+      *cursor = fNamesakeTableCount;
+      unsigned int value = FindTableValue(plainName);
+      if (fTableDamaged)
+        return nullptr;
+      return ClassOfPlainName(value, plainName, plainName);
+    }
+    case zu_namesakes::Lookup::kUnusable:
+      break;
+  }
+  // A library without the index: a pass over the names of the table.
   if (!CheckWholeTable())
     return nullptr;
-  size_t plainLength = strlen(plainName);
   while (*cursor < fTable->CountNames()) {
-    unsigned int index = (*cursor)++;
-    unsigned int value = fTable->ValueAt(index);
-    const char* key = NameAt(fTable->NameOffsetAt(index));
-    if (value == ZU_NO_OFFSET || key == nullptr)
-      continue;
-    // A key is the plain name itself, or a qualified name that holds it.
-    bool candidate = strcmp(key, plainName) == 0;
-    if (!candidate && plainLength > 0 && strstr(key, plainName) != nullptr)
-      candidate = PlainNameOf(key) == plainName;
-    if (!candidate)
-      continue;
-    ZuClass* found = ClassAtTableValue(value, key);
-    if (found == nullptr)
-      continue;
-    const char* name = found->GetName();
-    if (name != nullptr && strcmp(name, plainName) == 0)
+    ZuClass* found = NamesakeAt((*cursor)++, plainName);
+    if (found != nullptr)
       return found;
-    delete found;
   }
   return nullptr;
+}
+
+ZuClass* ZuLibrary::NamesakeAt(unsigned int index, const char* plainName)
+{
+  unsigned int value = fTable->ValueAt(index);
+  const char* key = NameAt(fTable->NameOffsetAt(index));
+  if (value == ZU_NO_OFFSET || key == nullptr)
+    return nullptr;
+  // A key is the plain name itself, or a qualified name that holds it.
+  if (strcmp(key, plainName) != 0) {
+    if (*plainName == '\0' || strstr(key, plainName) == nullptr)
+      return nullptr;
+    std::string_view plain = zu_names::PlainNameOf(key);
+    if (plain.empty() || plain != plainName)
+      return nullptr;
+  }
+  return ClassOfPlainName(value, key, plainName);
+}
+
+ZuClass* ZuLibrary::ClassOfPlainName(unsigned int value, const char* key, const char* plainName)
+{
+  ZuClass* found = ClassAtTableValue(value, key);
+  const char* name = found != nullptr ? found->GetName() : nullptr;
+  if (name == nullptr || strcmp(name, plainName) != 0) {
+    delete found;
+    return nullptr;
+  }
+  return found;
+}
+
+const uint8* ZuLibrary::NamesakeIndex()
+{
+  if (fNamesakes == ZU_NO_OFFSET)
+    return nullptr;
+  if (!fNamesakeIndexRead) {
+    fNamesakeIndexRead = true;
+    fNamesakeIndexSize = 0;
+    if (!InStream(fNamesakes, fNamesakesSize))
+      return nullptr;
+    fNamesakeIndexData = ImageAt(uint64(fNamesakes) + ZU_CHUNK_HEADER_SIZE, fNamesakesSize);
+    if (fNamesakeIndexData == nullptr) {
+      fNamesakeIndexCopy.assign(fNamesakesSize, '\0');
+      unsigned int at = fNamesakes;
+      if (fNamesakesSize > 0 && !ChunkRead(&at, &fNamesakeIndexCopy[0]))
+        return nullptr;
+      fNamesakeIndexData = reinterpret_cast<const uint8*>(fNamesakeIndexCopy.data());
+    }
+    fNamesakeIndexSize = fNamesakesSize;
+  }
+  return fNamesakeIndexData;
 }
 
 void ZuLibrary::AddLibrary(ZuLibrary* library)
@@ -538,6 +581,13 @@ void ZuLibrary::Unload()
   fTableChecked = false;
   fTableDamaged = false;
   fProbing = false;
+  fNamesakes = ZU_NO_OFFSET;
+  fNamesakesSize = 0;
+  fNamesakeTableCount = 0;
+  fNamesakeIndexRead = false;
+  fNamesakeIndexData = nullptr;
+  fNamesakeIndexSize = 0;
+  fNamesakeIndexCopy.clear();
 }
 
 void ZuLibrary::Map()
@@ -715,7 +765,7 @@ ZuClass* ZuLibrary::FindLocalClass(const char* name)
   if (offset == ZU_NO_OFFSET) {
     // The preferred class of a plain name is keyed by its plain name:
     // its qualified name leads there.
-    std::string plain = PlainNameOf(name);
+    std::string plain(zu_names::PlainNameOf(name));
     if (plain.empty())
       return nullptr;
     ZuClass* found = ClassAtTableValue(FindTableValue(plain.c_str()), plain.c_str());

@@ -100,9 +100,11 @@ public:
   // The classes of this library whose plain name is plainName, the
   // preferred one among them, in the order of the name table: *cursor is 0
   // for the first call and is moved past each answer; null at the end (or
-  // when the table is damaged). Reads the names of the table and opens only
-  // the records whose key can be of that plain name, so it costs a pass
-  // over the names, not over the records.
+  // when the table is damaged). A library written under the extended rules
+  // holds an index of the plain names of its qualified keys (ZuXQ), which
+  // leads to the few records of that plain name; without it (or when it
+  // was written for another table) the names of the whole table are read,
+  // and only the records whose key can be of that plain name are opened.
   ZuClass* GetNextNamesake(const char* plainName, unsigned int* cursor);
 
   // Appends library at the end of this library's chain. A library that is
@@ -153,7 +155,8 @@ private:
   // stream's size, when it could tell them.
   struct TopLevel {
     unsigned int classList = 0, names = 0, namesSize = 0, table = 0, tableSize = 0;
-    bool hasClassList = false, hasNames = false, hasTable = false;
+    unsigned int namesakes = 0, namesakesSize = 0;
+    bool hasClassList = false, hasNames = false, hasTable = false, hasNamesakes = false;
     unsigned int end = 0;
     bool badLength = false;
     uint8 namesLast = 0;
@@ -192,6 +195,15 @@ private:
   unsigned int FindTableValue(const char* name);
   // The class record at a table value, if it is the class of that name.
   ZuClass* ClassAtTableValue(unsigned int offset, const char* name);
+  // The class of the table entry at index when its key and record are of
+  // that plain name, else null.
+  ZuClass* NamesakeAt(unsigned int index, const char* plainName);
+  // The class record at a table value keyed by key, when it is of that
+  // plain name.
+  ZuClass* ClassOfPlainName(unsigned int value, const char* key, const char* plainName);
+  // The data of the namesake index, read once while loaded; null when the
+  // library holds none or it cannot be read.
+  const uint8* NamesakeIndex();
 
   status_t fStatus;
   ZuParser* fParser;
@@ -214,6 +226,15 @@ private:
   bool fOpenWalkValid = false;
   ZuFNamesList* fTable;
   unsigned int fClassList;
+  // The namesake index chunk (ZU_NO_OFFSET when none) and its data, in the
+  // mapping or copied, once read.
+  unsigned int fNamesakes = ZU_NO_OFFSET;
+  unsigned int fNamesakesSize = 0;
+  unsigned int fNamesakeTableCount = 0;  // entries of the table the file holds
+  bool fNamesakeIndexRead = false;
+  const uint8* fNamesakeIndexData = nullptr;
+  unsigned int fNamesakeIndexSize = 0;
+  std::string fNamesakeIndexCopy;
   ZuLibrary* fNext;
   bool fExtended = false;
   unsigned int fClassCursor;

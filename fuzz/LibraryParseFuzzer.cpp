@@ -5,7 +5,8 @@
 // The first byte of the input chooses the offset of the second scan; the
 // rest is the text. A library written by the scanner is always a valid
 // library file, and every class it enumerates is found again by name; under
-// the extended rules by its qualified name too.
+// the extended rules by its qualified name too, and its namesakes are the
+// same with the namesake index and without it.
 #include "ZuFuzzWalk.h"
 
 #include <DataIO.h>
@@ -14,6 +15,23 @@
 #include <stdint.h>
 
 #include <vector>
+
+namespace {
+
+// The positions of the classes GetNextNamesake gives for name, in order.
+std::vector<unsigned int> Namesakes(ZuLibrary& library, const char* name)
+{
+  std::vector<unsigned int> positions;
+  unsigned int cursor = 0;
+  for (ZuClass* cls = library.GetNextNamesake(name, &cursor); cls != nullptr;
+       cls = library.GetNextNamesake(name, &cursor)) {
+    positions.push_back(cls->GetPosition());
+    delete cls;
+  }
+  return positions;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -60,6 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)library.Parse(begin + cut, length - cut);
     ZU_FUZZ_CHECK(library.EndParse() == B_OK);
   }
+  // The same library without its namesake index, which a pass over the
+  // table stands in for: both give the same namesakes, in the same order.
+  BMallocIO withoutIndex;
+  withoutIndex.WriteAt(0, extendedStream.Buffer(), extendedStream.BufferLength());
+  {
+    ZuLibrary library(&withoutIndex);
+    ZU_FUZZ_CHECK(library.RemoveExtraChunk(ZU_CHUNK_QUALIFIED) == B_OK);
+    ZU_FUZZ_CHECK(library.EndParse() == B_OK);
+  }
+  ZuLibrary passed(&withoutIndex);
   ZuLibrary extended(&extendedStream);
   ZU_FUZZ_CHECK(extended.EndParse() == B_OK);
   for (ZuClass* cls = extended.GetFirstClass(); cls != nullptr; cls = extended.GetNextClass()) {
@@ -73,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZU_FUZZ_CHECK(found != nullptr && found->GetName() != nullptr &&
                   strcmp(found->GetName(), name) == 0);
     delete found;
+    ZU_FUZZ_CHECK(Namesakes(extended, name) == Namesakes(passed, name));
     zu_fuzz::WalkClass(cls);
     delete cls;
   }

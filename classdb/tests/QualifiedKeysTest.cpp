@@ -14,6 +14,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,16 +64,19 @@ ZuClassModel Model(const Definition& d, uint32 line)
 }
 
 // Stores the definitions in order; a new parser (a new scan) begins at
-// each index in scanBreaks.
+// each index in scanBreaks. Parsers of the extended rules complete the file
+// with its namesake index.
 void Store(BMallocIO& stream, const std::vector<Definition>& definitions,
-  const std::vector<size_t>& scanBreaks = {})
+  const std::vector<size_t>& scanBreaks = {}, bool extended = false)
 {
   std::unique_ptr<ZuParser> parser(new ZuParser(&stream));
+  parser->SetExtendedRecognizer(extended);
   for (size_t i = 0; i < definitions.size(); ++i) {
     for (size_t at : scanBreaks) {
       if (at == i) {
         parser.reset();  // completes the file
         parser.reset(new ZuParser(&stream));
+        parser->SetExtendedRecognizer(extended);
       }
     }
     ASSERT_EQ(parser->InitCheck(), B_OK);
@@ -80,6 +84,17 @@ void Store(BMallocIO& stream, const std::vector<Definition>& definitions,
     std::string record = Record(model);
     ASSERT_EQ(parser->StoreClass(model, record), B_OK) << definitions[i].qualified;
   }
+}
+
+// The real names of the namesakes of plain, in the order they come.
+std::vector<std::string> Namesakes(ZuLibrary& library, const char* plain)
+{
+  std::vector<std::string> names;
+  unsigned int cursor = 0;
+  for (std::unique_ptr<ZuClass> cls(library.GetNextNamesake(plain, &cursor)); cls;
+       cls.reset(library.GetNextNamesake(plain, &cursor)))
+    names.push_back(cls->GetRealName() != nullptr ? cls->GetRealName() : "(no real name)");
+  return names;
 }
 
 std::string Found(ZuLibrary& library, const char* name)
@@ -127,36 +142,52 @@ TEST(QualifiedKeys, EveryClassByQualifiedNameAndThePreferredByPlainName)
 {
   for (const Case& c : kCases) {
     // Stored in one scan, and in one scan per class (the store then reads
-    // the holder of a plain name back from the file).
+    // the holder of a plain name back from the file); by parsers of the
+    // plain rules, which write no namesake index, and of the extended
+    // rules, which do: the namesakes are the same, in the same order.
     for (bool scanEach : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (scanEach ? ", one scan each" : ", one scan"));
       std::vector<size_t> breaks;
       for (size_t i = 1; scanEach && i < c.definitions.size(); ++i)
         breaks.push_back(i);
-      BMallocIO stream;
-      Store(stream, c.definitions, breaks);
-      ZuLibrary library(&stream, nullptr);
-      ASSERT_EQ(library.InitCheck(), B_OK);
-      EXPECT_EQ(Found(library, c.plain), c.preferred);
-      for (const Definition& d : c.definitions)
-        EXPECT_EQ(Found(library, d.qualified), d.qualified);
-      // The namesakes of the plain name are the definitions of that plain
-      // name, whatever their keys, and no class whose name only holds it.
-      std::multiset<std::string> expected;
-      for (const Definition& d : c.definitions)
-        if (strcmp(d.plain, c.plain) == 0)
-          expected.insert(d.qualified);
-      std::multiset<std::string> namesakes;
-      unsigned int cursor = 0;
-      for (std::unique_ptr<ZuClass> cls(library.GetNextNamesake(c.plain, &cursor)); cls;
-           cls.reset(library.GetNextNamesake(c.plain, &cursor)))
-        namesakes.insert(cls->GetRealName() != nullptr ? cls->GetRealName() : "(no real name)");
-      EXPECT_EQ(namesakes, expected);
-      // One record per definition.
-      size_t count = 0;
-      for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass()))
-        ++count;
-      EXPECT_EQ(count, c.definitions.size());
+      std::vector<std::string> namesakesByPass;
+      for (bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "with the index" : "without the index");
+        BMallocIO stream;
+        Store(stream, c.definitions, breaks, extended);
+        ZuLibrary library(&stream, nullptr);
+        ASSERT_EQ(library.InitCheck(), B_OK);
+        std::string index;
+        EXPECT_EQ(library.GetExtraChunk(ZU_CHUNK_QUALIFIED, &index), extended ? B_OK : B_ENTRY_NOT_FOUND);
+        EXPECT_EQ(Found(library, c.plain), c.preferred);
+        for (const Definition& d : c.definitions)
+          EXPECT_EQ(Found(library, d.qualified), d.qualified);
+        // The namesakes of the plain name are the definitions of that plain
+        // name, whatever their keys, and no class whose name only holds it.
+        std::multiset<std::string> expected;
+        for (const Definition& d : c.definitions)
+          if (strcmp(d.plain, c.plain) == 0)
+            expected.insert(d.qualified);
+        std::vector<std::string> namesakes = Namesakes(library, c.plain);
+        EXPECT_EQ(std::multiset<std::string>(namesakes.begin(), namesakes.end()), expected);
+        if (extended)
+          EXPECT_EQ(namesakes, namesakesByPass);
+        else
+          namesakesByPass = namesakes;
+        // A plain name held by no class, and one held by one class only.
+        EXPECT_TRUE(Namesakes(library, "Absent").empty());
+        for (const Definition& d : c.definitions) {
+          if (std::count_if(c.definitions.begin(), c.definitions.end(),
+                            [&](const Definition& o) { return strcmp(o.plain, d.plain) == 0; }) == 1) {
+            EXPECT_EQ(Namesakes(library, d.plain), std::vector<std::string>{d.qualified});
+          }
+        }
+        // One record per definition.
+        size_t count = 0;
+        for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass()))
+          ++count;
+        EXPECT_EQ(count, c.definitions.size());
+      }
     }
   }
 }
@@ -274,6 +305,104 @@ TEST(QualifiedKeys, APlainNameGoesToTheBestClassLeftWhenItsHolderIsRemoved)
     EXPECT_EQ(Found(library, "TestInfo"),
               std::string(header) == "/h/gtest.h" ? special.qualified : nested.qualified);
     EXPECT_EQ(Found(library, nested.qualified), nested.qualified);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A namesake index laid out by hand: the version, the table it was written
+// for, the position of each plain name's record, then the records.
+struct Listed {
+  std::string plain;
+  std::vector<uint32> entries;
+};
+
+std::string IndexData(uint32 tableCount, uint32 textLength, const std::vector<Listed>& names,
+  uint32 version = 1)
+{
+  std::string data;
+  zu_le::Append32(data, version);
+  zu_le::Append32(data, static_cast<uint32>(names.size()));
+  zu_le::Append32(data, tableCount);
+  zu_le::Append32(data, textLength);
+  std::string records;
+  for (const Listed& name : names) {
+    zu_le::Append32(data, static_cast<uint32>(16 + 4 * names.size() + records.size()));
+    zu_le::Append32(records, static_cast<uint32>(name.entries.size()));
+    zu_le::Append32(records, static_cast<uint32>(name.plain.size()));
+    records += name.plain;
+    for (uint32 entry : name.entries)
+      zu_le::Append32(records, entry);
+  }
+  return data + records;
+}
+
+// The library of the first case holds seven table entries in name order:
+// MyTestInfo, TestInfo (testing::TestInfo), TestInfoList, the real names
+// testing::TestInfo, testing::TestInfoList and testing::internal::MyTestInfo
+// (no class keyed by them), and testing::internal::Suite::TestInfo; its name
+// text is those seven names with their NULs, 138 bytes. TestInfo is the one
+// plain name a qualified key holds: entries 1 and 6.
+const std::vector<std::string> kBothTestInfos = {"testing::TestInfo",
+                                                 "testing::internal::Suite::TestInfo"};
+
+TEST(QualifiedKeys, TheNamesakeIndexAsWrittenAndAsRead)
+{
+  const std::string written = IndexData(7, 138, {{"TestInfo", {1, 6}}});
+  BMallocIO stream;
+  Store(stream, kCases[0].definitions, {}, true);
+  {
+    ZuLibrary library(&stream, nullptr);
+    std::string data;
+    ASSERT_EQ(library.GetExtraChunk(ZU_CHUNK_QUALIFIED, &data), B_OK);
+    EXPECT_EQ(data, written);
+  }
+  std::string pastTheEnd = IndexData(7, 138, {});
+  zu_le::Encode32(&pastTheEnd[4], 1);
+  zu_le::Append32(pastTheEnd, 0xFF);
+  std::string tooManyEntries = written;
+  zu_le::Encode32(&tooManyEntries[20], 0x10000000);
+  const std::vector<std::string> nestedOnly = {"testing::internal::Suite::TestInfo"};
+  const std::vector<std::string> plainKeyOnly = {"testing::TestInfo"};
+  const struct {
+    const char* what;
+    std::string data;
+    std::vector<std::string> namesakes;
+  } cases[] = {
+    {"as written", written, kBothTestInfos},
+    // Whatever entries the index lists are the ones read: it is not
+    // checked against a pass over the table.
+    {"lists the nested class only", IndexData(7, 138, {{"TestInfo", {6}}}), nestedOnly},
+    {"lists another plain name only", IndexData(7, 138, {{"Other", {6}}}), plainKeyOnly},
+    {"lists entries of other names and past the table",
+     IndexData(7, 138, {{"TestInfo", {0, 1, 2, 3, 99}}}), plainKeyOnly},
+    {"lists no plain name", IndexData(7, 138, {}), plainKeyOnly},
+    // An index written for another table, or damaged, is done without.
+    {"for a table of more entries", IndexData(8, 138, {{"TestInfo", {6}}}), kBothTestInfos},
+    {"for a longer name text", IndexData(7, 139, {{"TestInfo", {6}}}), kBothTestInfos},
+    {"of another version", IndexData(7, 138, {{"TestInfo", {6}}}, 2), kBothTestInfos},
+    {"cut inside its header", written.substr(0, 15), kBothTestInfos},
+    {"cut inside its positions", written.substr(0, 19), kBothTestInfos},
+    {"cut inside the record's name", written.substr(0, 30), kBothTestInfos},
+    {"cut inside the record's entries", written.substr(0, written.size() - 1), kBothTestInfos},
+    {"a position past the end", pastTheEnd, kBothTestInfos},
+    {"more entries than it holds", tooManyEntries, kBothTestInfos},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BMallocIO copy;
+    copy.WriteAt(0, stream.Buffer(), stream.BufferLength());
+    {
+      // A library of the plain rules keeps the chunk it is given.
+      ZuLibrary library(&copy, nullptr);
+      ASSERT_EQ(library.SetExtraChunk(ZU_CHUNK_QUALIFIED, c.data.data(), c.data.size()), B_OK);
+      ASSERT_EQ(library.EndParse(), B_OK);
+    }
+    ZuLibrary library(&copy, nullptr);
+    EXPECT_EQ(Namesakes(library, "TestInfo"), c.namesakes);
+    EXPECT_EQ(Namesakes(library, "MyTestInfo"), std::vector<std::string>{"testing::internal::MyTestInfo"});
   }
 }
 

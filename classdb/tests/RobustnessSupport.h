@@ -125,6 +125,12 @@ inline std::string Transcript(ZuLibrary& library, const std::vector<const char*>
           out += line + "\n";
       }
       delete found;
+      unsigned int cursor = 0;
+      for (ZuClass* namesake = library.GetNextNamesake(name, &cursor); namesake != nullptr;
+           namesake = library.GetNextNamesake(name, &cursor)) {
+        out += "  namesake " + std::to_string(namesake->GetPosition()) + "\n";
+        delete namesake;
+      }
     }
   };
   lookups(true);

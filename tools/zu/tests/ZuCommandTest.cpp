@@ -177,6 +177,45 @@ TEST_F(ZuCommand, ScanIsExtendedUnlessStrict)
   EXPECT_EQ(RunZu({"classes", fDir + "/strict.zul"}).out, "Plain  " + header + "\n");
 }
 
+// The "see also" line lists the classes of the same plain name, which a
+// scanned library finds through its namesake index; a class that shares
+// its name with none has no such line. Without header paths, places are
+// lines alone.
+TEST_F(ZuCommand, ShowOfAScannedLibraryWithNamesakesAndNestedTypes)
+{
+  std::string header = fDir + "/node.h";
+  WriteFile(header, "namespace a {\nclass Node {\npublic:\n  enum Kind { kLeaf };\n  int fKind;\n};\n}\n"
+                    "namespace b {\nstruct Node { int fId; };\n}\n"
+                    "template <typename T> class Leaf { T fValue; };\n");
+  std::string library = fDir + "/node.zul";
+  ASSERT_EQ(RunZu({"scan", library, header}).exitCode, 0);
+  Result node = RunZu({"show", library, "Node"});
+  ASSERT_EQ(node.exitCode, 0) << node.err;
+  EXPECT_EQ(node.out,
+    "class a::Node\n"
+    "  library:  " + library + "\n"
+    "  header:   " + header + ":2\n"
+    "  bases:    -\n"
+    "  friends:  -\n"
+    "  see also: b::Node\n"
+    "  methods:  -\n"
+    "  members:\n"
+    "    public     int fKind  " + header + ":5\n"
+    "  nested types:\n"
+    "    public     enum Kind  " + header + ":4\n");
+  EXPECT_EQ(RunZu({"show", library, "a::Node"}).out, node.out);
+  EXPECT_NE(RunZu({"show", library, "b::Node"}).out.find("\n  see also: a::Node\n"), std::string::npos);
+  Result leaf = RunZu({"show", library, "Leaf"});
+  EXPECT_EQ(leaf.out.rfind("template <typename T> class Leaf\n", 0), 0u) << leaf.out;
+  EXPECT_EQ(leaf.out.find("see also"), std::string::npos) << leaf.out;
+
+  std::string bare = fDir + "/bare.zul";
+  ASSERT_EQ(RunZu({"scan", bare, header, "--no-headers"}).exitCode, 0);
+  Result lines = RunZu({"show", bare, "b::Node"});
+  EXPECT_NE(lines.out.find("\n  header:   line 9\n"), std::string::npos) << lines.out;
+  EXPECT_NE(lines.out.find("\n    public     int fId  line 9\n"), std::string::npos) << lines.out;
+}
+
 TEST_F(ZuCommand, UnreadableAndOversizedFilesAreErrorsButTheScanGoesOn)
 {
   std::string big = fDir + "/big.h";
