@@ -74,12 +74,12 @@ inline bool IsUtf8(const char* text)
 
 // Text output: control bytes (C0, DEL and the C1 code points) and bytes
 // that are not UTF-8 are written as escapes (\n, \t, \r, \xHH, \u0085), a
-// backslash as \\; everything else as it is.
-inline std::string ForText(const char* text)
+// backslash as \\; everything else as it is. AppendForText appends the
+// escaped text to out; ForText returns it.
+inline void AppendForText(std::string& out, const char* text)
 {
-  std::string out;
   if (text == nullptr)
-    return out;
+    return;
   char escape[8];
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
     // A run of printable ASCII other than the backslash stays as it is and
@@ -119,6 +119,12 @@ inline std::string ForText(const char* text)
     }
     p += length;
   }
+}
+
+inline std::string ForText(const char* text)
+{
+  std::string out;
+  AppendForText(out, text);
   return out;
 }
 

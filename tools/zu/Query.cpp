@@ -13,8 +13,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,7 +208,7 @@ MethodInfo Describe(ZuMethod* method)
     a.defaultValue = Str(argument->GetDefaultValue());
     a.known = argument->HasExtension();
     a.reference = argument->GetReference();
-    info.arguments.push_back(a);
+    info.arguments.push_back(std::move(a));
   }
   return info;
 }
@@ -233,6 +235,7 @@ MemberInfo Describe(ZuVariable* member)
 std::string Declaration(const MethodInfo& method)
 {
   std::string text;
+  text.reserve(128);
   if (method.Has(ZU_METHOD_STATIC))
     text += "static ";
   if (method.isVirtual)
@@ -359,10 +362,11 @@ struct ClassGroup {
   std::vector<MemberInfo> members;
 };
 
-std::vector<ClassGroup> Groups(const ZuInheritance& walk, bool inherited)
+// The class and every base the walk visited, each with what it lists.
+std::vector<ClassGroup> Groups(const ZuInheritance& walk)
 {
   std::vector<ClassGroup> groups;
-  int32 count = inherited ? walk.CountClasses() : (walk.CountClasses() > 0 ? 1 : 0);
+  int32 count = walk.CountClasses();
   for (int32 i = 0; i < count; ++i)
     groups.push_back({walk.ClassAt(i), {}, {}});
   int32 owner;
@@ -377,6 +381,23 @@ std::vector<ClassGroup> Groups(const ZuInheritance& walk, bool inherited)
       groups[size_t(owner)].members.push_back(Describe(member));
   }
   return groups;
+}
+
+// The class alone: its methods and members of the zones asked, as the walk
+// of its inheritance lists them for the class itself, without reading its
+// bases.
+ClassGroup OwnGroup(ZuClass* cls, unsigned zones)
+{
+  ClassGroup group{cls, {}, {}};
+  for (std::unique_ptr<ZuMethod> method(cls->GetFirstMethod(ZU_ZONE_ALL)); method;
+       method.reset(cls->GetNextMethod())) {
+    if ((method->GetZone() & zones) != 0)
+      group.methods.push_back(Describe(method.get()));
+  }
+  for (std::unique_ptr<ZuVariable> member(cls->GetFirstMember(zones)); member;
+       member.reset(cls->GetNextMember()))
+    group.members.push_back(Describe(member.get()));
+  return group;
 }
 
 // JSON: a flag that the extension knows, or null.
@@ -583,72 +604,140 @@ std::string Joined(const std::vector<std::string>& words)
   return text.empty() ? "-" : text;
 }
 
-// One line of a declaration list: zone, declaration, place. Every piece is
-// escaped for the terminal.
-void PrintDeclaration(const char* indent, unsigned zone, const std::string& declaration,
-                      const std::string& location)
+// The text of `zu show` is assembled in one buffer, escaped for the
+// terminal as it goes, and written at once.
+
+// A header's path, escaped once for every line that names it.
+class Place {
+public:
+  explicit Place(const char* header) : fHeader(header) { zu_escape::AppendForText(fEscaped, header); }
+
+  // Appends "/abs/Shape.h:12", the header alone, "line 12", or nothing;
+  // false when nothing was appended. (Escaping the path apart from what
+  // follows it changes nothing: a digit or ':' continues no UTF-8
+  // sequence, and an escape never runs past the end of the path.)
+  bool Append(std::string& out, uint32 line) const
+  {
+    if (fHeader != nullptr) {
+      out += fEscaped;
+      if (line != 0) {
+        out += ':';
+        AppendNumber(out, line);
+      }
+      return line != 0 || !fEscaped.empty();
+    }
+    if (line == 0)
+      return false;
+    out += "line ";
+    AppendNumber(out, line);
+    return true;
+  }
+
+private:
+  static void AppendNumber(std::string& out, uint32 value)
+  {
+    char digits[16];
+    std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end.ptr);
+  }
+
+  const char* fHeader;
+  std::string fEscaped;
+};
+
+// One line of a declaration list: zone, declaration, place.
+void AppendDeclaration(std::string& out, const std::string& indent, unsigned zone,
+                       const std::string& declaration, const Place& place, uint32 line)
 {
-  std::string line = zu_escape::ForText(declaration);
-  if (!location.empty())
-    line += "  " + zu_escape::ForText(location);
-  printf("%s%-10s %s\n", indent, ZoneName(zone), line.c_str());
+  out += indent;
+  const char* zoneName = ZoneName(zone);
+  size_t width = strlen(zoneName);
+  out.append(zoneName, width);
+  out.append(width < 10 ? 10 - width : 0, ' ');
+  out += ' ';
+  zu_escape::AppendForText(out, declaration.c_str());
+  size_t before = out.size();
+  out += "  ";
+  if (!place.Append(out, line))
+    out.resize(before);
+  out += '\n';
 }
 
-void PrintGroup(const ClassGroup& group, const char* indent)
+void AppendGroup(std::string& out, const ClassGroup& group, const std::string& indent)
 {
-  const char* header = group.cls->GetHeaderFile();
-  printf("%smethods:%s\n", indent, group.methods.empty() ? "  -" : "");
-  std::string inner = std::string(indent) + "  ";
+  Place place(group.cls->GetHeaderFile());
+  std::string inner = indent + "  ";
+  out += indent;
+  out += group.methods.empty() ? "methods:  -\n" : "methods:\n";
   for (const MethodInfo& method : group.methods)
-    PrintDeclaration(inner.c_str(), method.zone, Declaration(method), Location(header, method.line));
-  printf("%smembers:%s\n", indent, group.members.empty() ? "  -" : "");
+    AppendDeclaration(out, inner, method.zone, Declaration(method), place, method.line);
+  out += indent;
+  out += group.members.empty() ? "members:  -\n" : "members:\n";
   for (const MemberInfo& member : group.members)
-    PrintDeclaration(inner.c_str(), member.zone, Declaration(member), Location(header, member.line));
+    AppendDeclaration(out, inner, member.zone, Declaration(member), place, member.line);
+}
+
+// A labelled line of the class's head: "  bases:    A, B".
+void AppendField(std::string& out, const char* label, const std::string& text)
+{
+  out += label;
+  zu_escape::AppendForText(out, text.c_str());
+  out += '\n';
 }
 
 void PrintClassText(ZuClass* cls, const std::vector<ClassGroup>& groups, bool inherited,
                     const std::vector<std::unique_ptr<OpenLibrary>>& chain)
 {
+  std::string out;
+  out.reserve(8192);
   std::string head = KindWord(cls);
   if (cls->GetTemplateParameters() != nullptr)
     head = "template <" + std::string(cls->GetTemplateParameters()) + "> " + head;
-  printf("%s %s\n", zu_escape::ForText(head).c_str(), zu_escape::ForText(DisplayName(cls)).c_str());
-  printf("  library:  %s\n", zu_escape::ForText(LibraryPathOf(cls, chain)).c_str());
-  std::string place = Location(cls->GetHeaderFile(), cls->GetLine());
-  printf("  header:   %s\n", place.empty() ? "-" : zu_escape::ForText(place).c_str());
+  zu_escape::AppendForText(out, head.c_str());
+  out += ' ';
+  zu_escape::AppendForText(out, DisplayName(cls));
+  out += '\n';
+  AppendField(out, "  library:  ", LibraryPathOf(cls, chain));
+  Place place(cls->GetHeaderFile());
+  out += "  header:   ";
+  if (!place.Append(out, cls->GetLine()))
+    out += '-';
+  out += '\n';
   std::vector<std::string> bases;
   for (const std::string& base : BaseNames(cls)) {
     std::unique_ptr<ZuClass> resolved(cls->GetLibrary()->GetClass(base.c_str()));
     bases.push_back(resolved ? base : base + " (not in the libraries)");
   }
-  printf("  bases:    %s\n", zu_escape::ForText(Joined(bases)).c_str());
-  printf("  friends:  %s\n", zu_escape::ForText(Joined(FriendNames(cls))).c_str());
+  AppendField(out, "  bases:    ", Joined(bases));
+  AppendField(out, "  friends:  ", Joined(FriendNames(cls)));
   std::vector<std::string> namesakes = Namesakes(cls);
   if (!namesakes.empty())
-    printf("  see also: %s\n", zu_escape::ForText(Joined(namesakes)).c_str());
-  PrintGroup(groups.front(), "  ");
+    AppendField(out, "  see also: ", Joined(namesakes));
+  AppendGroup(out, groups.front(), "  ");
 
   if (cls->CountNestedTypes() > 0) {
-    printf("  nested types:\n");
+    out += "  nested types:\n";
     ZuNestedType nested;
     for (unsigned i = 0; cls->GetNestedType(i, &nested); ++i)
-      PrintDeclaration("    ", nested.zone,
-                       std::string(NestedKindWord(nested.kind)) + " " + Str(nested.name),
-                       Location(cls->GetHeaderFile(), nested.line));
+      AppendDeclaration(out, "    ", nested.zone,
+                        std::string(NestedKindWord(nested.kind)) + " " + Str(nested.name), place,
+                        nested.line);
   }
 
-  if (!inherited)
-    return;
-  for (size_t i = 1; i < groups.size(); ++i) {
+  for (size_t i = 1; inherited && i < groups.size(); ++i) {
     ZuClass* base = groups[i].cls;
-    std::string where = LibraryPathOf(base, chain);
-    std::string basePlace = Location(base->GetHeaderFile(), base->GetLine());
-    if (!basePlace.empty())
-      where += ", " + basePlace;
-    printf("  inherited from %s (%s):\n", zu_escape::ForText(DisplayName(base)).c_str(),
-           zu_escape::ForText(where).c_str());
-    PrintGroup(groups[i], "    ");
+    out += "  inherited from ";
+    zu_escape::AppendForText(out, DisplayName(base));
+    out += " (";
+    zu_escape::AppendForText(out, LibraryPathOf(base, chain));
+    size_t before = out.size();
+    out += ", ";
+    if (!Place(base->GetHeaderFile()).Append(out, base->GetLine()))
+      out.resize(before);
+    out += "):\n";
+    AppendGroup(out, groups[i], "    ");
   }
+  fwrite(out.data(), 1, out.size(), stdout);
 }
 
 }  // namespace
@@ -770,8 +859,15 @@ int CommandShow(Arguments& args)
     return kExitNotFound;
   }
   bool inherited = args.Has("--inherited");
-  ZuInheritance walk(cls.get(), zones);
-  std::vector<ClassGroup> groups = Groups(walk, inherited);
+  // The walk owns the base classes the groups show.
+  std::unique_ptr<ZuInheritance> walk;
+  std::vector<ClassGroup> groups;
+  if (inherited) {
+    walk.reset(new ZuInheritance(cls.get(), zones));
+    groups = Groups(*walk);
+  } else {
+    groups.push_back(OwnGroup(cls.get(), zones));
+  }
   if (args.Has("--json"))
     PrintClassJson(cls.get(), groups, inherited, chain);
   else
