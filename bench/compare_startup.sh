@@ -13,7 +13,10 @@
 # median wall time and of the mean processor time (user and system, which
 # stays fair when other work shares the machine), the ratios against
 # readtags, and what the dynamic linker does for each program (libraries
-# loaded, relocations processed).
+# loaded, relocations processed). When valgrind is there, it also prints
+# the instructions each command executes (callgrind, the dynamic linker's
+# work included), which other work on the machine does not change. TREE
+# may be a tree written by bench/gen_headers.py.
 set -eu
 build=${1:?usage: compare_startup.sh BUILD_DIR [TREE] [RUNS]}
 tree=${2:-/usr/include/wx-3.2}
@@ -58,8 +61,32 @@ for tool in ("zu find", "zu show", "readtags"):
           % (tool, wall[tool], wall[tool] / wall["readtags"], cpu[tool], cpu[tool] / cpu["readtags"]))
 EOF
 
+echo "names: $names"
+if command -v valgrind > /dev/null; then
+  # The mean over the names of the instructions of one process.
+  instructions() {
+    total=0
+    for name in $(echo "$names" | tr , ' '); do
+      n=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" "$name" 2>&1 >/dev/null |
+        awk '/Collected :/ { print $NF }')
+      total=$((total + n))
+    done
+    echo $((total / $(echo "$names" | tr , '\n' | wc -l)))
+  }
+  find_ir=$(instructions "$zu" find "$work/tree.zulib")
+  show_ir=$(instructions "$zu" show "$work/tree.zulib")
+  tags_ir=$(instructions readtags -t "$work/tree.tags")
+  ratio() { awk -v a="$1" -v b="$tags_ir" 'BEGIN { printf "%.2f", a / b }'; }
+  printf '%-9s instructions %8d (ratio %s)\n' "zu find" "$find_ir" "$(ratio "$find_ir")" \
+    "zu show" "$show_ir" "$(ratio "$show_ir")" readtags "$tags_ir" "$(ratio "$tags_ir")"
+fi
+
 first=$(echo "$names" | cut -d, -f1)
 linker() {
+  if ! ldd "$(command -v "$1")" > /dev/null 2>&1; then
+    echo "$1: statically linked, no dynamic linker runs"
+    return
+  fi
   libs=$(ldd "$(command -v "$1")" | wc -l)
   relocs=$(LD_DEBUG=statistics "$@" 2>&1 >/dev/null | awk '/number of relocations:/ { print $NF; exit }')
   echo "$1: $libs objects loaded (with vdso and loader), $relocs relocations"
