@@ -58,8 +58,9 @@ constexpr char kTemporarySuffix[] = ".zu-tmp";
 // starts their write-back as it goes, so that the flush before the rename
 // finds little left to do. A write that fails there is kept as the
 // stream's error: the writes after it fail with it, and the update checks
-// it before it puts the file in place. A read, a change of size and Flush
-// wait for every write handed over. The file belongs to the stream alone:
+// it before it puts the file in place. A read sees every write made so
+// far without waiting for them; a change of size and Flush wait for every
+// write handed over. The file belongs to the stream alone:
 // its size is kept here rather than asked of the system at each write.
 class DescriptorStream : public BPositionIO {
 public:
@@ -88,23 +89,53 @@ public:
     }
   }
 
+  // Reads what the file will hold once every write made so far is
+  // written: the bytes in the file, overlaid with the writes still in
+  // flight and the gathered ones, newest last. A read waits for no write.
   ssize_t ReadAt(off_t position, void* buffer, size_t size) override
   {
-    status_t flushed = Flush();
-    if (flushed != B_OK)
-      return flushed;
-    size_t done = 0;
-    while (done < size) {
-      ssize_t n = pread(fFd, static_cast<char*>(buffer) + done, size - done, position + off_t(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0)
-        return Failed(errno);
-      if (n == 0)
-        break;
-      done += size_t(n);
+    if (position < 0)
+      return B_BAD_VALUE;
+    if (position >= fSize || size == 0)
+      return fFailed.load(std::memory_order_relaxed) ? Error() : 0;
+    char* out = static_cast<char*>(buffer);
+    const size_t want = static_cast<size_t>(std::min<off_t>(off_t(size), fSize - position));
+    const off_t end = position + off_t(want);
+    const off_t gatheredEnd = fBufferStart + off_t(fBuffer.size());
+    if (!fBuffer.empty() && position >= fBufferStart && end <= gatheredEnd &&
+        !fFailed.load(std::memory_order_relaxed)) {
+      memcpy(out, fBuffer.data() + (position - fBufferStart), want);
+      return ssize_t(want);
     }
-    return ssize_t(done);
+    {
+      // The lock keeps the buffers in flight from being written and
+      // dropped while the file is read under them.
+      std::lock_guard<std::mutex> hold(fLock);
+      if (fError != B_OK)
+        return fError;
+      size_t done = 0;
+      while (done < want) {
+        ssize_t n = pread(fFd, out + done, want - done, position + off_t(done));
+        if (n < 0 && errno == EINTR)
+          continue;
+        if (n < 0) {
+          NoteErrorLocked(errno);
+          return fError;
+        }
+        if (n == 0)
+          break;
+        done += size_t(n);
+      }
+      // Past the file's end, before a write in flight lands there: a hole.
+      memset(out + done, 0, want - done);
+      if (fWriting)
+        Overlay(fCurrent.position, fCurrent.bytes, position, out, want);
+      for (const Job& job : fJobs)
+        Overlay(job.position, job.bytes, position, out, want);
+    }
+    if (!fBuffer.empty())
+      Overlay(fBufferStart, fBuffer, position, out, want);
+    return ssize_t(want);
   }
 
   ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
@@ -248,17 +279,20 @@ private:
       fChanged.wait(hold, [this] { return fStop || !fJobs.empty(); });
       if (fJobs.empty())
         return;
-      Job job = std::move(fJobs.front());
+      fCurrent = std::move(fJobs.front());
       fJobs.pop_front();
       fWriting = true;
       const bool failed = fError != B_OK;
       hold.unlock();
-      int error = failed ? 0 : Write(job.position, job.bytes.data(), job.bytes.size());
-      job.bytes.clear();
+      // Readers read fCurrent under the lock meanwhile; it changes only
+      // once the lock is held again.
+      int error = failed ? 0 : Write(fCurrent.position, fCurrent.bytes.data(), fCurrent.bytes.size());
       hold.lock();
       if (error != 0)
         NoteErrorLocked(error);
-      fSpare.push_back(std::move(job.bytes));
+      fCurrent.bytes.clear();
+      fSpare.push_back(std::move(fCurrent.bytes));
+      fCurrent.bytes = std::string();
       fWriting = false;
       fChanged.notify_all();
     }
@@ -286,6 +320,16 @@ private:
     return 0;
   }
 
+  // Copies into out, which holds the bytes from position on, the part of
+  // the write of bytes at at that lies within them.
+  static void Overlay(off_t at, const std::string& bytes, off_t position, char* out, size_t size)
+  {
+    const off_t from = std::max(at, position);
+    const off_t to = std::min(at + off_t(bytes.size()), position + off_t(size));
+    if (from < to)
+      memcpy(out + (from - position), bytes.data() + (from - at), size_t(to - from));
+  }
+
   status_t WriteThrough(off_t position, const char* bytes, size_t size)
   {
     int error = Write(position, bytes, size);
@@ -308,6 +352,7 @@ private:
   std::mutex fLock;
   std::condition_variable fChanged;
   std::deque<Job> fJobs;
+  Job fCurrent{0, std::string()};  // the buffer being written, while fWriting
   std::vector<std::string> fSpare;
   bool fWriting = false;
   bool fStop = false;

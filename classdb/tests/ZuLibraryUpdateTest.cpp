@@ -604,6 +604,62 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
   }
 }
 
+// A scan reads back records it wrote moments ago (to compare a class met
+// again, and to put the class list in order at the end) while its writes
+// are still gathered or on their way to the file. Here the first class of
+// several megabytes of records is replaced by one of another length, so
+// that the whole list is moved through buffers not yet written.
+TEST_F(LibraryUpdate, RecordsReadBackWhileTheirWritesArePending)
+{
+  const std::string tree = fDir + "/big";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  auto classText = [](int k, int methods) {
+    std::string text = "class C" + std::to_string(k) + " {\npublic:\n";
+    for (int m = 0; m < methods; ++m)
+      text += "  virtual int Method" + std::to_string(m) + "(int first, const char* second = \"" +
+              std::to_string(k) + "\");\n";
+    return text + "  int fMember" + std::to_string(k) + ";\n};\n";
+  };
+  constexpr int kFiles = 40, kPerFile = 150, kMethods = 10;
+  for (int f = 0; f < kFiles; ++f) {
+    std::string text;
+    for (int c = 0; c < kPerFile; ++c)
+      text += classText(f * kPerFile + c, kMethods);
+    WriteWhole(tree + "/h" + std::to_string(f) + ".h", text);
+  }
+  // Read after the tree: the first and a few other classes of each file,
+  // with fewer methods.
+  const std::string again = fDir + "/again.h";
+  std::string text;
+  for (int k = 0; k < kFiles * kPerFile; k += kPerFile / 3)
+    text += classText(k, 3);
+  WriteWhole(again, text);
+
+  for (unsigned threads : {1u, 4u}) {
+    unlink(fLibrary.c_str());
+    ZuLibraryUpdate update;
+    update.SetThreads(threads);
+    ASSERT_EQ(update.Begin(fLibrary.c_str(), 0), B_OK);
+    ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
+    ASSERT_EQ(update.ScanPath(again.c_str(), 64), B_OK);
+    ASSERT_EQ(update.Commit(), B_OK);
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    EXPECT_GT(ReadWhole(fLibrary).size(), size_t(4) << 20);
+
+    Content content = Query(fLibrary);
+    ASSERT_EQ(content.size(), size_t(kFiles * kPerFile));
+    int replaced = 0;
+    for (int k = 0; k < kFiles * kPerFile; ++k) {
+      const bool isAgain = k % (kPerFile / 3) == 0;
+      replaced += isAgain ? 1 : 0;
+      const std::string header = isAgain ? again : tree + "/h" + std::to_string(k / kPerFile) + ".h";
+      EXPECT_EQ(content["C" + std::to_string(k)], header + " " + (isAgain ? "3" : "10") + " 1")
+        << "C" << k;
+    }
+    EXPECT_EQ(replaced, kFiles * 3);
+  }
+}
+
 // A path too long for the system to name is an error of its own, counted
 // and reported; the walk goes on.
 TEST_F(LibraryUpdate, PathsTooLongAreReportedAsErrors)
