@@ -184,7 +184,11 @@ ZuParser::~ZuParser()
   unsigned int start = 0;
   if (!ChunkUpdate(&start, ZU_CHUNK_FILE, pos - 8))
     return;
-  fStream->SetSize(pos);
+  // What the stream holds behind the file is cut off; a stream that ends
+  // there already is left as it is.
+  off_t written = 0;
+  if (fStream->GetSize(&written) != B_OK || written != off_t(pos))
+    fStream->SetSize(pos);
 }
 
 const std::string* ZuParser::ExtraChunk(uint32 id) const

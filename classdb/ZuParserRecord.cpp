@@ -20,7 +20,10 @@
 
 namespace {
 
-// Pieces in which records are copied when the list is put in order.
+// Records out of place, when the list is put in order, are read into
+// memory whole up to this many bytes; more are copied through the file in
+// pieces.
+constexpr uint64 kGatherInMemory = uint64(64) << 20;
 constexpr size_t kCopyPiece = size_t(1) << 20;
 
 // The header path recorded in a whole class record, read as the views
@@ -395,30 +398,70 @@ bool ZuParser::PutClassListInOrder()
   if (!zu_le::InFile(staging, total))
     return false;
 
-  // Gather the records in list order behind everything, then move the
-  // whole run down to its place. Both copies run front to back, from
-  // higher positions to lower ones or into free space, so no byte is
-  // overwritten before it was read.
-  std::string piece(std::min<uint64>(kCopyPiece, total > 0 ? total : 1), '\0');
-  auto copy = [&](uint64 from, uint64 to, uint64 length) {
-    while (length > 0) {
-      size_t n = static_cast<size_t>(std::min<uint64>(length, piece.size()));
-      if (!zu_le::ReadAt(fStream, from, &piece[0], n) || !zu_le::WriteAt(fStream, to, piece.data(), n))
-        return false;
-      from += n;
-      to += n;
-      length -= n;
-    }
-    return true;
+  // The records from the first one out of place, as runs that lie one
+  // behind the other both in the list and in the file: a record replaced
+  // by one of another length moves alone, and the records stored after it
+  // follow one another behind the list, so there are few runs however
+  // many records there are.
+  struct Run {
+    uint64 from;
+    uint64 length;
   };
-  uint64 to = staging;
+  std::vector<Run> runs;
   for (size_t i = first; i < fSegments.size(); ++i) {
-    if (!copy(fSegments[i].where, to, fSegments[i].size))
-      return false;
-    to += fSegments[i].size;
+    const Segment& segment = fSegments[i];
+    if (!runs.empty() && runs.back().from + runs.back().length == segment.where)
+      runs.back().length += segment.size;
+    else
+      runs.push_back({segment.where, segment.size});
   }
-  if (!copy(staging, firstPlace, total))
-    return false;
+
+  std::string gathered;
+  if (total <= kGatherInMemory) {
+    try {
+      gathered.resize(static_cast<size_t>(total));
+    } catch (...) {
+      gathered = std::string();  // copied through the file instead
+    }
+  }
+  if (gathered.size() == total) {
+    // Every run is read before anything is written, so the records can be
+    // written at once to their places, over the runs they came from.
+    uint64 at = 0;
+    for (const Run& run : runs) {
+      if (!zu_le::ReadAt(fStream, run.from, &gathered[static_cast<size_t>(at)],
+                         static_cast<size_t>(run.length)))
+        return false;
+      at += run.length;
+    }
+    if (total > 0 && !zu_le::WriteAt(fStream, firstPlace, gathered.data(), gathered.size()))
+      return false;
+  } else {
+    // Gather the records in list order behind everything, then move the
+    // whole run down to its place. Both copies run front to back, from
+    // higher positions to lower ones or into free space, so no byte is
+    // overwritten before it was read.
+    std::string piece(kCopyPiece, '\0');
+    auto copy = [&](uint64 from, uint64 to, uint64 length) {
+      while (length > 0) {
+        size_t n = static_cast<size_t>(std::min<uint64>(length, piece.size()));
+        if (!zu_le::ReadAt(fStream, from, &piece[0], n) || !zu_le::WriteAt(fStream, to, piece.data(), n))
+          return false;
+        from += n;
+        to += n;
+        length -= n;
+      }
+      return true;
+    };
+    uint64 to = staging;
+    for (const Run& run : runs) {
+      if (!copy(run.from, to, run.length))
+        return false;
+      to += run.length;
+    }
+    if (!copy(staging, firstPlace, total))
+      return false;
+  }
 
   place = firstPlace;
   for (size_t i = first; i < fSegments.size(); ++i) {
