@@ -507,6 +507,9 @@ struct ZuLibraryUpdate::Impl {
 
   Counts counts;
   unsigned threads = 0;  // 0: one for each core
+  // Bytes of prepared files that readers hold for the storer, at most,
+  // besides the one it needs next.
+  uint64 readAhead = uint64(64) << 20;
 
   bool Plain() const { return (flags & kPlainRules) != 0; }
   bool UseTable() const { return !Plain() && (flags & kRebuild) == 0; }
@@ -533,7 +536,15 @@ struct ZuLibraryUpdate::Impl {
     bool recognised = false;
     bool complete = false;
     ZuParser::EncodedFile encoded;
+    uint64 held = 0;  // bytes held for the storer, as HeldBytes counts them
   };
+  static uint64 HeldBytes(const Prepared& p)
+  {
+    const ZuParser::EncodedFile& e = p.encoded;
+    return p.text.capacity() + e.bytes.capacity() + e.nameText.capacity() +
+           e.names.capacity() * sizeof e.names[0] + e.fields.capacity() * sizeof e.fields[0] +
+           e.records.capacity() * sizeof e.records[0];
+  }
   void Prepare(Candidate& candidate, const FileRecord* known, uint32 options,
                Prepared* out) const;
   status_t Apply(Prepared& prepared, uint32 options);
@@ -1208,15 +1219,19 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   }
 
   // Readers prepare files ahead of the one thread that stores them in the
-  // walk's order, at most a window of files ahead, so that the texts held
-  // at once stay few. Files are handed out by a counter; a thread sleeps
-  // only when it has to wait, and is woken only when someone sleeps.
-  const size_t window = size_t(workers) * 8;
+  // walk's order. What they hold for files not stored yet is kept under a
+  // bound in bytes rather than in files: the time a file takes varies with
+  // its size by far more than the files' count would allow for, and a
+  // reader held back behind one large file leaves the storer waiting for
+  // what it could have prepared meanwhile. Files are handed out by a
+  // counter; a thread sleeps only when it has to wait, and is woken only
+  // when someone sleeps.
   std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[n]);
   for (size_t i = 0; i < n; ++i)
     ready[i].store(false);
   std::atomic<size_t> next{0};
   std::atomic<size_t> applied{0};
+  std::atomic<uint64> held{0};  // bytes prepared and not stored yet
   std::atomic<bool> stop{false};
   std::atomic<bool> storerWaits{false};
   std::atomic<unsigned> readersWait{0};
@@ -1254,16 +1269,22 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
         freeStored();
         return;
       }
-      if (i >= applied.load() + window) {
+      // The file the storer needs next is always prepared at once.
+      if (i > applied.load() && held.load() >= readAhead) {
         std::unique_lock<std::mutex> hold(lock);
         readersWait.fetch_add(1);
-        roomChanged.wait(hold, [&] { return stop.load() || i + window / 2 < applied.load() + window; });
+        roomChanged.wait(hold, [&] {
+          return stop.load() || i <= applied.load() || held.load() < readAhead / 2;
+        });
         readersWait.fetch_sub(1);
       }
       if (stop.load())
         return;
       freeStored();
-      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
+      Prepared& p = results[i];
+      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &p);
+      p.held = HeldBytes(p);
+      held.fetch_add(p.held);
       mine.push_back(i);
       ready[i].store(true);
       if (storerWaits.load()) {
@@ -1286,19 +1307,25 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
     } else if (!ready[i].load()) {
       std::unique_lock<std::mutex> hold(lock);
+      // The reader of this file may be waiting for room.
+      if (readersWait.load() > 0)
+        roomChanged.notify_all();
       storerWaits.store(true);
       readyChanged.wait(hold, [&] { return ready[i].load(); });
       storerWaits.store(false);
     }
+    const uint64 freed = results[i].held;
     status = Apply(results[i], options);
     if (pool.empty())
       Release(results[i]);
     applied.store(i + 1);
+    const uint64 before = held.fetch_sub(freed);
     if (status != B_OK)
       stop.store(true);
-    // Waiting readers are woken when half the window has opened, not at
-    // every file.
-    if ((readersWait.load() > 0 && (i + 1) % (window / 2) == 0) || status != B_OK) {
+    // Readers waiting for room are woken once the bytes held fall below
+    // half the bound, not at every file.
+    if ((readersWait.load() > 0 && before >= readAhead / 2 && before - freed < readAhead / 2) ||
+        status != B_OK) {
       std::lock_guard<std::mutex> hold(lock);
       roomChanged.notify_all();
     }
@@ -1505,6 +1532,11 @@ void ZuLibraryUpdate::Abandon()
 void ZuLibraryUpdate::SetThreads(unsigned threads)
 {
   fImpl->threads = threads;
+}
+
+void ZuLibraryUpdate::SetReadAhead(uint64 bytes)
+{
+  fImpl->readAhead = bytes;
 }
 
 const ZuLibraryUpdate::Counts& ZuLibraryUpdate::GetCounts() const

@@ -128,6 +128,11 @@ public:
   // order of the walk; 0 (the default) for one per core, 1 for none. The
   // library written is the same, byte for byte, whatever the number.
   void SetThreads(unsigned threads);
+  // The bytes that those threads hold, at most, for files prepared ahead
+  // of the one being stored (64 MiB by default); the file stored next is
+  // prepared whatever it holds. A smaller bound keeps less memory and may
+  // leave the threads waiting more.
+  void SetReadAhead(uint64 bytes);
 
   const Counts& GetCounts() const;
   // Whether Commit replaced the library file.

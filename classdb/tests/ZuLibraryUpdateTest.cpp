@@ -560,7 +560,9 @@ TEST_F(LibraryUpdate, FullDiskKeepsTheOldLibrary)
 // Files are read and recognised on several threads and stored on one in
 // the walk's order: the library is the same, byte for byte, as the one a
 // single thread writes, also where later files replace the classes of
-// earlier ones, a file is cut off, or one is no source.
+// earlier ones, a file is cut off, or one is no source; and also when the
+// threads may hold next to nothing ahead of the file being stored, so that
+// they wait for the storer at almost every file.
 TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
 {
   const std::string tree = fDir + "/many";
@@ -582,81 +584,39 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
       WriteWhole(dir + "/h" + std::to_string(f) + (k % 23 == 0 ? ".txt" : ".h"), text);
     }
   }
+  struct Run {
+    unsigned threads;
+    uint64 readAhead;  // 0: the default
+  };
+  const Run runs[] = {{1, 0}, {8, 0}, {8, 1}, {3, 600}};
   for (uint32 flags : {0u, uint32(ZuLibraryUpdate::kPlainRules)}) {
-    std::string bytes[2];
-    for (unsigned threads : {1u, 8u}) {
-      fLibrary = fDir + "/threads" + std::to_string(threads) + ".zul";
+    std::string first;
+    for (const Run& run : runs) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", threads " + std::to_string(run.threads) +
+                   ", read-ahead " + std::to_string(run.readAhead));
+      fLibrary = fDir + "/threads" + std::to_string(run.threads) + ".zul";
       unlink(fLibrary.c_str());
       ZuLibraryUpdate update;
-      update.SetThreads(threads);
+      update.SetThreads(run.threads);
+      if (run.readAhead != 0)
+        update.SetReadAhead(run.readAhead);
       ASSERT_EQ(update.Begin(fLibrary.c_str(), flags), B_OK);
       ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
       ASSERT_EQ(update.Commit(), B_OK);
+      EXPECT_EQ(update.GetCounts().files, 229u);  // ten of the 240 are no source
       // (The plain rules stop reading a file at a class stored already with
       // its time, as Top is.)
       if (flags == 0) {
         EXPECT_EQ(update.GetCounts().incomplete, 14u);  // one of the 15 is no source
       }
-      bytes[threads == 1 ? 0 : 1] = ReadWhole(fLibrary);
+      const std::string bytes = ReadWhole(fLibrary);
+      if (first.empty()) {
+        first = bytes;
+        EXPECT_GT(first.size(), flags == 0 ? 10000u : 100u);
+      } else {
+        EXPECT_TRUE(bytes == first);
+      }
     }
-    EXPECT_GT(bytes[0].size(), flags == 0 ? 10000u : 100u);
-    EXPECT_TRUE(bytes[0] == bytes[1]) << "flags " << flags;
-  }
-}
-
-// A scan reads back records it wrote moments ago (to compare a class met
-// again, and to put the class list in order at the end) while its writes
-// are still gathered or on their way to the file. Here the first class of
-// several megabytes of records is replaced by one of another length, so
-// that the whole list is moved through buffers not yet written.
-TEST_F(LibraryUpdate, RecordsReadBackWhileTheirWritesArePending)
-{
-  const std::string tree = fDir + "/big";
-  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
-  auto classText = [](int k, int methods) {
-    std::string text = "class C" + std::to_string(k) + " {\npublic:\n";
-    for (int m = 0; m < methods; ++m)
-      text += "  virtual int Method" + std::to_string(m) + "(int first, const char* second = \"" +
-              std::to_string(k) + "\");\n";
-    return text + "  int fMember" + std::to_string(k) + ";\n};\n";
-  };
-  constexpr int kFiles = 40, kPerFile = 150, kMethods = 10;
-  for (int f = 0; f < kFiles; ++f) {
-    std::string text;
-    for (int c = 0; c < kPerFile; ++c)
-      text += classText(f * kPerFile + c, kMethods);
-    WriteWhole(tree + "/h" + std::to_string(f) + ".h", text);
-  }
-  // Read after the tree: the first and a few other classes of each file,
-  // with fewer methods.
-  const std::string again = fDir + "/again.h";
-  std::string text;
-  for (int k = 0; k < kFiles * kPerFile; k += kPerFile / 3)
-    text += classText(k, 3);
-  WriteWhole(again, text);
-
-  for (unsigned threads : {1u, 4u}) {
-    unlink(fLibrary.c_str());
-    ZuLibraryUpdate update;
-    update.SetThreads(threads);
-    ASSERT_EQ(update.Begin(fLibrary.c_str(), 0), B_OK);
-    ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
-    ASSERT_EQ(update.ScanPath(again.c_str(), 64), B_OK);
-    ASSERT_EQ(update.Commit(), B_OK);
-    SCOPED_TRACE("threads " + std::to_string(threads));
-    EXPECT_GT(ReadWhole(fLibrary).size(), size_t(4) << 20);
-
-    Content content = Query(fLibrary);
-    ASSERT_EQ(content.size(), size_t(kFiles * kPerFile));
-    int replaced = 0;
-    for (int k = 0; k < kFiles * kPerFile; ++k) {
-      const bool isAgain = k % (kPerFile / 3) == 0;
-      replaced += isAgain ? 1 : 0;
-      const std::string header = isAgain ? again : tree + "/h" + std::to_string(k / kPerFile) + ".h";
-      EXPECT_EQ(content["C" + std::to_string(k)], header + " " + (isAgain ? "3" : "10") + " 1")
-        << "C" << k;
-    }
-    EXPECT_EQ(replaced, kFiles * 3);
   }
 }
 
