@@ -473,6 +473,24 @@ inline const char* AfterSpaces(const char* p, const char* end)
   return p;
 }
 
+// The first byte at or after p that is neither a name byte nor white
+// space, or end.
+inline const char* AfterNamesAndSpaces(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    unsigned other = (NameMask(p) | SpaceMask(p)) ^ 0xFFFF;
+    if (other != 0)
+      return p + __builtin_ctz(other);
+    p += 16;
+  }
+#endif
+  while (p < end && (zu_scan::detail::ClassOf(*p) == zu_scan::detail::kName ||
+                     zu_scan::detail::ClassOf(*p) == zu_scan::detail::kSpace))
+    ++p;
+  return p;
+}
+
 // The 1-based line of a position, counted forward from the last one asked
 // for (positions are asked for mostly in text order).
 class LineCounter {
@@ -559,33 +577,10 @@ struct Decoration {
   }
 };
 
-// Whether [p, lf) holds "//" or "/*".
-bool HoldsCommentOpener(const char* p, const char* lf)
-{
-  for (;;) {
-    const char* slash = static_cast<const char*>(memchr(p, '/', static_cast<size_t>(lf - p)));
-    if (slash == nullptr)
-      return false;
-    if (slash + 1 < lf && (slash[1] == '/' || slash[1] == '*'))
-      return true;
-    p = slash + 1;
-  }
-}
-
 // The end of the preprocessor line at p and the lines a backslash
-// continues it on (zu_pp::EndOfDirectiveLine). Most directive lines hold no
-// comment and no continuation ("#include <a/b.h>" included): their end is
-// the next line feed.
-const char* DirectiveEnd(const char* p, const char* end)
+// continues it on.
+inline const char* DirectiveEnd(const char* p, const char* end)
 {
-  const char* lf = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
-  if (lf != nullptr && !HoldsCommentOpener(p, lf)) {
-    const char* last = lf;
-    while (last > p && last[-1] == '\r')
-      --last;
-    if (last > p && last[-1] != '\\')
-      return lf + 1;
-  }
   return zu_pp::EndOfDirectiveLine(p, end);
 }
 
@@ -844,29 +839,77 @@ void Recognizer::SkipStatement()
   // Up to the next ";" of this level; a block right after a closing
   // parenthesis (and the words that may follow one, such as const) ends
   // the statement too: a function body swallows nothing behind it.
+  //
+  // Only separators decide anything here, so the text is read as Next
+  // would cut it into words, but runs of names and blanks are passed over
+  // without making words of them: a name matters only where a quote
+  // follows it (a literal's prefix or a digit separator).
+  using zu_scan::detail::ClassOf;
   bool afterParen = false;
-  Tok t;
-  while (Next(&t)) {
-    if (!t.sep)
+  const char* const end = fEnd;
+  const char* p = fCursor;
+  const char* from = p;  // where the current run of names and blanks began
+  for (;;) {
+    p = AfterNamesAndSpaces(p, end);
+    if (p >= end) {
+      fCursor = end;
+      return;
+    }
+    const char c = *p;
+    if (c == '"' || c == '\'') {
+      // A literal, or a name running into a quote: a word, no separator.
+      if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
+        const char* name = p - 1;
+        while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
+          --name;
+        const char* start;
+        size_t length;
+        bool separator;
+        zu_scan::detail::LiteralAfterName(fRules, name, p, &p, end, &start, &length, &separator);
+      } else {
+        p = zu_scan::AfterLiteral(p, end);
+      }
+      from = p;
       continue;
-    switch (*t.p) {
+    }
+    if (c == '/' && end - p >= 2 && (p[1] == '/' || p[1] == '*')) {
+      p = zu_scan::detail::AfterComment(p, end);
+      if (p == nullptr) {
+        fCursor = end;
+        return;
+      }
+      from = p;
+      continue;
+    }
+    if (c == '#') {
+      p = DirectiveEnd(p, end);
+      from = p;
+      continue;
+    }
+    ++p;
+    switch (c) {
       case ';':
+        fCursor = p;
         return;
       case '{':
+        fCursor = p;
         SkipBlock();
         if (afterParen)
           return;
+        p = fCursor;
         break;
       case '}':
-        fCursor = t.p;  // the end of the enclosing block
+        fCursor = p - 1;  // the end of the enclosing block
         return;
       case ')':
         afterParen = true;
+        from = p;
         continue;
       default:
         break;
     }
     afterParen = false;
+    from = p;
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct Name {
@@ -173,6 +177,49 @@ const char* AfterSplice(const char* p, const char* end)
   if (q < end && *q == '\n')
     return q + 1;
   return nullptr;
+}
+
+// The first byte at or after p that may end, continue or change the
+// reading of a directive line: a line feed, a backslash, a slash, a double
+// quote or an apostrophe; or end.
+inline const char* NextLineStop(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, backslash)),
+                                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash),
+                                                           _mm_cmpeq_epi8(v, quote)),
+                                              _mm_cmpeq_epi8(v, apostrophe)));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (bits != 0)
+      return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\n' && *p != '\\' && *p != '/' && *p != '"' && *p != '\'')
+    ++p;
+  return p;
+}
+
+// q stands just after the "/*" of a block comment: just after its "*/",
+// or end when it does not close.
+inline const char* AfterBlockComment(const char* q, const char* end)
+{
+  while (end - q >= 2) {
+    q = static_cast<const char*>(memchr(q, '*', static_cast<size_t>(end - q - 1)));
+    if (q == nullptr)
+      return end;
+    if (q[1] == '/')
+      return q + 2;
+    ++q;
+  }
+  return end;
 }
 
 // An integer of the preprocessor: intmax_t or uintmax_t, or not known.
@@ -937,6 +984,9 @@ Truth EvaluateCondition(const char* begin, const char* end)
 const char* EndOfDirectiveLine(const char* p, const char* end)
 {
   while (p < end) {
+    p = NextLineStop(p, end);
+    if (p >= end)
+      break;
     char c = *p;
     if (c == '\n')
       return p + 1;
@@ -946,16 +996,16 @@ const char* EndOfDirectiveLine(const char* p, const char* end)
       continue;
     }
     if (c == '/' && end - p >= 2 && p[1] == '*') {
-      const char* q = p + 2;
-      while (end - q >= 2 && !(q[0] == '*' && q[1] == '/'))
-        ++q;
-      p = end - q >= 2 ? q + 2 : end;
+      p = AfterBlockComment(p + 2, end);
       continue;
     }
     if (c == '/' && end - p >= 2 && p[1] == '/') {
       // A line comment ends with the line, unless a splice continues it.
       p += 2;
-      while (p < end && *p != '\n') {
+      while (p < end) {
+        p = NextLineStop(p, end);
+        if (p >= end || *p == '\n')
+          break;
         const char* q = AfterSplice(p, end);
         p = q != nullptr ? q : p + 1;
       }
@@ -964,7 +1014,10 @@ const char* EndOfDirectiveLine(const char* p, const char* end)
     if (c == '"' || c == '\'') {
       // A literal ends at its quote or, unterminated, at the line's end.
       ++p;
-      while (p < end && *p != c && *p != '\n') {
+      while (p < end) {
+        p = NextLineStop(p, end);
+        if (p >= end || *p == c || *p == '\n')
+          break;
         if (*p == '\\') {
           const char* q = AfterSplice(p, end);
           p = q != nullptr ? q : p + (end - p >= 2 && p[1] != '\n' ? 2 : 1);
@@ -976,7 +1029,7 @@ const char* EndOfDirectiveLine(const char* p, const char* end)
         ++p;
       continue;
     }
-    ++p;
+    ++p;  // a slash that opens no comment
   }
   return end;
 }

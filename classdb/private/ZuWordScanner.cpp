@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using zu_scan::detail::AfterString;
@@ -71,6 +75,36 @@ struct BlockStops {
 };
 
 constexpr BlockStops kBlockStops;
+
+// The first byte at or after p that kBlockStops holds, or end.
+inline const char* NextBlockStop(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, quote))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, apostrophe), _mm_cmpeq_epi8(v, zero)));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (bits != 0)
+      return p + __builtin_ctz(bits);
+    p += 16;
+  }
+#endif
+  while (end - p >= 4 && !kBlockStops[p[0]] && !kBlockStops[p[1]] && !kBlockStops[p[2]] &&
+         !kBlockStops[p[3]])
+    p += 4;
+  while (p < end && !kBlockStops[*p])
+    ++p;
+  return p;
+}
 
 // The bytes at which a literal may end or escape.
 struct LiteralStops {
@@ -252,11 +286,7 @@ void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const c
   const char* p = *cursor;
   size_t depth = 1;
   for (;;) {
-    while (end - p >= 4 && !kBlockStops[p[0]] && !kBlockStops[p[1]] && !kBlockStops[p[2]] &&
-           !kBlockStops[p[3]])
-      p += 4;
-    while (p < end && !kBlockStops[*p])
-      ++p;
+    p = NextBlockStop(p, end);
     if (p >= end)
       break;
     const char c = *p;

@@ -325,6 +325,51 @@ TEST(ExtendedRecognizer, FillsTheHeadOfEachClass)
                    }));
 }
 
+// Statements the top level passes over end where their words end them:
+// no ";", brace or class head inside a literal, comment or directive line
+// counts, and a function body ends its statement.
+TEST(ExtendedRecognizer, PassesOverTopLevelStatementsWordByWord)
+{
+  struct SkipCase {
+    const char* rule;
+    const char* text;  // followed by "class After { int a; };"
+    const char* expected;  // the classes read, in order
+  };
+  const SkipCase cases[] = {
+    {"a digit separator is no character literal", "int x = 1'000'000; int y = '{';\n", "After"},
+    {"a prefixed literal", "const char* s = u8\"; class Fake { int z; };\";\n", "After"},
+    {"a raw string", "const char* r = R\"x(a\"; class Fake { int z; }; \")x\";\n", "After"},
+    {"a raw string that looks closed early", "auto r = R\"(a)\" \")\"; class First {};\n",
+     "First After"},
+    {"a wide literal and a character prefix", "wchar_t w = L'}', v[] = L\"{\";\n", "After"},
+    {"a comment inside the statement", "int g() /* ; class Fake {}; */ { }\n", "After"},
+    {"a line comment inside the statement", "int a = 1 // ; class Fake {};\n ;\n", "After"},
+    {"a directive inside the statement", "extern int v\n#define X ; class Fake {};\n;\n", "After"},
+    {"a body after the words a parameter list may take",
+     "int f() const noexcept { return 0; } class Next {};\n", "Next After"},
+    {"a brace initialiser does not end the statement",
+     "int arr[] = { 1, 2 } , b = 3; class Next {};\n", "Next After"},
+    {"a use of a class name as a type", "struct tm* now; class Next {};\n", "Next After"},
+    {"a name that ends the text", "int ", ""},
+    {"an unclosed block comment", "int k = 2 /* ; class Fake {};", ""},
+  };
+  for (const SkipCase& c : cases) {
+    std::string text = c.text;
+    if (*c.expected != '\0')
+      text += "class After { int a; };\n";
+    std::vector<ZuClassModel> models;
+    zu_rec::Recognize(text.data(), text.size(), &models);
+    std::string names;
+    for (const ZuClassModel& m : models)
+      names += (names.empty() ? "" : " ") + m.name;
+    EXPECT_EQ(names, c.expected) << c.rule;
+    if (!models.empty() && models.back().name == "After") {
+      ASSERT_EQ(models.back().members.size(), 1u) << c.rule;
+      EXPECT_EQ(models.back().members[0].name, "a") << c.rule;
+    }
+  }
+}
+
 TEST(ExtendedRecognizer, OffByDefaultWithTheDefaultRules)
 {
   const std::string text = "class FL_EXPORT Fl_Widget : public Fl_Group {};\nstruct S {};\n";
