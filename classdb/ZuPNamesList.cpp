@@ -142,9 +142,26 @@ bool ZuPNamesList::RebuildIndex(const char* text)
   uint64* slots = static_cast<uint64*>(calloc(slotCount, sizeof(uint64)));
   if (slots == nullptr)
     return false;
-  free(fSlots);
+  uint64* old = fSlots;
+  const unsigned int oldCount = fSlotCount;
   fSlots = slots;
   fSlotCount = slotCount;
+  if (old != nullptr) {
+    // A larger index over the same entries: each slot holds its name's
+    // hash, so no name is read again. Entries added since the old index
+    // was filled are hashed from their names.
+    unsigned int indexed = 0;
+    for (unsigned int slot = 0; slot < oldCount; ++slot) {
+      if (old[slot] == 0)
+        continue;
+      IndexEntry(static_cast<uint32>(old[slot]) - 1, static_cast<uint32>(old[slot] >> 32));
+      ++indexed;
+    }
+    free(old);
+    for (unsigned int i = indexed; i < fCount; ++i)
+      IndexEntry(i, HashName(text + fEntries[i].offset));
+    return true;
+  }
   for (unsigned int i = 0; i < fCount; ++i)
     IndexEntry(i, HashName(text + fEntries[i].offset));
   return true;

@@ -305,8 +305,15 @@ status_t ZuParser::StoreFile(EncodedFile& file)
                                      ZU_NO_OFFSET);
     }
     char* bytes = &file.bytes[record.start];
-    for (; field < record.fieldEnd; ++field)
-      zu_le::Encode32(bytes + file.fields[field].at, offsets[file.fields[field].name]);
+    {
+      // Through locals: a store into the record may alias anything else.
+      const EncodedFile::Field* fields = file.fields.data();
+      const uint32* const known = offsets.data();
+      const size_t end = record.fieldEnd;
+      for (size_t k = field; k < end; ++k)
+        zu_le::Encode32(bytes + fields[k].at, known[fields[k].name]);
+      field = end;
+    }
 
     if (record.size > 0xFFFFFFFFull - fClassListEnd)
       return B_BAD_VALUE;  // more than a library file can address
