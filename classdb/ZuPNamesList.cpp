@@ -93,6 +93,7 @@ bool ZuPNamesList::Init(ZuFile* file, unsigned int pos)
     return false;
   fCapacity = fCount;
   fSorted = true;
+  ++fOrder;
   free(fSlots);
   fSlots = nullptr;
   fSlotCount = 0;
@@ -119,6 +120,7 @@ void ZuPNamesList::Sort(const char* text)
   if (text != nullptr)
     SortByName(fEntries, fCount, text);
   fSorted = true;
+  ++fOrder;
   // Entry indices moved: the hash index is rebuilt when next needed.
   free(fSlots);
   fSlots = nullptr;
@@ -216,7 +218,22 @@ unsigned int ZuPNamesList::AddName(const char* name, size_t nameLength, uint32 h
       fEntries[found].value = value;
     return fEntries[found].offset;
   }
+  long entry;
+  return AppendName(name, nameLength, hash, text, value, &entry);
+}
 
+long ZuPNamesList::FindEntry(const char* name, uint32 hash, const void* text)
+{
+  return Lookup(name, hash, static_cast<const char*>(text));
+}
+
+unsigned int ZuPNamesList::AppendName(const char* name, size_t nameLength, uint32 hash,
+                                      BMallocIO* text, unsigned int value, long* added)
+{
+  *added = -1;
+  if (text == nullptr)
+    return ZU_NO_OFFSET;
+  fText = text;
   off_t length = text->Seek(0, SEEK_END);
   if (length < 0 || !zu_le::InFile(uint64(length), nameLength + 1))
     return ZU_NO_OFFSET;
@@ -239,6 +256,7 @@ unsigned int ZuPNamesList::AddName(const char* name, size_t nameLength, uint32 h
     IndexEntry(entry, hash);
   else if (!RebuildIndex(bytes))
     Sort(bytes);
+  *added = fSorted && fSlots == nullptr ? Lookup(name, hash, bytes) : long(entry);
   return offset;
 }
 

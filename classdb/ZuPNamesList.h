@@ -60,6 +60,23 @@ public:
   // Sets the value of a name that is in the table; false when it is not.
   bool SetValue(const char* name, const void* text, unsigned int value);
 
+  // Entries by index, for a store that looks each name up once and keeps
+  // where it is. An index holds until the entries are put in name order,
+  // which changes Order().
+  //
+  // The index of the entry of name (with its HashName), or -1.
+  long FindEntry(const char* name, uint32 hash, const void* text);
+  // AddName for a name that FindEntry did not find, with nothing added
+  // since: the name is appended without looking for it again. Sets *entry
+  // to its index (-1 on failure) and returns its offset in text, or
+  // ZU_NO_OFFSET.
+  unsigned int AppendName(const char* name, size_t length, uint32 hash, BMallocIO* text,
+                          unsigned int value, long* entry);
+  unsigned int EntryOffset(unsigned int entry) const { return fEntries[entry].offset; }
+  unsigned int EntryValue(unsigned int entry) const { return fEntries[entry].value; }
+  void SetEntryValue(unsigned int entry, unsigned int value) { fEntries[entry].value = value; }
+  uint32 Order() const { return fOrder; }
+
   unsigned int Capacity() const { return fCapacity; }
 
 private:
@@ -72,6 +89,7 @@ private:
 
   unsigned int fCapacity;
   bool fSorted;
+  uint32 fOrder = 0;    // changes whenever entries change places
   BMallocIO* fText;     // the text given to AddName; not owned
   // Hash index: the name's hash in the high half, entry + 1 in the low
   // half (0 for an empty slot), so that a probe compares names only when

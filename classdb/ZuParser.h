@@ -275,6 +275,11 @@ private:
   // *unknown tells whether neither name is in the table at all.
   const HashedName* StoredKeyFor(const HashedName& plain, const HashedName& qualified,
                                  bool* unknown = nullptr);
+  // The same with the names' table entries found already (-1 for a name
+  // not in the table); distinct tells whether the two names differ.
+  const HashedName* StoredKeyFor(const HashedName& plain, long plainEntry,
+                                 const HashedName& qualified, long qualifiedEntry, bool distinct,
+                                 bool* unknown);
   status_t FinishClass(RecordParts& parts, const char* path, int32 time);
   status_t MarkInProgress();
   // The qualified name and kind bits that the INFO header of a stored
@@ -299,8 +304,10 @@ private:
   // and 0 for a plain record).
   // newName, when not ZU_NO_OFFSET, is key's offset: a name added to the
   // table since the store last looked, which no record holds yet.
+  // keyEntry, when not -1, is key's entry in the table, which takes the
+  // record's place.
   status_t WriteRecord(const HashedName& key, const char* record, uint32 size, uint32 realName,
-                       uint16 kind, uint32 newName = ZU_NO_OFFSET);
+                       uint16 kind, uint32 newName = ZU_NO_OFFSET, long keyEntry = -1);
   // ReadyToWriteClass for a name with its hash; sets *segmentIndex to the
   // record's segment.
   uint32 PlaceRecord(const HashedName& key, uint32 size, uint32* segmentIndex,
@@ -351,6 +358,7 @@ private:
   bool fMarked;         // the file header says a scan is in progress
   std::string fRecord;  // a class chunk being assembled
   std::vector<uint32> fNameOffsets;  // of the names of the file being stored
+  std::vector<long> fNameEntries;    // their entries in the table, or -1
 
   struct ExtraChunkData {
     uint32 id;

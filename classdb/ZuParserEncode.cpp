@@ -275,19 +275,42 @@ status_t ZuParser::StoreFile(EncodedFile& file)
 {
   std::vector<uint32>& offsets = fNameOffsets;
   offsets.resize(file.names.size());
+  // Each name of the file is looked up in the table once, when the store
+  // first meets it; its entry serves every later use, until the entries
+  // change places (which only a table short of memory does).
+  std::vector<long>& entries = fNameEntries;
+  entries.resize(file.names.size());
   const char* const nameText = file.nameText.data();
+  uint32 order = fNames.Order();
+  auto findAgain = [&](uint32 end) {
+    for (uint32 k = 0; k < end; ++k) {
+      const EncodedFile::Name& known = file.names[k];
+      entries[k] = fNames.FindEntry(nameText + known.text, known.hash, fNameText.Buffer());
+    }
+    order = fNames.Order();
+  };
   size_t field = 0;
   uint32 name = 0;
   for (EncodedFile::Record& record : file.records) {
     if (fStatus != B_OK)
       return fStatus;
+    if (fNames.Order() != order)
+      findAgain(name);
+    for (uint32 k = name; k < record.nameEnd; ++k) {
+      const EncodedFile::Name& met = file.names[k];
+      entries[k] = fNames.FindEntry(nameText + met.text, met.hash, fNameText.Buffer());
+    }
+    if (fNames.Order() != order)
+      findAgain(record.nameEnd);
     const EncodedFile::Name& plainName = file.names[record.plain];
     const EncodedFile::Name& qualifiedName = file.names[record.qualified];
     const HashedName plain{nameText + plainName.text, plainName.hash};
     const HashedName qualified{nameText + qualifiedName.text, qualifiedName.hash};
     StoredTest stored;
     bool unknown = false;
-    if (const HashedName* key = StoredKeyFor(plain, qualified, &unknown)) {
+    if (const HashedName* key = StoredKeyFor(plain, entries[record.plain], qualified,
+                                             entries[record.qualified],
+                                             record.plain != record.qualified, &unknown)) {
       status_t tested = TestStored(*key, file.hasPath, file.time, &stored);
       if (tested != B_OK) {
         // A stored record that cannot be read: nothing more is written.
@@ -301,8 +324,14 @@ status_t ZuParser::StoreFile(EncodedFile& file)
     // The names this record meets first, in order; then its name fields.
     for (; name < record.nameEnd; ++name) {
       const EncodedFile::Name& added = file.names[name];
-      offsets[name] = fNames.AddName(nameText + added.text, added.length, added.hash, &fNameText,
-                                     ZU_NO_OFFSET);
+      if (entries[name] >= 0) {
+        offsets[name] = fNames.EntryOffset(static_cast<unsigned int>(entries[name]));
+        continue;
+      }
+      offsets[name] = fNames.AppendName(nameText + added.text, added.length, added.hash,
+                                        &fNameText, ZU_NO_OFFSET, &entries[name]);
+      if (fNames.Order() != order)
+        findAgain(name + 1);
     }
     char* bytes = &file.bytes[record.start];
     {
@@ -345,10 +374,17 @@ status_t ZuParser::StoreFile(EncodedFile& file)
     // A class whose names were not in the table until this record is new:
     // it takes its plain name and goes at the end of the list, as
     // ClassKeyFor and PlaceRecord would find.
-    status_t result =
-      unknown ? WriteRecord(plain, bytes, size, offsets[record.qualified], record.kind, offsets[record.plain])
-              : WriteRecord(ClassKeyFor(plain, qualified, record.kind), bytes, size,
-                            offsets[record.qualified], record.kind);
+    status_t result;
+    if (unknown) {
+      result = WriteRecord(plain, bytes, size, offsets[record.qualified], record.kind,
+                           offsets[record.plain], entries[record.plain]);
+    } else {
+      const HashedName& key = ClassKeyFor(plain, qualified, record.kind);
+      if (fNames.Order() != order)
+        findAgain(record.nameEnd);
+      result = WriteRecord(key, bytes, size, offsets[record.qualified], record.kind, ZU_NO_OFFSET,
+                           entries[&key == &plain ? record.plain : record.qualified]);
+    }
     if (result != B_OK)
       return result;
   }

@@ -185,20 +185,25 @@ status_t ZuParser::PreferAgain(const std::set<std::string>& plainNames)
 const ZuParser::HashedName* ZuParser::StoredKeyFor(const HashedName& plain,
                                                    const HashedName& qualified, bool* unknown)
 {
+  const void* text = fNameText.Buffer();
+  const bool distinct = qualified != plain;
+  const long qualifiedEntry = distinct ? fNames.FindEntry(qualified.text, qualified.hash, text) : -1;
+  const long plainEntry = fNames.FindEntry(plain.text, plain.hash, text);
+  bool none = false;
+  return StoredKeyFor(plain, plainEntry, qualified, distinct ? qualifiedEntry : plainEntry, distinct,
+                      unknown != nullptr ? unknown : &none);
+}
+
+const ZuParser::HashedName* ZuParser::StoredKeyFor(const HashedName& plain, long plainEntry,
+                                                   const HashedName& qualified, long qualifiedEntry,
+                                                   bool distinct, bool* unknown)
+{
   const char* text = static_cast<const char*>(fNameText.Buffer());
-  unsigned int offset;
-  unsigned int value;
-  bool qualifiedKnown = false;
-  if (qualified != plain) {
-    qualifiedKnown = fNames.Find(qualified.text, qualified.hash, text, &offset, &value);
-    if (qualifiedKnown && value != ZU_NO_OFFSET)
-      return &qualified;
-  }
-  const bool plainKnown = fNames.Find(plain.text, plain.hash, text, &offset, &value);
-  if (unknown != nullptr)
-    *unknown = !plainKnown && !qualifiedKnown;
-  if (plainKnown && value != ZU_NO_OFFSET) {
-    auto found = fSegmentOf.find(offset);
+  if (distinct && qualifiedEntry >= 0 && fNames.EntryValue(qualifiedEntry) != ZU_NO_OFFSET)
+    return &qualified;
+  *unknown = plainEntry < 0 && (!distinct || qualifiedEntry < 0);
+  if (plainEntry >= 0 && fNames.EntryValue(plainEntry) != ZU_NO_OFFSET) {
+    auto found = fSegmentOf.find(fNames.EntryOffset(plainEntry));
     if (found == fSegmentOf.end())
       return nullptr;
     // A plain record stands for the class of its name, as under the
@@ -251,7 +256,7 @@ status_t ZuParser::StoreClass(const ZuClassModel& model, std::string& record)
 }
 
 status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32 size,
-                               uint32 realName, uint16 kind, uint32 newName)
+                               uint32 realName, uint16 kind, uint32 newName, long keyEntry)
 {
   uint32 index = 0;
   uint32 position = PlaceRecord(key, size, &index, newName);
@@ -267,6 +272,9 @@ status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32
   segment.identityKnown = true;
   segment.realName = realName;
   segment.kind = kind;
-  fNames.AddName(key.text, key.hash, &fNameText, position - fClassListBase);
+  if (keyEntry >= 0)
+    fNames.SetEntryValue(static_cast<unsigned int>(keyEntry), position - fClassListBase);
+  else
+    fNames.AddName(key.text, key.hash, &fNameText, position - fClassListBase);
   return B_OK;
 }
