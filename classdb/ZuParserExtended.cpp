@@ -473,20 +473,34 @@ inline const char* AfterSpaces(const char* p, const char* end)
   return p;
 }
 
-// The first byte at or after p that is neither a name byte nor white
-// space, or end.
-inline const char* AfterNamesAndSpaces(const char* p, const char* end)
+// The first byte at or after p that may end a statement, open a block,
+// or begin a literal, comment or directive (";", "{", "}", a quote, "/",
+// "#"), or end.
+inline const char* NextStatementStop(const char* p, const char* end)
 {
 #if defined(__SSE2__)
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i apostrophe = _mm_set1_epi8('\'');
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i hash = _mm_set1_epi8('#');
   while (end - p >= 16) {
-    unsigned other = (NameMask(p) | SpaceMask(p)) ^ 0xFFFF;
-    if (other != 0)
-      return p + __builtin_ctz(other);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, open)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, quote))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, apostrophe), _mm_cmpeq_epi8(v, slash)),
+                     _mm_cmpeq_epi8(v, hash)));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (bits != 0)
+      return p + __builtin_ctz(bits);
     p += 16;
   }
 #endif
-  while (p < end && (zu_scan::detail::ClassOf(*p) == zu_scan::detail::kName ||
-                     zu_scan::detail::ClassOf(*p) == zu_scan::detail::kSpace))
+  while (p < end && *p != ';' && *p != '{' && *p != '}' && *p != '"' && *p != '\'' &&
+         *p != '/' && *p != '#')
     ++p;
   return p;
 }
@@ -731,6 +745,21 @@ bool Recognizer::NextWord(Tok* t)
   // rules fold away (textStart is not read under the literal rule).
   static constexpr ZuScanRules kWordRules{false, false, false, nullptr, true};
   for (;;) {
+    // Blanks and comments first, as the word scanner would pass them, but
+    // sixteen blanks at a time.
+    const char* p = AfterSpaces(fCursor, fEnd);
+    if (p >= fEnd) {
+      fCursor = fEnd;
+      return false;
+    }
+    if (*p == '/' && fEnd - p >= 2 && (p[1] == '/' || p[1] == '*')) {
+      p = zu_scan::detail::AfterComment(p, fEnd);
+      fCursor = p != nullptr ? p : fEnd;
+      if (p == nullptr)
+        return false;
+      continue;
+    }
+    fCursor = p;
     const char* start;
     size_t length;
     bool separator;
@@ -840,75 +869,85 @@ void Recognizer::SkipStatement()
   // parenthesis (and the words that may follow one, such as const) ends
   // the statement too: a function body swallows nothing behind it.
   //
-  // Only separators decide anything here, so the text is read as Next
-  // would cut it into words, but runs of names and blanks are passed over
-  // without making words of them: a name matters only where a quote
+  // The text is cut into words as Next cuts it, but only the bytes that
+  // can end the statement, open a block, or begin a literal, comment or
+  // directive are looked for. Every other byte that is neither a name
+  // byte nor a blank is a separator word of its own, which decides only
+  // whether a block follows a closing parenthesis: that is read back from
+  // the last of them when it matters. A name matters only where a quote
   // follows it (a literal's prefix or a digit separator).
   using zu_scan::detail::ClassOf;
   bool afterParen = false;
   const char* const end = fEnd;
   const char* p = fCursor;
-  const char* from = p;  // where the current run of names and blanks began
+  const char* from = p;  // the end of the last word looked at
+  // Whether the last separator word in [from, upTo), if there is one, is
+  // a closing parenthesis.
+  auto settle = [&](const char* upTo) {
+    for (const char* q = upTo; q > from; --q) {
+      unsigned char kind = ClassOf(q[-1]);
+      if (kind != zu_scan::detail::kName && kind != zu_scan::detail::kSpace) {
+        afterParen = q[-1] == ')';
+        return;
+      }
+    }
+  };
   for (;;) {
-    p = AfterNamesAndSpaces(p, end);
+    p = NextStatementStop(p, end);
     if (p >= end) {
       fCursor = end;
       return;
     }
     const char c = *p;
-    if (c == '"' || c == '\'') {
-      // A literal, or a name running into a quote: a word, no separator.
-      if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
-        const char* name = p - 1;
-        while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
-          --name;
-        const char* start;
-        size_t length;
-        bool separator;
-        zu_scan::detail::LiteralAfterName(fRules, name, p, &p, end, &start, &length, &separator);
-      } else {
-        p = zu_scan::AfterLiteral(p, end);
-      }
-      from = p;
-      continue;
-    }
-    if (c == '/' && end - p >= 2 && (p[1] == '/' || p[1] == '*')) {
-      p = zu_scan::detail::AfterComment(p, end);
-      if (p == nullptr) {
-        fCursor = end;
-        return;
-      }
-      from = p;
-      continue;
-    }
-    if (c == '#') {
-      p = DirectiveEnd(p, end);
-      from = p;
-      continue;
-    }
-    ++p;
     switch (c) {
       case ';':
-        fCursor = p;
+        fCursor = p + 1;
+        return;
+      case '}':
+        fCursor = p;  // the end of the enclosing block
         return;
       case '{':
-        fCursor = p;
+        settle(p);
+        fCursor = p + 1;
         SkipBlock();
         if (afterParen)
           return;
+        afterParen = false;
         p = fCursor;
         break;
-      case '}':
-        fCursor = p - 1;  // the end of the enclosing block
-        return;
-      case ')':
-        afterParen = true;
-        from = p;
-        continue;
+      case '/':
+        if (end - p >= 2 && (p[1] == '/' || p[1] == '*')) {
+          settle(p);
+          p = zu_scan::detail::AfterComment(p, end);
+          if (p == nullptr) {
+            fCursor = end;
+            return;
+          }
+        } else {
+          afterParen = false;  // a separator
+          ++p;
+        }
+        break;
+      case '#':
+        settle(p);
+        p = DirectiveEnd(p, end);
+        break;
       default:
+        // A literal, or a name running into a quote: a word, no separator.
+        settle(p);
+        if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
+          const char* name = p - 1;
+          while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
+            --name;
+          const char* start;
+          size_t length;
+          bool separator;
+          zu_scan::detail::LiteralAfterName(fRules, name, p, &p, end, &start, &length, &separator);
+        } else {
+          p = zu_scan::AfterLiteral(p, end);
+        }
         break;
     }
-    afterParen = false;
     from = p;
   }
 }

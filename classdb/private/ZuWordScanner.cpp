@@ -15,6 +15,20 @@ using zu_scan::detail::AfterString;
 const char* FindCommentClose(const char* from, const char* end)
 {
   const char* q = from;
+#if defined(__SSE2__)
+  // Each position where a "*" stands before a "/", sixteen at a time.
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i slash = _mm_set1_epi8('/');
+  while (end - q >= 17) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+    unsigned bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, star), _mm_cmpeq_epi8(next, slash))));
+    if (bits != 0)
+      return q + __builtin_ctz(bits) + 2;
+    q += 16;
+  }
+#endif
   while (end - q >= 2) {
     q = static_cast<const char*>(memchr(q, '*', static_cast<size_t>(end - q - 1)));
     if (q == nullptr)
