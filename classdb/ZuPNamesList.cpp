@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 uint32 ZuPNamesList::HashName(const char* name)
@@ -44,9 +45,77 @@ uint64 PrefixKey(const char* name)
   return key;
 }
 
-// Puts entries in strcmp order of their names: by a key of the first
-// bytes held beside each entry, so that most comparisons read no text, and
-// by the whole names only where the keys are equal.
+// Sorts the count items of from by key, a byte of the key at a time
+// (least significant first, so that each pass keeps the order of the one
+// before), with to as room of the same size; returns where they ended.
+template <typename Keyed>
+Keyed* RadixSort(Keyed* from, Keyed* to, size_t count)
+{
+  size_t counts[8][256] = {};
+  for (size_t i = 0; i < count; ++i) {
+    const uint64 key = from[i].key;
+    for (int byte = 0; byte < 8; ++byte)
+      ++counts[byte][(key >> (8 * byte)) & 0xFF];
+  }
+  for (int byte = 0; byte < 8; ++byte) {
+    size_t* places = counts[byte];
+    const int shift = 8 * byte;
+    // A byte that every key has alike orders nothing.
+    if (places[(from[0].key >> shift) & 0xFF] == count)
+      continue;
+    size_t sum = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      const size_t n = places[digit];
+      places[digit] = sum;
+      sum += n;
+    }
+    for (size_t i = 0; i < count; ++i)
+      to[places[(from[i].key >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  return from;
+}
+
+// Puts the count items of from, whose names agree in their first depth
+// bytes and whose keys hold the eight bytes after those, in strcmp order
+// of their names. Names whose keys are equal as well are ordered by the
+// next eight bytes the same way. The result is in from; room has count
+// items to work in.
+template <typename Keyed>
+void SortKeyed(Keyed* from, Keyed* room, size_t count, size_t depth, const char* text)
+{
+  if (count < 2)
+    return;
+  constexpr size_t kFew = 32;
+  if (count <= kFew) {
+    std::sort(from, from + count, [text, depth](const Keyed& a, const Keyed& b) {
+      if (a.key != b.key)
+        return a.key < b.key;
+      return strcmp(text + a.entry.offset + depth, text + b.entry.offset + depth) < 0;
+    });
+    return;
+  }
+  Keyed* sorted = RadixSort(from, room, count);
+  if (sorted != from)
+    std::copy(sorted, sorted + count, from);
+  for (size_t i = 0; i < count;) {
+    size_t end = i + 1;
+    while (end < count && from[end].key == from[i].key)
+      ++end;
+    // Equal keys of names that go on past them (a key whose last byte is
+    // not zero): the next eight bytes decide.
+    if (end - i > 1 && (from[i].key & 0xFF) != 0) {
+      for (size_t k = i; k < end; ++k)
+        from[k].key = PrefixKey(text + from[k].entry.offset + depth + 8);
+      SortKeyed(from + i, room + i, end - i, depth + 8, text);
+    }
+    i = end;
+  }
+}
+
+// Puts entries in strcmp order of their names: by keys of eight bytes of
+// the names held beside the entries, sorted as integers, so that the text
+// is read only to make the keys.
 template <typename Entry>
 void SortByName(Entry* entries, unsigned int count, const char* text)
 {
@@ -54,9 +123,11 @@ void SortByName(Entry* entries, unsigned int count, const char* text)
     uint64 key;
     Entry entry;
   };
-  std::vector<Keyed> keyed;
+  std::unique_ptr<Keyed[]> keyed;
+  std::unique_ptr<Keyed[]> room;
   try {
-    keyed.resize(count);
+    keyed.reset(new Keyed[count]);
+    room.reset(new Keyed[count]);
   } catch (...) {
     std::sort(entries, entries + count, [text](const Entry& a, const Entry& b) {
       return strcmp(text + a.offset, text + b.offset) < 0;
@@ -65,12 +136,7 @@ void SortByName(Entry* entries, unsigned int count, const char* text)
   }
   for (unsigned int i = 0; i < count; ++i)
     keyed[i] = {PrefixKey(text + entries[i].offset), entries[i]};
-  std::sort(keyed.begin(), keyed.end(), [text](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key)
-      return a.key < b.key;
-    // Equal keys: names shorter than eight bytes are then the same name.
-    return strcmp(text + a.entry.offset, text + b.entry.offset) < 0;
-  });
+  SortKeyed(keyed.get(), room.get(), count, 0, text);
   for (unsigned int i = 0; i < count; ++i)
     entries[i] = keyed[i].entry;
 }

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace zu_test;
 
@@ -85,6 +89,46 @@ TEST(NamesList, OrderIsUnsignedBytesWithPrefixFirst)
     EXPECT_EQ(index, i) << sorted[i];
   }
   EXPECT_EQ(list.AddName(nullptr, &text, ZU_NO_OFFSET), list.AddName("", &text, ZU_NO_OFFSET));
+}
+
+// Many names that share their first eight, sixteen or more bytes, end
+// at those bounds or just past them, and hold bytes above 0x7f: the table
+// is written in strcmp order of unsigned bytes, every name once.
+TEST(NamesList, ManyNamesSharingLongPrefixesAreWrittenInOrder)
+{
+  const char* prefixes[] = {"", "Abcdefgh", "namespace::", "namespace::detail::",
+                            "\xc3\xa9t\xc3\xa9::", "namespace::detail::\xff"};
+  const char* suffixes[] = {"", "a", "A", "Zz", "\x80", "x1234567", "x12345678",
+                            "x123456789abcdefg", "x123456789abcdefgh", "b"};
+  std::vector<std::string> names;
+  for (const char* prefix : prefixes) {
+    for (const char* suffix : suffixes) {
+      for (int i = 0; i < 6; ++i)
+        names.push_back(std::string(prefix) + suffix + (i > 0 ? std::to_string(i * 7) : ""));
+    }
+  }
+  ZuPNamesList list;
+  BMallocIO text;
+  // Added neither in order nor in reverse order.
+  for (size_t k = 0; k < names.size(); ++k)
+    list.AddName(names[(k * 37) % names.size()].c_str(), &text, static_cast<unsigned>(k));
+
+  const Bytes written = Written(list);
+  const std::string all = Text(text);
+  std::vector<std::string> order;
+  for (size_t at = 8; at + 8 <= written.size(); at += 8) {
+    uint32_t offset = written[at] | written[at + 1] << 8 | written[at + 2] << 16 |
+                      uint32_t(written[at + 3]) << 24;
+    ASSERT_LT(offset, all.size());
+    order.push_back(all.c_str() + offset);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  ASSERT_EQ(order.size(), names.size());
+  for (size_t k = 1; k < order.size(); ++k) {
+    EXPECT_LT(strcmp(order[k - 1].c_str(), order[k].c_str()), 0)
+      << "'" << order[k - 1] << "' before '" << order[k] << "'";
+  }
 }
 
 TEST(NamesList, GrowthIsGeometricAndKeepsEntries)
