@@ -5,6 +5,8 @@
 #include "ZuFile.h"
 #include "ZuLittleEndian.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +14,9 @@ namespace zu_names {
 
 std::string_view PlainNameOf(const char* name)
 {
+  // Most names hold neither "::" nor '<' at all.
+  if (name[strcspn(name, ":<")] == '\0')
+    return std::string_view();
   size_t start = 0;
   size_t end = std::string_view::npos;
   int depth = 0;
@@ -71,13 +76,17 @@ void Encode(const ZuFNamesList& table, const char* text, unsigned int length, st
       qualified.push_back({plain, i});
   }
   std::sort(qualified.begin(), qualified.end(), [](const Keyed& a, const Keyed& b) {
-    return a.plain != b.plain ? a.plain < b.plain : a.index < b.index;
+    const int order = a.plain.compare(b.plain);
+    return order != 0 ? order < 0 : a.index < b.index;
   });
 
   // One record per plain name: the entry keyed by the plain name itself,
   // found by walking the table (in name order) beside the sorted plain
-  // names, then the qualified ones.
-  std::vector<std::string> records;
+  // names, then the qualified ones. The records are written one behind
+  // the other as they are made, their positions beside them.
+  std::string body;
+  std::vector<uint32> positions;
+  std::vector<uint32> entries;
   unsigned int cursor = 0;
   for (size_t first = 0; first < qualified.size();) {
     std::string_view plain = qualified[first].plain;
@@ -95,34 +104,32 @@ void Encode(const ZuFNamesList& table, const char* text, unsigned int length, st
       plainKeyed = name == plain && table.ValueAt(cursor) != ZU_NO_OFFSET;
       break;
     }
-    std::vector<uint32> entries;
-    if (plainKeyed)
-      entries.push_back(cursor);
+    // The qualified entries are in table order already; the plain name's
+    // own entry goes among them in order.
+    entries.clear();
     for (size_t k = first; k < last; ++k)
       entries.push_back(qualified[k].index);
-    std::sort(entries.begin(), entries.end());
+    if (plainKeyed)
+      entries.insert(std::lower_bound(entries.begin(), entries.end(), cursor), cursor);
 
-    std::string record;
-    zu_le::Append32(record, static_cast<uint32>(entries.size()));
-    zu_le::Append32(record, static_cast<uint32>(plain.size()));
-    record.append(plain.data(), plain.size());
+    positions.push_back(static_cast<uint32>(body.size()));
+    zu_le::Append32(body, static_cast<uint32>(entries.size()));
+    zu_le::Append32(body, static_cast<uint32>(plain.size()));
+    body.append(plain.data(), plain.size());
     for (uint32 entry : entries)
-      zu_le::Append32(record, entry);
-    records.push_back(std::move(record));
+      zu_le::Append32(body, entry);
     first = last;
   }
 
   zu_le::Append32(*data, kVersion);
-  zu_le::Append32(*data, static_cast<uint32>(records.size()));
+  zu_le::Append32(*data, static_cast<uint32>(positions.size()));
   zu_le::Append32(*data, count);
   zu_le::Append32(*data, length);
-  size_t position = kHeader + 4 * records.size();
-  for (const std::string& record : records) {
-    zu_le::Append32(*data, static_cast<uint32>(position));
-    position += record.size();
-  }
-  for (const std::string& record : records)
-    data->append(record);
+  const size_t start = kHeader + 4 * positions.size();
+  data->reserve(data->size() + 4 * positions.size() + body.size());
+  for (uint32 position : positions)
+    zu_le::Append32(*data, static_cast<uint32>(start + position));
+  data->append(body);
 }
 
 Lookup Find(const uint8* data, size_t size, unsigned int tableCount, unsigned int textLength,

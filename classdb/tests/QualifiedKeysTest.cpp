@@ -6,6 +6,7 @@
 #include "ZuClassModel.h"
 #include "ZuLibrary.h"
 #include "ZuLittleEndian.h"
+#include "ZuNamesakes.h"
 #include "ZuParser.h"
 
 #include <DataIO.h>
@@ -404,6 +405,33 @@ TEST(QualifiedKeys, TheNamesakeIndexAsWrittenAndAsRead)
     EXPECT_EQ(Namesakes(library, "TestInfo"), c.namesakes);
     EXPECT_EQ(Namesakes(library, "MyTestInfo"), std::vector<std::string>{"testing::internal::MyTestInfo"});
   }
+}
+
+// The plain name that the namesake index files a table key under: the
+// last part outside brackets, without template arguments; none for a key
+// that is no qualified name.
+TEST(QualifiedKeys, PlainNameOfAKey)
+{
+  struct Case {
+    const char* key;
+    const char* plain;
+  };
+  const Case cases[] = {
+    {"Plain", ""},
+    {"", ""},
+    {"f(a::b)", ""},
+    {"a:b", ""},
+    {"ns::Name", "Name"},
+    {"a::b::Name", "Name"},
+    {"Name<int>", "Name"},
+    {"Name<a::b>", "Name"},
+    {"ns::Name<T*, std::pair<A, B>>", "Name"},
+    {"Outer<int>::Inner", "Inner"},
+    {"::Global", "Global"},
+    {"ns::Name<", "Name"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(std::string(zu_names::PlainNameOf(c.key)), c.plain) << c.key;
 }
 
 }  // namespace
