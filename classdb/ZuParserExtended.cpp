@@ -512,23 +512,61 @@ public:
   explicit LineCounter(const char* text) : fAt(text) {}
   uint32 LineOf(const char* p)
   {
-    if (p >= fAt) {
-      for (const char* q = fAt; q < p;) {
-        const void* lf = memchr(q, '\n', static_cast<size_t>(p - q));
-        if (lf == nullptr)
-          break;
-        ++fLine;
-        q = static_cast<const char*>(lf) + 1;
-      }
-    } else {
-      for (const char* q = p; q < fAt; ++q)
-        fLine -= *q == '\n';
-    }
+    if (p >= fAt)
+      fLine += LineFeeds(fAt, p);
+    else
+      fLine -= LineFeeds(p, fAt);
     fAt = p;
     return fLine;
   }
 
 private:
+  // The line feeds in [p, end), counted sixteen bytes at a time without a
+  // branch on what the bytes hold (a step often crosses a long comment).
+  static uint32 LineFeeds(const char* p, const char* end)
+  {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+      const __m128i lf = _mm_set1_epi8('\n');
+      uint32 count = 0;
+      // Each byte of counts gains one per line feed in its lane; 255
+      // steps at most before the lanes are added up.
+      __m128i counts = _mm_setzero_si128();
+      int steps = 0;
+      for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+        if (++steps == 255) {
+          count += Sum(counts);
+          counts = _mm_setzero_si128();
+          steps = 0;
+        }
+      }
+      // The rest: the last sixteen bytes, of which those already counted
+      // are masked off.
+      const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      int rest = static_cast<int>(end - p);
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+      __m128i fresh = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(15 - rest)));
+      counts = _mm_sub_epi8(counts, _mm_and_si128(_mm_cmpeq_epi8(v, lf), fresh));
+      return count + Sum(counts);
+    }
+#endif
+    uint32 count = 0;
+    for (; p < end; ++p)
+      count += *p == '\n';
+    return count;
+  }
+
+#if defined(__SSE2__)
+  static uint32 Sum(__m128i counts)
+  {
+    __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    return static_cast<uint32>(_mm_cvtsi128_si32(sums)) +
+           static_cast<uint32>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+
   const char* fAt;
   uint32 fLine = 1;
 };

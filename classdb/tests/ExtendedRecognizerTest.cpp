@@ -298,6 +298,29 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
   }
 }
 
+// Lines are counted across whatever lies between two declarations: short
+// steps, comments of thousands of lines and bytes, a line longer than any
+// step the counter takes at once.
+TEST(ExtendedRecognizer, CountsLinesAcrossLongStretches)
+{
+  std::string text = "class C {\n int a;\n";            // a on line 2
+  text += " /*";
+  for (int k = 0; k < 5000; ++k)
+    text += " a comment line\n";                      // 5000 line feeds
+  text += " */ int b;\n";                             // b on line 5003
+  text += std::string(9000, ' ') + "int c;\n";        // c on line 5004
+  for (int k = 0; k < 37; ++k)
+    text += "// " + std::string(static_cast<size_t>(k), 'x') + "\n";
+  text += "int d; int e;\r\n\r\n int f;\n};\n";       // d, e on 5042, f on 5044
+  std::vector<ZuClassModel> models;
+  ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
+  ASSERT_EQ(models.size(), 1u);
+  std::vector<std::string> lines;
+  for (const ZuMemberModel& m : models[0].members)
+    lines.push_back(m.name + std::to_string(m.line));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a2", "b5003", "c5004", "d5042", "e5042", "f5044"}));
+}
+
 TEST(ExtendedRecognizer, FillsTheHeadOfEachClass)
 {
   const std::string text =
