@@ -858,61 +858,84 @@ status_t ZuLibraryUpdate::Impl::ScanRoot(const std::string& full, bool isDirecto
 // is decided later, only for files that are not taken as recorded.
 status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out)
 {
+  // Each directory is read with the system's own call into a buffer of the
+  // walk: a directory stream would cost an allocation and a look at the
+  // descriptor's flags for each.
+  constexpr size_t kListing = size_t(32) << 10;
   struct Level {
-    DIR* dir;
+    int fd;
     std::string path;
     uint32 depth;
     dev_t device;
     ino_t inode;
+    std::unique_ptr<char[]> buffer;
+    size_t at = 0;
+    size_t end = 0;
   };
   std::vector<Level> levels;
-  auto closeAll = [&]() {
-    for (Level& level : levels)
-      closedir(level.dir);
-    levels.clear();
+  std::vector<std::unique_ptr<char[]>> spare;
+  auto leave = [&]() {
+    Level& level = levels.back();
+    close(level.fd);
+    spare.push_back(std::move(level.buffer));
+    levels.pop_back();
   };
-  auto enter = [&](const std::string& dirPath, uint32 below) {
+  // Enters a directory. One that a listing named as a directory may be
+  // gone, or no directory any more, by the time it is opened: then false,
+  // and it is looked at as any other entry is.
+  auto enter = [&](const std::string& dirPath, uint32 below, bool listed) {
     int fd = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && listed && (errno == ENOENT || errno == ENOTDIR))
+      return false;
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
       reporter->Report({kCannotReadDirectory, dirPath.c_str(), b_status_from_errno(errno), 0});
       counts.failed++;
       if (fd >= 0)
         close(fd);
-      return;
+      return true;
     }
     for (const Level& level : levels) {
       if (level.device == st.st_dev && level.inode == st.st_ino) {
         close(fd);
-        return;  // a link back into a directory being walked
+        return true;  // a link back into a directory being walked
       }
     }
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-      reporter->Report({kCannotReadDirectory, dirPath.c_str(), b_status_from_errno(errno), 0});
-      counts.failed++;
-      close(fd);
-      return;
+    std::unique_ptr<char[]> buffer;
+    if (!spare.empty()) {
+      buffer = std::move(spare.back());
+      spare.pop_back();
+    } else {
+      buffer.reset(new char[kListing]);
     }
-    levels.push_back({dir, dirPath, below, st.st_dev, st.st_ino});
+    levels.push_back({fd, dirPath, below, st.st_dev, st.st_ino, std::move(buffer)});
     reporter->Progress(dirPath.c_str(), counts.files);
+    return true;
   };
 
-  enter(root, depth);
+  enter(root, depth, false);
   std::string child;
   while (!levels.empty()) {
     Level& level = levels.back();
-    errno = 0;
-    struct dirent* item = readdir(level.dir);
-    if (item == nullptr) {
-      if (errno != 0) {
-        reporter->Report({kCannotReadDirectory, level.path.c_str(), b_status_from_errno(errno), 0});
-        counts.failed++;
+    if (level.at == level.end) {
+      ssize_t n = getdents64(level.fd, level.buffer.get(), kListing);
+      if (n <= 0) {
+        if (n < 0) {
+          reporter->Report({kCannotReadDirectory, level.path.c_str(), b_status_from_errno(errno), 0});
+          counts.failed++;
+        }
+        leave();
+        continue;
       }
-      closedir(level.dir);
-      levels.pop_back();
-      continue;
+      level.at = 0;
+      level.end = size_t(n);
     }
+    // The entry stays where it is read while directories below are
+    // entered: the buffer is the level's own.
+    const struct dirent64* item = reinterpret_cast<const struct dirent64*>(level.buffer.get() + level.at);
+    level.at += item->d_reclen;
+    const uint32 levelDepth = level.depth;
+    const int dirFd = level.fd;
     const char* name = item->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
       continue;
@@ -929,7 +952,12 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
       out->push_back(Candidate{child, {}, false, false});
       continue;
     }
-    int dirFd = dirfd(level.dir);
+    // A directory that is no link is entered without a stat of its own:
+    // opening it tells what the stat would.
+    if (item->d_type == DT_DIR) {
+      if (levelDepth == 0 || enter(child, levelDepth - 1, true))
+        continue;
+    }
     bool maybeLink = item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
     if (maybeLink) {
       struct stat linkStat;
@@ -947,16 +975,13 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
     if (fstatat(dirFd, name, &candidate.st, 0) != 0)
       continue;
     if (S_ISDIR(candidate.st.st_mode)) {
-      if (level.depth > 0) {
-        uint32 below = level.depth - 1;
-        enter(child, below);
-      }
+      if (levelDepth > 0)
+        enter(child, levelDepth - 1, false);
       continue;
     }
     if (S_ISREG(candidate.st.st_mode))
       out->push_back(std::move(candidate));
   }
-  closeAll();
   return B_OK;
 }
 

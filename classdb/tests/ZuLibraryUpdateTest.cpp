@@ -712,6 +712,70 @@ TEST_F(LibraryUpdate, UnreadableHeadersOnTheWalkAreErrorsAndKeepTheirClasses)
   EXPECT_EXIT(_exit(UpdatePastLockedHeader(fDir)), ::testing::ExitedWithCode(0), "");
 }
 
+// The walk follows links to files and directories, a file reached through
+// a link being known by the path of what it leads to; a link back into a
+// directory being walked and a dangling link are passed over; a directory
+// that cannot be read is an error, and the walk goes on; at most the depth
+// given is walked below the root. As nobody, in a child, so that the
+// permissions count.
+int WalkLinksDepthsAndAShutDirectory(const std::string& dir)
+{
+  if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    return 2;
+  const std::string tree = dir + "/walk";
+  for (const char* d : {"", "/sub", "/sub/deep", "/shut"}) {
+    if (mkdir((tree + d).c_str(), 0755) != 0)
+      return 3;
+  }
+  WriteWhole(tree + "/Top.h", "class Top {};\n");
+  WriteWhole(tree + "/sub/Mid.h", "class Mid {};\n");
+  WriteWhole(tree + "/sub/deep/Low.h", "class Low {};\n");
+  WriteWhole(tree + "/shut/Hidden.h", "class Hidden {};\n");
+  if (chmod((tree + "/shut").c_str(), 0) != 0 || symlink("sub/Mid.h", (tree + "/tofile.h").c_str()) != 0 ||
+      symlink("sub", (tree + "/todir").c_str()) != 0 || symlink(".", (tree + "/back").c_str()) != 0 ||
+      symlink("nowhere.h", (tree + "/dangling.h").c_str()) != 0)
+    return 4;
+  struct Case {
+    uint32 depth;
+    uint32 files;  // the walk's files, a file met twice counted twice
+    std::vector<std::string> classes;
+    std::vector<std::string> shut;  // directories reported unreadable
+  };
+  const Case cases[] = {
+      {64, 6, {"Low", "Mid", "Top"}, {tree + "/shut"}},
+      {1, 4, {"Mid", "Top"}, {tree + "/shut"}},
+      {0, 2, {"Mid", "Top"}, {}},
+  };
+  int code = 10;
+  for (const Case& c : cases) {
+    const std::string library = dir + "/walk" + std::to_string(c.depth) + ".zul";
+    ProblemRecorder recorder(ZuLibraryUpdate::kCannotReadDirectory, B_PERMISSION_DENIED);
+    ZuLibraryUpdate update;
+    if (update.Begin(library.c_str(), 0, &recorder) != B_OK || update.ScanPath(tree.c_str(), c.depth) != B_OK ||
+        update.Commit() != B_OK)
+      return code;
+    const ZuLibraryUpdate::Counts counts = update.GetCounts();
+    if (counts.files != c.files || counts.failed != c.shut.size() || recorder.paths != c.shut)
+      return code + 1;
+    std::vector<std::string> classes;
+    for (const auto& found : Query(library))
+      classes.push_back(found.first);
+    if (classes != c.classes)
+      return code + 2;
+    const std::string mid = Query(library)["Mid"];
+    if (mid.compare(0, tree.size() + 10, tree + "/sub/Mid.h") != 0)
+      return code + 3;
+    code += 10;
+  }
+  return 0;
+}
+
+TEST_F(LibraryUpdate, TheWalkFollowsLinksNeverBackAndReportsDirectoriesItCannotRead)
+{
+  ASSERT_EQ(chmod(fDir.c_str(), 0777), 0);
+  EXPECT_EXIT(_exit(WalkLinksDepthsAndAShutDirectory(fDir)), ::testing::ExitedWithCode(0), "");
+}
+
 // Paths given that are no regular file nor directory: each is an error of
 // the scan, and none holds it (a FIFO would, until written into; an alarm
 // ends the child if one does).
