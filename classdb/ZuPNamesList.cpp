@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 uint32 ZuPNamesList::HashName(const char* name)
@@ -150,7 +151,7 @@ ZuPNamesList::ZuPNamesList()
 
 ZuPNamesList::~ZuPNamesList()
 {
-  free(fSlots);
+  delete[] fSlots;
 }
 
 bool ZuPNamesList::Init(ZuFile* file, unsigned int pos)
@@ -160,7 +161,7 @@ bool ZuPNamesList::Init(ZuFile* file, unsigned int pos)
   fCapacity = fCount;
   fSorted = true;
   ++fOrder;
-  free(fSlots);
+  delete[] fSlots;
   fSlots = nullptr;
   fSlotCount = 0;
   return true;
@@ -188,7 +189,7 @@ void ZuPNamesList::Sort(const char* text)
   fSorted = true;
   ++fOrder;
   // Entry indices moved: the hash index is rebuilt when next needed.
-  free(fSlots);
+  delete[] fSlots;
   fSlots = nullptr;
   fSlotCount = 0;
 }
@@ -207,7 +208,11 @@ bool ZuPNamesList::RebuildIndex(const char* text)
   unsigned int slotCount = 64;
   while (slotCount < 2 * (fCount + 1))
     slotCount *= 2;
-  uint64* slots = static_cast<uint64*>(calloc(slotCount, sizeof(uint64)));
+  // Cleared by writing (new[] with its zero values), not by calloc: fresh
+  // pages that are read before they are written are mapped twice, and the
+  // second time every processor that runs a thread of the process is
+  // interrupted to forget the first mapping.
+  uint64* slots = new (std::nothrow) uint64[slotCount]();
   if (slots == nullptr)
     return false;
   uint64* old = fSlots;
@@ -225,7 +230,7 @@ bool ZuPNamesList::RebuildIndex(const char* text)
       IndexEntry(static_cast<uint32>(old[slot]) - 1, static_cast<uint32>(old[slot] >> 32));
       ++indexed;
     }
-    free(old);
+    delete[] old;
     for (unsigned int i = indexed; i < fCount; ++i)
       IndexEntry(i, HashName(text + fEntries[i].offset));
     return true;
