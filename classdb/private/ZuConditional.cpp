@@ -1040,6 +1040,10 @@ Directive ClassifyDirective(const char* p, const char* end, const char** argumen
   if (p >= end || *p != '#')
     return Directive::kNone;
   p = SkipBlanks(p + 1, end);
+  // Every name below begins with "i" or "e"; "#define" and "#pragma" are
+  // told at their first letter.
+  if (p >= end || (*p != 'i' && *p != 'e'))
+    return Directive::kNone;
   const char* name = p;
   while (p < end && IsNameChar(*p))
     ++p;

@@ -177,6 +177,12 @@ TEST(Conditional, DirectiveLineEndsWhereTheCompilerEndsIt)
     {"#error don't\nx", 13},
     {"#define S \"/*\"\nx", 15},
     {"#if A \\", 7},
+    // Stops past the first sixteen bytes of a line.
+    {"#define LONG_ENOUGH_NAME(a, b) ((a) + \\\n (b))\nx", 46},
+    {"#define TEXT_AFTER_SIXTEEN \"a\\\"b\\\n c\" x\nz", 40},
+    {"#define LATE_COMMENT 1 /* starts late,\n * a star, *, ends */ 2\nx", 63},
+    {"#define LATE_LINE_COMMENT 1 // note \\\n still note\nx", 50},
+    {"#define NO_STOP_IN_THE_FIRST_THIRTY_TWO_BYTES_AT_ALL 1\nx", 55},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -230,6 +236,9 @@ TEST(ConditionalStack, ReadsOneBranchOfEachGroup)
     {"continued condition", "#if 1 && \\\n 0\na\n#endif\n", "0"},
     {"comment across lines", "#if 0 /* a\nb */\nc\n#endif\n", "0"},
     {"other directives change nothing", "#if 0\n#define X 1\na\n#endif\n#include <x>\nb\n", "01"},
+    {"names that only begin like a directive's", "#iff 0\na\n#endifx\nb\n#elsewhere\nc\n#error e\nd\n",
+     "1111"},
+    {"a splice between the hash and the name", "#\\\nif 0\na\n#\\\n  endif\nb\n", "01"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(LiveLines(c.text), c.live) << c.name;
