@@ -636,10 +636,19 @@ inline const char* DirectiveEnd(const char* p, const char* end)
   return zu_pp::EndOfDirectiveLine(p, end);
 }
 
+// A directive line that the pass over the conditionals measured, by
+// offsets into the text: its "#" and its end. The line's bytes are the same
+// in the text the recogniser reads, so its end there is the same too.
+struct DirectiveSpan {
+  size_t hash;
+  size_t end;
+};
+
 class Recognizer {
 public:
-  Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out)
-    : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out)
+  Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out,
+             const std::vector<DirectiveSpan>* directives = nullptr)
+    : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out), fDirectives(directives)
   {
     fRules.textStart = text;
     fRules.cxxLiterals = true;
@@ -661,7 +670,8 @@ private:
   bool NextWord(Tok* t);
   bool Peek(Tok* t);
   char NextChar() const;
-  void SkipDirective(const char* hash);
+  void SkipDirective(const char* hash) { fCursor = DirectiveEndAt(hash); }
+  const char* DirectiveEndAt(const char* hash);
   void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
   bool SkipParens();
   bool SkipAngles(std::string* text);
@@ -710,6 +720,10 @@ private:
   const char* fCursor;
   LineCounter fLines;
   std::vector<ZuClassModel>* fOut;
+  // Directive lines measured before, in text order, and the one looked up
+  // last.
+  const std::vector<DirectiveSpan>* fDirectives;
+  size_t fDirectiveAt = 0;
   // Names of the namespaces and classes around the reading point; an
   // anonymous namespace or a linkage block adds an empty entry.
   std::vector<std::string> fScope;
@@ -839,9 +853,23 @@ bool Recognizer::Peek(Tok* t)
   return found;
 }
 
-void Recognizer::SkipDirective(const char* hash)
+const char* Recognizer::DirectiveEndAt(const char* hash)
 {
-  fCursor = DirectiveEnd(hash, fEnd);
+  if (fDirectives != nullptr) {
+    // Directives are met mostly in text order, and again where a reader
+    // steps back.
+    const std::vector<DirectiveSpan>& spans = *fDirectives;
+    const size_t at = static_cast<size_t>(hash - fText);
+    size_t k = fDirectiveAt;
+    while (k > 0 && spans[k - 1].hash >= at)
+      --k;
+    while (k < spans.size() && spans[k].hash < at)
+      ++k;
+    fDirectiveAt = k;
+    if (k < spans.size() && spans[k].hash == at)
+      return fText + spans[k].end;
+  }
+  return DirectiveEnd(hash, fEnd);
 }
 
 bool Recognizer::SkipParens()
@@ -968,7 +996,7 @@ void Recognizer::SkipStatement()
         break;
       case '#':
         settle(p);
-        p = DirectiveEnd(p, end);
+        p = DirectiveEndAt(p);
         break;
       default:
         // A literal, or a name running into a quote: a word, no separator.
@@ -2550,9 +2578,10 @@ void BlankLines(char* q, size_t n)
   }
 }
 
-}  // namespace
-
-bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
+// BlankSkippedBranches, which also appends to *spans (when given) the
+// directive lines that stay in the text, in text order.
+bool BlankAndMeasure(const char* text, size_t length, std::string* out,
+                     std::vector<DirectiveSpan>* spans)
 {
   const char* end = text + length;
   ZuConditionalStack conditions;
@@ -2583,6 +2612,9 @@ bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
     const char* lineEnd = DirectiveEnd(hash, end);
     bool wasLive = conditions.IsLive();
     zu_pp::Directive kind = conditions.Feed(lineStart, lineEnd);
+    // A line that is blanked is not met again.
+    if (spans != nullptr && (wasLive || kind != zu_pp::Directive::kNone))
+      spans->push_back(DirectiveSpan{static_cast<size_t>(hash - text), static_cast<size_t>(lineEnd - text)});
     if (kind != zu_pp::Directive::kNone && wasLive != conditions.IsLive() && !copying) {
       out->assign(text, length);
       copying = true;
@@ -2594,16 +2626,24 @@ bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
   return copying;
 }
 
+}  // namespace
+
+bool BlankSkippedBranches(const char* text, size_t length, std::string* out)
+{
+  return BlankAndMeasure(text, length, out, nullptr);
+}
+
 bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* classes)
 {
   if (text == nullptr || length == 0)
     return true;
   std::string live;
-  if (BlankSkippedBranches(text, length, &live)) {
-    Recognizer reader(live.data(), live.data() + live.size(), classes);
+  std::vector<DirectiveSpan> directives;
+  if (BlankAndMeasure(text, length, &live, &directives)) {
+    Recognizer reader(live.data(), live.data() + live.size(), classes, &directives);
     return reader.ReadTopLevel();
   }
-  Recognizer reader(text, text + length, classes);
+  Recognizer reader(text, text + length, classes, &directives);
   return reader.ReadTopLevel();
 }
 

@@ -149,6 +149,10 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
      "#define HALF(x) ((x) / 2) /* for\nclass Fake {};\n*/\nclass A {};\n", {{"A", {}}}},
     {"a carriage return before the line feed still continues a directive",
      "#define BODY(x) \\\r\n  void x() {\r\nclass A {};\r\n", {{"A", {}}}},
+    {"directive lines inside and around a skipped branch",
+     "class A {\n#ifdef _WIN32\n#define OPEN {\n  int dead;\n#else\n#define CLOSE(x) \\\n  }; class Fake {\n"
+     "  int live;\n#endif\n  # define SPACED \\\n  };\n  int last;\n};\n",
+     {{"A", {{}, {}, {"2:live", "2:last"}}}}},
     {"elaborated type names are no class heads",
      "struct tm* now(void);\nclass A { struct tm* when; struct Node { int v; }; };\n",
      {{"A", {{}, {}, {"2:when"}}}, {"Node", {{}, {}, {"1:v"}}}}},
