@@ -33,6 +33,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -852,135 +853,258 @@ status_t ZuLibraryUpdate::Impl::ScanRoot(const std::string& full, bool isDirecto
   return isDirectory ? RemoveDeleted(full) : B_OK;
 }
 
-// The walk follows links and visits the entries in the order each
+namespace {
+
+// What the walk found in one directory, in the order it lists its entries:
+// the files, and between them marks for the problems, the directory
+// itself, and what was found below each of its directories.
+struct WalkSegment {
+  std::vector<Candidate> files;
+  struct Mark {
+    enum Kind { kProblem, kEntered, kBelow } kind;
+    size_t at;  // files before the mark
+    ZuLibraryUpdate::ProblemKind problem;
+    status_t status;
+    std::string path;
+    std::unique_ptr<WalkSegment> below;
+  };
+  std::vector<Mark> marks;
+
+  void Problem(ZuLibraryUpdate::ProblemKind kind, const std::string& path, status_t status)
+  {
+    marks.push_back({Mark::kProblem, files.size(), kind, status, path, nullptr});
+  }
+};
+
+// A directory being walked and the ones above it, for the links that lead
+// back into them.
+struct WalkNode {
+  dev_t device;
+  ino_t inode;
+  std::shared_ptr<const WalkNode> above;
+};
+
+struct WalkTask {
+  std::string path;
+  uint32 depth;
+  std::shared_ptr<const WalkNode> above;
+  WalkSegment* out;
+  bool listed;  // named by a listing as a directory: it may be gone since
+};
+
+}  // namespace
+
+// The walk follows links and lists the entries in the order each
 // directory lists them, depth first, as the library's own walk does. It
-// looks at each entry with one stat (two for a link); the type of a file
-// is decided later, only for files that are not taken as recorded.
+// looks at each entry with one stat (two for a link), a directory that is
+// no link with none; the type of a file is decided later, only for files
+// that are not taken as recorded. Directories are read on several threads
+// when files are read on several: each one's findings are kept apart and
+// put in the walk's order at the end, so that the files, the problems and
+// the directories entered come out as one thread walking would find them.
 status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out)
 {
-  // Each directory is read with the system's own call into a buffer of the
-  // walk: a directory stream would cost an allocation and a look at the
-  // descriptor's flags for each.
   constexpr size_t kListing = size_t(32) << 10;
-  struct Level {
-    int fd;
-    std::string path;
-    uint32 depth;
-    dev_t device;
-    ino_t inode;
-    std::unique_ptr<char[]> buffer;
-    size_t at = 0;
-    size_t end = 0;
-  };
-  std::vector<Level> levels;
-  std::vector<std::unique_ptr<char[]>> spare;
-  auto leave = [&]() {
-    Level& level = levels.back();
-    close(level.fd);
-    spare.push_back(std::move(level.buffer));
-    levels.pop_back();
-  };
-  // Enters a directory. One that a listing named as a directory may be
-  // gone, or no directory any more, by the time it is opened: then false,
-  // and it is looked at as any other entry is.
-  auto enter = [&](const std::string& dirPath, uint32 below, bool listed) {
-    int fd = open(dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && listed && (errno == ENOENT || errno == ENOTDIR))
-      return false;
+  // A tree of few directories is walked on this thread alone: a thread
+  // costs more than it would save there.
+  constexpr size_t kListedAlone = 64;
+  constexpr size_t kWaitingPerThread = 4;
+  // Reads one directory into its segment; its directories become tasks.
+  auto list = [this](WalkTask& task, char* buffer, std::vector<WalkTask>* below) {
+    WalkSegment& seg = *task.out;
+    int fd = open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && task.listed && (errno == ENOENT || errno == ENOTDIR)) {
+      // Gone, or no directory any more: looked at as any other entry is.
+      Candidate candidate{task.path, {}, false};
+      if (stat(task.path.c_str(), &candidate.st) != 0)
+        return;
+      if (S_ISDIR(candidate.st.st_mode)) {
+        below->push_back({task.path, task.depth, task.above, task.out, false});
+        return;
+      }
+      if (S_ISREG(candidate.st.st_mode))
+        seg.files.push_back(std::move(candidate));
+      return;
+    }
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
-      reporter->Report({kCannotReadDirectory, dirPath.c_str(), b_status_from_errno(errno), 0});
-      counts.failed++;
+      seg.Problem(kCannotReadDirectory, task.path, b_status_from_errno(errno));
       if (fd >= 0)
         close(fd);
-      return true;
+      return;
     }
-    for (const Level& level : levels) {
-      if (level.device == st.st_dev && level.inode == st.st_ino) {
+    for (const WalkNode* node = task.above.get(); node != nullptr; node = node->above.get()) {
+      if (node->device == st.st_dev && node->inode == st.st_ino) {
         close(fd);
-        return true;  // a link back into a directory being walked
+        return;  // a link back into a directory being walked
       }
     }
-    std::unique_ptr<char[]> buffer;
-    if (!spare.empty()) {
-      buffer = std::move(spare.back());
-      spare.pop_back();
-    } else {
-      buffer.reset(new char[kListing]);
+    seg.marks.push_back({WalkSegment::Mark::kEntered, seg.files.size(), kCannotRead, B_OK, task.path, nullptr});
+    auto self = std::make_shared<const WalkNode>(WalkNode{st.st_dev, st.st_ino, task.above});
+    auto enter = [&](const std::string& path, bool listed) {
+      seg.marks.push_back({WalkSegment::Mark::kBelow, seg.files.size(), kCannotRead, B_OK, std::string(),
+                           std::unique_ptr<WalkSegment>(new WalkSegment)});
+      below->push_back({path, task.depth - 1, self, seg.marks.back().below.get(), listed});
+    };
+    std::string child;
+    for (;;) {
+      ssize_t n = getdents64(fd, buffer, kListing);
+      if (n <= 0) {
+        if (n < 0)
+          seg.Problem(kCannotReadDirectory, task.path, b_status_from_errno(errno));
+        break;
+      }
+      for (ssize_t at = 0; at < n;) {
+        const struct dirent64* item = reinterpret_cast<const struct dirent64*>(buffer + at);
+        at += item->d_reclen;
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+          continue;
+        child.assign(task.path);
+        if (child.size() != 1)
+          child.push_back('/');
+        child.append(name);
+        if (child.size() >= PATH_MAX) {
+          seg.Problem(kPathTooLong, child, B_NAME_TOO_LONG);
+          continue;
+        }
+        if (item->d_type == DT_REG && recordOf.count(child) == 0) {
+          seg.files.push_back(Candidate{child, {}, false, false});
+          continue;
+        }
+        // A directory that is no link is entered without a stat of its
+        // own: opening it tells what the stat would.
+        if (item->d_type == DT_DIR) {
+          if (task.depth > 0)
+            enter(child, true);
+          continue;
+        }
+        bool maybeLink = item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
+        if (maybeLink) {
+          struct stat linkStat;
+          if (fstatat(fd, name, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+          if (S_ISLNK(linkStat.st_mode)) {
+            // A link is known by the path of what it leads to.
+            char resolved[PATH_MAX];
+            if (realpath(child.c_str(), resolved) == nullptr)
+              continue;  // dangling, or a loop of links
+            child.assign(resolved);
+          }
+        }
+        Candidate candidate{child, {}, false};
+        if (fstatat(fd, name, &candidate.st, 0) != 0)
+          continue;
+        if (S_ISDIR(candidate.st.st_mode)) {
+          if (task.depth > 0)
+            enter(child, false);
+          continue;
+        }
+        if (S_ISREG(candidate.st.st_mode))
+          seg.files.push_back(std::move(candidate));
+      }
     }
-    levels.push_back({fd, dirPath, below, st.st_dev, st.st_ino, std::move(buffer)});
-    reporter->Progress(dirPath.c_str(), counts.files);
-    return true;
+    close(fd);
   };
 
-  enter(root, depth, false);
-  std::string child;
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.at == level.end) {
-      ssize_t n = getdents64(level.fd, level.buffer.get(), kListing);
-      if (n <= 0) {
-        if (n < 0) {
-          reporter->Report({kCannotReadDirectory, level.path.c_str(), b_status_from_errno(errno), 0});
-          counts.failed++;
-        }
-        leave();
-        continue;
+  WalkSegment top;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<WalkTask> tasks{{root, depth, nullptr, &top, false}};
+  unsigned busy = 0;
+  size_t listed = 0;  // directories read so far
+  size_t found = 0;   // files found so far
+  std::exception_ptr failure;  // what a thread of the walk threw, for this one
+  std::vector<std::thread> pool;
+  // Threads are added while directories wait to be read, a few for each
+  // thread there, up to one for each file reader, once the tree is seen to
+  // be large.
+  const unsigned helpers = static_cast<unsigned>(std::min<size_t>(
+      threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads, 64)) - 1;
+  auto work = [&](bool first) {
+    std::unique_ptr<char[]> buffer(new char[kListing]);
+    std::vector<WalkTask> below;
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      while (tasks.empty() && busy > 0)
+        changed.wait(hold);
+      if (tasks.empty())
+        break;
+      WalkTask task = std::move(tasks.back());
+      tasks.pop_back();
+      busy++;
+      hold.unlock();
+      try {
+        list(task, buffer.get(), &below);
+      } catch (...) {
+        below.clear();
+        hold.lock();
+        if (!failure)
+          failure = std::current_exception();
+        hold.unlock();
       }
-      level.at = 0;
-      level.end = size_t(n);
+      hold.lock();
+      found += task.out->files.size();
+      busy--;
+      // The first directory found is taken next, by the thread that found
+      // it when it is free.
+      for (size_t k = below.size(); k-- > 0;)
+        tasks.push_back(std::move(below[k]));
+      below.clear();
+      if (tasks.size() > 1 || busy == 0)
+        changed.notify_all();
+      listed++;
+      if (first && listed >= kListedAlone && pool.size() < helpers &&
+          tasks.size() >= kWaitingPerThread * (pool.size() + 1))
+        return true;  // room for another thread
     }
-    // The entry stays where it is read while directories below are
-    // entered: the buffer is the level's own.
-    const struct dirent64* item = reinterpret_cast<const struct dirent64*>(level.buffer.get() + level.at);
-    level.at += item->d_reclen;
-    const uint32 levelDepth = level.depth;
-    const int dirFd = level.fd;
-    const char* name = item->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-      continue;
-    child.assign(level.path);
-    if (child.size() != 1)
-      child.push_back('/');
-    child.append(name);
-    if (child.size() >= PATH_MAX) {
-      reporter->Report({kPathTooLong, child.c_str(), B_NAME_TOO_LONG, 0});
-      counts.failed++;
-      continue;
+    changed.notify_all();
+    return false;
+  };
+  while (work(true)) {
+    try {
+      pool.emplace_back([&] { work(false); });
+    } catch (...) {
+      break;  // the threads there do the rest
     }
-    if (item->d_type == DT_REG && recordOf.count(child) == 0) {
-      out->push_back(Candidate{child, {}, false, false});
-      continue;
-    }
-    // A directory that is no link is entered without a stat of its own:
-    // opening it tells what the stat would.
-    if (item->d_type == DT_DIR) {
-      if (levelDepth == 0 || enter(child, levelDepth - 1, true))
-        continue;
-    }
-    bool maybeLink = item->d_type == DT_LNK || item->d_type == DT_UNKNOWN;
-    if (maybeLink) {
-      struct stat linkStat;
-      if (fstatat(dirFd, name, &linkStat, AT_SYMLINK_NOFOLLOW) != 0)
-        continue;
-      if (S_ISLNK(linkStat.st_mode)) {
-        // A link is known by the path of what it leads to.
-        char resolved[PATH_MAX];
-        if (realpath(child.c_str(), resolved) == nullptr)
-          continue;  // dangling, or a loop of links
-        child.assign(resolved);
-      }
-    }
-    Candidate candidate{child, {}, false};
-    if (fstatat(dirFd, name, &candidate.st, 0) != 0)
-      continue;
-    if (S_ISDIR(candidate.st.st_mode)) {
-      if (levelDepth > 0)
-        enter(child, levelDepth - 1, false);
+  }
+  work(false);
+  for (std::thread& thread : pool)
+    thread.join();
+  if (failure)
+    std::rethrow_exception(failure);
+
+  // The findings in the walk's order.
+  struct Place {
+    WalkSegment* seg;
+    size_t file;
+    size_t mark;
+  };
+  out->reserve(out->size() + found);
+  std::vector<Place> stack{{&top, 0, 0}};
+  while (!stack.empty()) {
+    Place& place = stack.back();
+    WalkSegment& seg = *place.seg;
+    const size_t upTo = place.mark < seg.marks.size() ? seg.marks[place.mark].at : seg.files.size();
+    for (; place.file < upTo; ++place.file)
+      out->push_back(std::move(seg.files[place.file]));
+    if (place.mark == seg.marks.size()) {
+      stack.pop_back();
       continue;
     }
-    if (S_ISREG(candidate.st.st_mode))
-      out->push_back(std::move(candidate));
+    WalkSegment::Mark& mark = seg.marks[place.mark++];
+    switch (mark.kind) {
+      case WalkSegment::Mark::kProblem:
+        reporter->Report({mark.problem, mark.path.c_str(), mark.status, 0});
+        counts.failed++;
+        break;
+      case WalkSegment::Mark::kEntered:
+        reporter->Progress(mark.path.c_str(), counts.files);
+        break;
+      case WalkSegment::Mark::kBelow:
+        stack.push_back({mark.below.get(), 0, 0});  // place is not used past here
+        break;
+    }
   }
   return B_OK;
 }

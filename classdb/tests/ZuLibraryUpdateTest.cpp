@@ -560,18 +560,24 @@ TEST_F(LibraryUpdate, FullDiskKeepsTheOldLibrary)
 // Files are read and recognised on several threads and stored on one in
 // the walk's order: the library is the same, byte for byte, as the one a
 // single thread writes, also where later files replace the classes of
-// earlier ones, a file is cut off, or one is no source; and also when the
-// threads may hold next to nothing ahead of the file being stored, so that
-// they wait for the storer at almost every file.
+// earlier ones, a file is cut off, or one is no source, in a tree of many
+// directories; and also when the threads may hold next to nothing ahead
+// of the file being stored, so that they wait for the storer at almost
+// every file.
 TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
 {
+  // Enough directories for the walk to be shared out among threads too.
   const std::string tree = fDir + "/many";
   ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
-  for (int d = 0; d < 4; ++d) {
-    std::string dir = tree + "/d" + std::to_string(d);
+  for (int d = 0; d < 80; ++d) {
+    std::string dir = tree + "/d" + std::to_string(d / 4);
+    if (d % 4 == 0) {
+      ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    }
+    dir += "/e" + std::to_string(d % 4);
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-    for (int f = 0; f < 60; ++f) {
-      int k = d * 60 + f;
+    for (int f = 0; f < 3; ++f) {
+      int k = d * 3 + f;
       // Top is replaced again and again, by records of other lengths.
       std::string text = "class Top { int v" + std::string(size_t(k % 5), 'x') + "; };\n";
       if (k % 17 == 0) {
