@@ -1327,10 +1327,11 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   ownTemporaryDevice = tempStat.st_dev;
   ownTemporaryInode = tempStat.st_ino;
   // Each file's record as the table holds it now: the threads read these
-  // copies while the table changes under the thread that stores.
-  std::vector<FileRecord> known(n);
+  // copies while the table changes under the thread that stores. (None for
+  // a table with no record, as a new library's.)
+  std::vector<FileRecord> known(recordOf.empty() ? 0 : n);
   std::vector<bool> hasKnown(n, false);
-  if (UseTable()) {
+  if (UseTable() && !recordOf.empty()) {
     for (size_t i = 0; i < n; ++i) {
       auto found = recordOf.find(candidates[i].path);
       if (found != recordOf.end()) {
@@ -1442,17 +1443,31 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
       }
     }
   };
-  std::vector<std::thread> pool;
-  for (unsigned k = 0; k < workers; ++k) {
-    try {
-      pool.emplace_back(work);
-    } catch (...) {
-      break;  // fewer threads than asked for; the ones there do the work
-    }
+  // The first reader starts the others, so that the storer need not wait
+  // for threads to be made (each costs the more, the more the ones already
+  // there touch new memory) before it stores the first file.
+  std::vector<std::thread> others;  // the first reader's
+  std::thread first;
+  try {
+    first = std::thread([&] {
+      for (unsigned k = 1; k < workers && !stop.load(); ++k) {
+        try {
+          others.emplace_back(work);
+        } catch (...) {
+          break;  // fewer threads than asked for; the ones there do the work
+        }
+      }
+      work();
+      for (std::thread& thread : others)
+        thread.join();
+    });
+  } catch (...) {
+    // No thread: this one prepares every file.
   }
+  const bool alone = !first.joinable();
   status_t status = B_OK;
   for (size_t i = 0; i < n; ++i) {
-    if (pool.empty()) {
+    if (alone) {
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
     } else if (!ready[i].load()) {
       std::unique_lock<std::mutex> hold(lock);
@@ -1465,7 +1480,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     }
     const uint64 freed = results[i].held;
     status = Apply(results[i], options);
-    if (pool.empty())
+    if (alone)
       Release(results[i]);
     applied.store(i + 1);
     const uint64 before = held.fetch_sub(freed);
@@ -1486,8 +1501,8 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     std::lock_guard<std::mutex> hold(lock);
     roomChanged.notify_all();
   }
-  for (std::thread& thread : pool)
-    thread.join();
+  if (first.joinable())
+    first.join();
   return status;
 }
 
