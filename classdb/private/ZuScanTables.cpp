@@ -59,16 +59,30 @@ void EncodeFileTable(const FileTable& table, std::string* out)
   zu_le::Append32(*out, static_cast<uint32>(table.files.size()));
   zu_le::Append32(*out, table.classCount);
   zu_le::Append32(*out, 0);
+  // The records are written into room made at once for all of them.
+  size_t size = 0;
+  for (const FileRecord& file : table.files)
+    size += kFileRecordFixed + file.path.size();
+  size_t pos = out->size();
+  out->resize(pos + size);
+  char* p = &(*out)[0];
+  auto put64 = [&p, &pos](uint64 value) {
+    zu_le::Encode32(p + pos, static_cast<uint32>(value));
+    zu_le::Encode32(p + pos + 4, static_cast<uint32>(value >> 32));
+    pos += 8;
+  };
   for (const FileRecord& file : table.files) {
-    zu_le::Append64(*out, file.size);
-    zu_le::Append64(*out, static_cast<uint64>(file.modified));
-    zu_le::Append64(*out, static_cast<uint64>(file.changed));
-    zu_le::Append64(*out, file.hash);
-    zu_le::Append32(*out, file.classes);
-    zu_le::Append16(*out, static_cast<uint16>(file.path.size()));
-    out->push_back(static_cast<char>(file.flags));
-    out->push_back(0);
-    out->append(file.path);
+    put64(file.size);
+    put64(static_cast<uint64>(file.modified));
+    put64(static_cast<uint64>(file.changed));
+    put64(file.hash);
+    zu_le::Encode32(p + pos, file.classes);
+    zu_le::Encode16(p + pos + 4, static_cast<uint16>(file.path.size()));
+    p[pos + 6] = static_cast<char>(file.flags);
+    p[pos + 7] = 0;
+    pos += 8;
+    memcpy(p + pos, file.path.data(), file.path.size());
+    pos += file.path.size();
   }
 }
 
