@@ -1340,7 +1340,6 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
       }
     }
   }
-  std::vector<Prepared> results(n);
   // Files likely to be read: the others are decided from their stat, or
   // from their type attribute when they are no source file by name (those
   // whose attribute makes them one are read all the same), and threads
@@ -1358,15 +1357,41 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(toRead / 4, 64)));
 
   if (workers <= 1) {
+    Prepared one;
     for (size_t i = 0; i < n; ++i) {
-      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
-      status_t status = Apply(results[i], options);
-      Release(results[i]);
+      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &one);
+      status_t status = Apply(one, options);
+      Release(one);
       if (status != B_OK)
         return status;
     }
     return B_OK;
   }
+
+  // What each file needs, made by the thread that prepares it, where it
+  // prepares it: made here for every file at once, they would cost the
+  // storer the first touch of all their memory before it stored anything.
+  // A file is made when it is prepared; its ready flag tells.
+  std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[n]);
+  for (size_t i = 0; i < n; ++i)
+    ready[i].store(false);
+  struct Results {
+    Prepared* slots;
+    size_t count;
+    const std::atomic<bool>* made;
+    Results(size_t n, const std::atomic<bool>* flags)
+        : slots(static_cast<Prepared*>(::operator new(n * sizeof(Prepared)))), count(n), made(flags) {}
+    ~Results()
+    {
+      for (size_t i = 0; i < count; ++i) {
+        if (made[i].load())
+          slots[i].~Prepared();
+      }
+      ::operator delete(slots);
+    }
+    Prepared& operator[](size_t i) { return slots[i]; }
+    Prepared& Make(size_t i) { return *new (&slots[i]) Prepared(); }
+  } results(n, ready.get());
 
   // Readers prepare files ahead of the one thread that stores them in the
   // walk's order. What they hold for files not stored yet is kept under a
@@ -1376,9 +1401,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   // what it could have prepared meanwhile. Files are handed out by a
   // counter; a thread sleeps only when it has to wait, and is woken only
   // when someone sleeps.
-  std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[n]);
-  for (size_t i = 0; i < n; ++i)
-    ready[i].store(false);
+
   std::atomic<size_t> next{0};
   std::atomic<size_t> applied{0};
   std::atomic<uint64> held{0};  // bytes prepared and not stored yet
@@ -1431,7 +1454,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
       if (stop.load())
         return;
       freeStored();
-      Prepared& p = results[i];
+      Prepared& p = results.Make(i);
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &p);
       p.held = HeldBytes(p);
       held.fetch_add(p.held);
@@ -1468,7 +1491,8 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   status_t status = B_OK;
   for (size_t i = 0; i < n; ++i) {
     if (alone) {
-      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results[i]);
+      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results.Make(i));
+      ready[i].store(true);
     } else if (!ready[i].load()) {
       std::unique_lock<std::mutex> hold(lock);
       // The reader of this file may be waiting for room.
