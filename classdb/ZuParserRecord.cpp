@@ -20,11 +20,14 @@
 
 namespace {
 
-// Records out of place, when the list is put in order, are read into
-// memory whole up to this many bytes; more are copied through the file in
-// pieces.
+// Records out of place, when the list is put in order, are held in memory
+// up to this many bytes at once; more are copied through the space behind
+// the file in pieces of kCopyPiece. Held, they are read and written in
+// pieces of kPieceSize, which the allocator hands out again without
+// mapping fresh pages for each.
 constexpr uint64 kGatherInMemory = uint64(64) << 20;
 constexpr size_t kCopyPiece = size_t(1) << 20;
+constexpr uint64 kPieceSize = uint64(64) << 10;
 
 // The header path recorded in a whole class record, read as the views
 // read it: false when the record has none or it cannot be read.
@@ -416,25 +419,86 @@ bool ZuParser::PutClassListInOrder()
       runs.push_back({segment.where, segment.size});
   }
 
-  std::string gathered;
-  if (total <= kGatherInMemory) {
-    try {
-      gathered.resize(static_cast<size_t>(total));
-    } catch (...) {
-      gathered = std::string();  // copied through the file instead
+  // The runs are copied in pieces small enough for the allocator to hand
+  // the same memory back again, in list order, each straight to its
+  // place. A piece is read before anything is written over its bytes:
+  // before a piece is written, every piece whose bytes begin below the end
+  // of its place is read and held until its own turn.
+  struct Piece {
+    uint64 from;
+    uint64 to;
+    uint32 length;
+  };
+  std::vector<Piece> pieces;
+  uint64 to = firstPlace;
+  for (const Run& run : runs) {
+    for (uint64 done = 0; done < run.length;) {
+      const uint32 length = static_cast<uint32>(std::min<uint64>(run.length - done, kPieceSize));
+      pieces.push_back({run.from + done, to, length});
+      done += length;
+      to += length;
     }
   }
-  if (gathered.size() == total) {
-    // Every run is read before anything is written, so the records can be
-    // written at once to their places, over the runs they came from.
-    uint64 at = 0;
-    for (const Run& run : runs) {
-      if (!zu_le::ReadAt(fStream, run.from, &gathered[static_cast<size_t>(at)],
-                         static_cast<size_t>(run.length)))
+  std::vector<uint32> bySource(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i)
+    bySource[i] = static_cast<uint32>(i);
+  std::sort(bySource.begin(), bySource.end(),
+            [&pieces](uint32 a, uint32 b) { return pieces[a].from < pieces[b].from; });
+  // The pieces held at once, worked out before anything is copied: too
+  // many, and the list is put in order through the space behind the file.
+  enum : uint8 { kUnread, kHeld, kWritten };
+  std::vector<uint8> state(pieces.size(), kUnread);
+  auto walk = [&](auto&& read, auto&& write) {
+    size_t next = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const uint64 end = pieces[i].to + pieces[i].length;
+      for (; next < bySource.size() && pieces[bySource[next]].from < end; ++next) {
+        if (state[bySource[next]] == kUnread && !read(bySource[next]))
+          return false;
+      }
+      if (state[i] == kUnread && !read(i))
         return false;
-      at += run.length;
+      if (!write(i))
+        return false;
     }
-    if (total > 0 && !zu_le::WriteAt(fStream, firstPlace, gathered.data(), gathered.size()))
+    return true;
+  };
+  uint64 heldBytes = 0;
+  uint64 mostHeld = 0;
+  walk(
+    [&](size_t k) {
+      state[k] = kHeld;
+      heldBytes += pieces[k].length;
+      mostHeld = std::max(mostHeld, heldBytes);
+      return true;
+    },
+    [&](size_t k) {
+      state[k] = kWritten;
+      heldBytes -= pieces[k].length;
+      return true;
+    });
+  std::fill(state.begin(), state.end(), kUnread);
+
+  if (mostHeld <= kGatherInMemory) {
+    std::vector<std::string> held(pieces.size());
+    const bool copied = walk(
+      [&](size_t k) {
+        try {
+          held[k].resize(pieces[k].length);
+        } catch (...) {
+          return false;  // the file is left incomplete, as after a failed read
+        }
+        state[k] = kHeld;
+        return zu_le::ReadAt(fStream, pieces[k].from, &held[k][0], pieces[k].length);
+      },
+      [&](size_t k) {
+        state[k] = kWritten;
+        if (!zu_le::WriteAt(fStream, pieces[k].to, held[k].data(), pieces[k].length))
+          return false;
+        std::string().swap(held[k]);
+        return true;
+      });
+    if (!copied)
       return false;
   } else {
     // Gather the records in list order behind everything, then move the
