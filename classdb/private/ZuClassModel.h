@@ -16,6 +16,10 @@
 #include <vector>
 
 struct ZuArgumentModel {
+  // Provided, so that a model made in its list (emplace_back) is not
+  // zeroed whole before its members are set.
+  ZuArgumentModel() {}
+
   std::string type;          // plain type name, without cv words, * and &
   std::string name;          // empty for an unnamed argument
   std::string defaultValue;  // as written, spaces normalised
@@ -26,6 +30,10 @@ struct ZuArgumentModel {
 };
 
 struct ZuMethodModel {
+  // Provided, so that a model made in its list (emplace_back) is not
+  // zeroed whole before its members are set.
+  ZuMethodModel() {}
+
   std::string name;          // "operator==", "operator double", "~Name", ...
   std::string returnType;    // plain type name; empty for constructors and destructors
   uint8 returnPointerLevel = 0;
@@ -39,6 +47,10 @@ struct ZuMethodModel {
 };
 
 struct ZuMemberModel {
+  // Provided, so that a model made in its list (emplace_back) is not
+  // zeroed whole before its members are set.
+  ZuMemberModel() {}
+
   std::string type;
   std::string name;          // empty when the declaration names none
   bool hasName = false;
