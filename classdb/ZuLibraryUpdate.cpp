@@ -523,7 +523,7 @@ struct ZuLibraryUpdate::Impl {
   status_t Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out);
   struct Prepared {
     enum Kind { kSkip, kUnchanged, kTouched, kProblem, kParse } kind = kSkip;
-    const Candidate* candidate = nullptr;
+    Candidate* candidate = nullptr;
     ProblemKind problem = kCannotRead;
     status_t status = B_OK;
     uint8 flags = 0;
@@ -1224,11 +1224,13 @@ void ZuLibraryUpdate::Impl::Prepare(Candidate& c, const FileRecord* known, uint3
 // Stores what Prepare found, in the order of the walk: on one thread.
 status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
 {
-  const Candidate& c = *p.candidate;
+  Candidate& c = *p.candidate;
   if (p.kind == Prepared::kSkip)
     return B_OK;
   FileRecord* record = nullptr;
-  if (!Plain()) {
+  // A file to store has its record looked up once it is stored, in the
+  // same step that adds one for it where there is none.
+  if (!Plain() && p.kind != Prepared::kParse) {
     auto found = recordOf.find(c.path);
     if (found != recordOf.end()) {
       record = &table.files[found->second];
@@ -1298,6 +1300,11 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   } else if (result == B_NO_MEMORY) {
     reporter->Report({kOutOfMemory, c.path.c_str(), B_NO_MEMORY, 0});
     counts.failed++;
+    if (!Plain()) {
+      auto found = recordOf.find(c.path);
+      if (found != recordOf.end())
+        seen[found->second] = true;
+    }
     return B_OK;
   } else {
     status_t reason = tempStream->FirstError();
@@ -1305,12 +1312,14 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
     return failure;
   }
   if (!Plain()) {
-    FileRecord updated{c.path, p.size, p.modified, p.changed, p.hash, parser->StoreCount() - before,
-                       p.flags};
-    if (record != nullptr) {
-      *record = std::move(updated);
+    const uint32 classes = parser->StoreCount() - before;
+    auto placed = recordOf.try_emplace(c.path, table.files.size());
+    // The path is not used again: the record takes it.
+    FileRecord updated{std::move(c.path), p.size, p.modified, p.changed, p.hash, classes, p.flags};
+    if (!placed.second) {
+      table.files[placed.first->second] = std::move(updated);
+      seen[placed.first->second] = true;
     } else {
-      recordOf[c.path] = table.files.size();
       table.files.push_back(std::move(updated));
       seen.push_back(true);
     }
