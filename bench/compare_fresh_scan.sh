@@ -1,6 +1,8 @@
 #!/bin/sh
 # Fresh scans of one header tree, threaded and on one thread, side by side
-# with reading every file once with cat, with hyperfine.
+# with reading every file once with cat, and with indexing the same tree
+# with Universal Ctags and GNU GLOBAL where they are installed, with
+# hyperfine.
 #
 #   bench/compare_fresh_scan.sh [BUILD_DIR] [MB | TREE] [RUNS] [OTHER_ZU]
 #
@@ -11,6 +13,10 @@
 # bench/source_files.sh). Every file is in the page cache. Each command runs RUNS times (default 10) after a warm-up; the
 # library is removed before each scan. OTHER_ZU, when given, is a second zu
 # command (an older build, say) timed in the same run.
+#
+# ctags runs as `ctags -R --languages=C++` over the tree (C++ is what zu
+# reads) and gtags from the tree's root into a directory of its own, both
+# from scratch each time.
 #
 # Printed: mean and best times, each as a ratio against cat's mean; whether
 # the libraries of --threads 1 and of the default thread count are the same
@@ -49,7 +55,16 @@ if [ -n "$other" ]; then
   set -- "$@" -n "other zu scan" "$other scan $work/lib.zul $tree" \
     -n "other zu scan --threads 1" "$other scan $work/lib.zul $tree --threads 1"
 fi
-hyperfine -N -w 1 -r "$runs" --prepare "rm -f $work/lib.zul $work/lib.zul.lock" \
+if command -v ctags >/dev/null; then
+  set -- "$@" -n "ctags -R" "ctags -R --languages=C++ -f $work/tags $tree"
+fi
+if command -v gtags >/dev/null; then
+  printf "cd '%s' && exec gtags -q '%s'\n" "$tree" "$work/gtags" > "$work/gtags.sh"
+  set -- "$@" -n "gtags" "sh $work/gtags.sh"
+fi
+printf "rm -rf '%s' '%s' '%s' '%s'\nmkdir '%s'\n" "$work/lib.zul" "$work/lib.zul.lock" "$work/tags" \
+  "$work/gtags" "$work/gtags" > "$work/prepare.sh"
+hyperfine -N -w 1 -r "$runs" --prepare "sh $work/prepare.sh" \
   --export-csv "$work/times.csv" "$@" >/dev/null 2>&1
 
 printf '%.1f MB in %d files, %s\n' "$(echo "$bytes / 1000000" | bc -l)" "$(wc -l < "$work/files")" \
