@@ -343,11 +343,15 @@ private:
     Pair* end() const { return nullptr; }
     size_t count(uint32 key) { return find(key) != nullptr ? 1 : 0; }
     uint32& operator[](uint32 key);
+    // Adds key, which must not be in the index, with value: the slot is
+    // found without looking for the key first.
+    void insert(uint32 key, uint32 value);
     void erase(uint32 key);
     void clear();
 
   private:
     void Grow();
+    uint32& Add(uint32 key, uint32 value);
     std::vector<Pair> fPairs;  // first == ZU_NO_OFFSET: empty
     size_t fCount = 0;
   };

@@ -99,13 +99,23 @@ uint32& ZuParser::SegmentIndex::operator[](uint32 key)
 {
   if (Pair* pair = find(key))
     return pair->second;
+  return Add(key, 0);
+}
+
+void ZuParser::SegmentIndex::insert(uint32 key, uint32 value)
+{
+  Add(key, value);
+}
+
+uint32& ZuParser::SegmentIndex::Add(uint32 key, uint32 value)
+{
   if (2 * (fCount + 1) > fPairs.size())
     Grow();
   const size_t mask = fPairs.size() - 1;
   size_t slot = SlotOf(key, mask);
   while (fPairs[slot].first != ZU_NO_OFFSET)
     slot = (slot + 1) & mask;
-  fPairs[slot] = {key, 0};
+  fPairs[slot] = {key, value};
   ++fCount;
   return fPairs[slot].second;
 }
@@ -339,8 +349,9 @@ uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* s
     }
     if (!known)
       offset = fNames.AddName(className.text, className.hash, &fNameText, ZU_NO_OFFSET);
+    // No record holds the name: it is not in the index.
     *segmentIndex = static_cast<uint32>(fSegments.size());
-    fSegmentOf[offset] = *segmentIndex;
+    fSegmentOf.insert(offset, *segmentIndex);
     Segment added{offset, size, where, true};
     fSegments.push_back(added);
     fClassListEnd += size;
