@@ -305,12 +305,17 @@ unsigned int ZuPNamesList::AppendName(const char* name, size_t nameLength, uint3
   if (text == nullptr)
     return ZU_NO_OFFSET;
   fText = text;
-  off_t length = text->Seek(0, SEEK_END);
-  if (length < 0 || !zu_le::InFile(uint64(length), nameLength + 1))
+  // Written at the end, where the stream is left, as a write after a seek
+  // to the end would, in two calls into the stream rather than four.
+  const size_t length = text->BufferLength();
+  if (!zu_le::InFile(uint64(length), nameLength + 1))
     return ZU_NO_OFFSET;
   if (fCount >= fCapacity && !Grow())
     return ZU_NO_OFFSET;
-  if (text->Write(name, nameLength + 1) != ssize_t(nameLength + 1))
+  const ssize_t written = text->WriteAt(off_t(length), name, nameLength + 1);
+  if (written > 0)
+    text->Seek(off_t(length) + written, SEEK_SET);
+  if (written != ssize_t(nameLength + 1))
     return ZU_NO_OFFSET;
 
   unsigned int offset = static_cast<unsigned int>(length);
