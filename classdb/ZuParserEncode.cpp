@@ -124,7 +124,6 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
   NameIndex index(file);
   std::string& bytes = file->bytes;
   file->records.reserve(models.size());
-  thread_local std::string extension;
 
   for (const ZuClassModel& model : models) {
     // The plain fields: the layout of the plain rules, one METH chunk per
@@ -171,8 +170,15 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       put32(id);
       put32(static_cast<uint32>(length + ZU_CHUNK_HEADER_SIZE));
     };
+    // A field is written member by member in its place: built whole on the
+    // stack, it would be read back in one load the two stores cannot feed.
+    auto addField = [&](uint32 at, uint32 entry) {
+      EncodedFile::Field& field = file->fields.emplace_back();
+      field.at = at;
+      field.name = entry;
+    };
     auto name = [&](const std::string& text) {
-      file->fields.push_back({static_cast<uint32>(p - base), index.Intern(text)});
+      addField(static_cast<uint32>(p - base), index.Intern(text));
       put32(0);
     };
     auto string = [&](const std::string& text) {
@@ -251,11 +257,8 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     bytes.resize(record.start + stringsData + stringsSize);
 
     // The class extension sub-chunk goes behind the plain ones, which plain
-    // readers pass over. (Made apart: given a whole class chunk, the
-    // encoder sets its length, which would be the first record's here.)
-    extension.clear();
-    zu_ext::AppendClassExtension(model, extension);
-    bytes.append(extension);
+    // readers pass over.
+    zu_ext::WriteClassExtension(model, bytes);
     record.size = bytes.size() - record.start;
     zu_le::Encode32(&bytes[record.start + 4], static_cast<uint32>(record.size));
 
@@ -263,7 +266,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     // names of the record's fields.
     record.plain = file->fields[firstField].name;
     record.qualified = index.Intern(model.qualifiedName.empty() ? model.name : model.qualifiedName);
-    file->fields.push_back({static_cast<uint32>(kInfoRealName), record.qualified});
+    addField(static_cast<uint32>(kInfoRealName), record.qualified);
     record.kind = model.kind;
     record.fieldEnd = static_cast<uint32>(file->fields.size());
     record.nameEnd = static_cast<uint32>(file->names.size());

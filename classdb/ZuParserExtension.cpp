@@ -26,7 +26,9 @@ constexpr size_t kMemberCount = 16;
 constexpr size_t kNestedCount = 20;
 
 // Strings of the extension's text, each stored once. The views point into
-// the model, which outlives the text.
+// the model, which outlives the text. A class has few such strings, mostly
+// none: they are looked for one by one, and through a hash map once there
+// are many.
 class Text {
 public:
   uint32 Add(const std::string& text)
@@ -34,26 +36,56 @@ public:
     // A NUL inside the text would end it early; the part before it is
     // what a reader sees, so that is what is stored.
     std::string_view value(text.data(), strnlen(text.data(), text.size()));
-    auto found = fOffsets.find(value);
-    if (found != fOffsets.end())
-      return found->second;
+    if (fOffsets.empty()) {
+      for (const Entry& known : fFew) {
+        if (known.value == value)
+          return known.offset;
+      }
+    } else {
+      auto found = fOffsets.find(value);
+      if (found != fOffsets.end())
+        return found->second;
+    }
     uint32 offset = static_cast<uint32>(fBytes.size());
     fBytes.append(value);
     fBytes.push_back('\0');
-    fOffsets.emplace(value, offset);
+    if (!fOffsets.empty()) {
+      fOffsets.emplace(value, offset);
+    } else if (fFew.size() < kFew) {
+      fFew.push_back({value, offset});
+    } else {
+      for (const Entry& known : fFew)
+        fOffsets.emplace(known.value, known.offset);
+      fOffsets.emplace(value, offset);
+    }
     return offset;
   }
 
   const std::string& Bytes() const { return fBytes; }
 
 private:
+  struct Entry {
+    std::string_view value;
+    uint32 offset;
+  };
+  static constexpr size_t kFew = 16;
+
   std::string fBytes;
+  std::vector<Entry> fFew;
   std::unordered_map<std::string_view, uint32> fOffsets;
 };
 
 }  // namespace
 
 void AppendClassExtension(const ZuClassModel& model, std::string& chunk)
+{
+  WriteClassExtension(model, chunk);
+  if (chunk.size() >= ZU_CHUNK_HEADER_SIZE && zu_le::Decode32(chunk.data()) == ZU_CHUNK_CLASS &&
+      chunk.size() <= zu_le::kFileLimit)
+    zu_le::Encode32(&chunk[4], static_cast<uint32>(chunk.size()));
+}
+
+void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
 {
   const size_t memberCount = std::min(model.members.size(), kMaxMembers);
   size_t argumentCount = 0;
@@ -117,10 +149,6 @@ void AppendClassExtension(const ZuClassModel& model, std::string& chunk)
     put32(nested.line);
   }
   memcpy(p, text.Bytes().data(), text.Bytes().size());
-
-  if (chunk.size() >= ZU_CHUNK_HEADER_SIZE && zu_le::Decode32(chunk.data()) == ZU_CHUNK_CLASS &&
-      chunk.size() <= zu_le::kFileLimit)
-    zu_le::Encode32(&chunk[4], static_cast<uint32>(chunk.size()));
 }
 
 void ClassExtension::Clear()

@@ -40,6 +40,9 @@ constexpr size_t kMaxMembers = zu_layout::kMaxMembers;
 // one METH chunk per model method and one member record per model member,
 // in model order, so that entries match records by position.
 void AppendClassExtension(const ZuClassModel& model, std::string& chunk);
+// The same sub-chunk appended to out, whatever out holds, without a length
+// updated: for a writer that sets the class chunk's length itself.
+void WriteClassExtension(const ZuClassModel& model, std::string& out);
 
 struct MethodEntry {
   uint32 line = 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -123,6 +124,43 @@ TEST(ClassExtension, CountsFollowThePlainRecordLimits)
   EXPECT_TRUE(decoded.ArgumentReference(0, 254, &reference));
   EXPECT_EQ(reference, ZU_REF_RVALUE);
   EXPECT_FALSE(decoded.ArgumentReference(0, 255, &reference));
+}
+
+// The extension's text holds each string once, however many nested types
+// share it: few, or more than a short list is searched for.
+TEST(ClassExtension, EachStringIsStoredOnce)
+{
+  for (size_t count : {1u, 3u, 16u, 17u, 40u}) {
+    SCOPED_TRACE(count);
+    ZuClassModel model;
+    model.templateParameters = "N0";
+    // The text expected: each string once, in the order first met.
+    std::set<std::string> seen{"N0"};
+    std::string text("N0\0", 3);
+    for (size_t k = 0; k < count; ++k) {
+      // Names N0, N1, ... with every third one a name met before.
+      ZuNestedTypeModel nested;
+      nested.name = "N" + std::to_string(k % 3 == 2 ? k / 2 : k);
+      if (seen.insert(nested.name).second) {
+        text += nested.name;
+        text.push_back('\0');
+      }
+      model.nestedTypes.push_back(nested);
+    }
+    std::string chunk;
+    zu_ext::AppendClassExtension(model, chunk);
+    const size_t entries = zu_ext::kHeaderSize + zu_ext::kNestedEntrySize * count;
+    ASSERT_EQ(chunk.size(), ZU_CHUNK_HEADER_SIZE + entries + text.size());
+    EXPECT_EQ(chunk.substr(ZU_CHUNK_HEADER_SIZE + entries), text);
+    zu_ext::ClassExtension decoded;
+    ASSERT_TRUE(decoded.Decode(chunk.data() + ZU_CHUNK_HEADER_SIZE, chunk.size() - ZU_CHUNK_HEADER_SIZE));
+    ASSERT_EQ(decoded.CountNested(), count);
+    for (size_t k = 0; k < count; ++k) {
+      ASSERT_NE(decoded.Nested(k)->name, nullptr);
+      EXPECT_EQ(std::string(decoded.Nested(k)->name), model.nestedTypes[k].name);
+    }
+    EXPECT_EQ(decoded.Nested(0)->name, decoded.TemplateParameters());
+  }
 }
 
 // Damaged extensions: counts cut to what the data hold, offsets outside
