@@ -329,7 +329,35 @@ private:
   };
   std::vector<WalkFrame> fWalkPath;
 
-  std::vector<Segment> fSegments;
+  // The segments in list order, grown with realloc: a long list grows by
+  // having its pages moved rather than copied into fresh ones, which the
+  // scan would otherwise pay for in page faults while it stores.
+  class SegmentList {
+  public:
+    SegmentList() = default;
+    SegmentList(const SegmentList&) = delete;
+    SegmentList& operator=(const SegmentList&) = delete;
+    ~SegmentList();
+
+    size_t size() const { return fSize; }
+    Segment& operator[](size_t index) { return fItems[index]; }
+    const Segment& operator[](size_t index) const { return fItems[index]; }
+    Segment* begin() { return fItems; }
+    Segment* end() { return fItems + fSize; }
+    const Segment* begin() const { return fItems; }
+    const Segment* end() const { return fItems + fSize; }
+    // Throws std::bad_alloc when the list cannot grow, as a vector would.
+    void push_back(const Segment& segment);
+    void reserve(size_t capacity);
+    void clear() { fSize = 0; }
+    void swap(SegmentList& other);
+
+  private:
+    Segment* fItems = nullptr;
+    size_t fSize = 0;
+    size_t fCapacity = 0;
+  };
+  SegmentList fSegments;
   // Name offset -> segment: open addressing over a power-of-two table of
   // pairs, the few operations the store needs. ZU_NO_OFFSET is no key.
   class SegmentIndex {

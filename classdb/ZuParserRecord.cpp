@@ -12,10 +12,14 @@
 #include "ZuLittleEndian.h"
 #include "ZuRecordLayout.h"
 
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -80,6 +84,39 @@ inline size_t SlotOf(uint32 key, size_t mask)
 }
 
 }  // namespace
+
+ZuParser::SegmentList::~SegmentList()
+{
+  free(fItems);
+}
+
+void ZuParser::SegmentList::reserve(size_t capacity)
+{
+  static_assert(std::is_trivially_copyable<Segment>::value, "segments are moved by realloc");
+  if (capacity <= fCapacity)
+    return;
+  if (capacity > SIZE_MAX / sizeof(Segment))
+    throw std::bad_alloc();
+  void* grown = realloc(fItems, capacity * sizeof(Segment));
+  if (grown == nullptr)
+    throw std::bad_alloc();
+  fItems = static_cast<Segment*>(grown);
+  fCapacity = capacity;
+}
+
+void ZuParser::SegmentList::push_back(const Segment& segment)
+{
+  if (fSize == fCapacity)
+    reserve(fCapacity == 0 ? 256 : fCapacity * 2);
+  fItems[fSize++] = segment;
+}
+
+void ZuParser::SegmentList::swap(SegmentList& other)
+{
+  std::swap(fItems, other.fItems);
+  std::swap(fSize, other.fSize);
+  std::swap(fCapacity, other.fCapacity);
+}
 
 ZuParser::SegmentIndex::Pair* ZuParser::SegmentIndex::find(uint32 key)
 {
@@ -580,7 +617,7 @@ status_t ZuParser::RemoveClassesOfHeaders(const std::vector<std::string>& paths,
     return B_OK;
   std::unordered_set<std::string> wanted(paths.begin(), paths.end());
   std::set<std::string> lostPlainNames;  // plain names whose record goes
-  std::vector<Segment> kept;
+  SegmentList kept;
   kept.reserve(fSegments.size());
   std::string record;
   const char* text = static_cast<const char*>(fNameText.Buffer());
