@@ -550,6 +550,9 @@ struct ZuLibraryUpdate::Impl {
                Prepared* out) const;
   status_t Apply(Prepared& prepared, uint32 options);
   status_t ProcessAll(std::vector<Candidate>& candidates, uint32 options);
+  // The readers of the last files stored, freeing what they prepared.
+  std::thread readersLeft;
+  void FinishReaders();
   // Frees what p holds. (Assigning an empty one would keep the capacity
   // of its strings.)
   static void Release(Prepared& p)
@@ -1377,30 +1380,49 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     return B_OK;
   }
 
-  // What each file needs, made by the thread that prepares it, where it
-  // prepares it: made here for every file at once, they would cost the
-  // storer the first touch of all their memory before it stored anything.
-  // A file is made when it is prepared; its ready flag tells.
-  std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[n]);
-  for (size_t i = 0; i < n; ++i)
-    ready[i].store(false);
-  struct Results {
-    Prepared* slots;
+  // What the readers and the storer share. It outlives this call when
+  // every file is stored: the readers then only free what they prepared,
+  // and do so while the library is completed rather than before.
+  struct Shared {
+    // What each file needs, made by the thread that prepares it, where it
+    // prepares it: made here for every file at once, they would cost the
+    // storer the first touch of all their memory before it stored
+    // anything. A file is made when it is prepared; its ready flag tells.
     size_t count;
-    const std::atomic<bool>* made;
-    Results(size_t n, const std::atomic<bool>* flags)
-        : slots(static_cast<Prepared*>(::operator new(n * sizeof(Prepared)))), count(n), made(flags) {}
-    ~Results()
+    std::unique_ptr<std::atomic<bool>[]> ready;
+    Prepared* slots;
+    explicit Shared(size_t n)
+        : count(n), ready(new std::atomic<bool>[n]),
+          slots(static_cast<Prepared*>(::operator new(n * sizeof(Prepared))))
+    {
+      for (size_t i = 0; i < n; ++i)
+        ready[i].store(false);
+    }
+    ~Shared()
     {
       for (size_t i = 0; i < count; ++i) {
-        if (made[i].load())
+        if (ready[i].load())
           slots[i].~Prepared();
       }
       ::operator delete(slots);
     }
     Prepared& operator[](size_t i) { return slots[i]; }
     Prepared& Make(size_t i) { return *new (&slots[i]) Prepared(); }
-  } results(n, ready.get());
+
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> applied{0};
+    std::atomic<uint64> held{0};  // bytes prepared and not stored yet
+    std::atomic<bool> stop{false};
+    std::atomic<bool> storerWaits{false};
+    std::atomic<unsigned> readersWait{0};
+    std::mutex lock;
+    std::condition_variable readyChanged;
+    std::condition_variable roomChanged;
+    std::vector<std::thread> others;  // the first reader's
+  };
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>(n);
+  Shared& results = *shared;
+  std::atomic<bool>* ready = results.ready.get();
 
   // Readers prepare files ahead of the one thread that stores them in the
   // walk's order. What they hold for files not stored yet is kept under a
@@ -1409,18 +1431,14 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   // reader held back behind one large file leaves the storer waiting for
   // what it could have prepared meanwhile. Files are handed out by a
   // counter; a thread sleeps only when it has to wait, and is woken only
-  // when someone sleeps.
-
-  std::atomic<size_t> next{0};
-  std::atomic<size_t> applied{0};
-  std::atomic<uint64> held{0};  // bytes prepared and not stored yet
-  std::atomic<bool> stop{false};
-  std::atomic<bool> storerWaits{false};
-  std::atomic<unsigned> readersWait{0};
-  std::mutex lock;
-  std::condition_variable readyChanged;
-  std::condition_variable roomChanged;
-  auto work = [&]() {
+  // when someone sleeps. A reader touches the files (candidates, known)
+  // only while some are not stored.
+  Shared* const sh = shared.get();
+  const std::vector<FileRecord>* const knownFiles = &known;
+  const std::vector<bool>* const knownFlags = &hasKnown;
+  std::vector<Candidate>* const files = &candidates;
+  auto work = [this, sh, n, knownFiles, knownFlags, files, options]() {
+    Shared& results = *sh;
     // The files this thread prepared and has not freed yet, in order. Each
     // thread frees what it allocated once it is stored: memory handed back
     // to the allocator of the thread that took it costs no lock that
@@ -1428,7 +1446,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     std::vector<size_t> mine;
     size_t freed = 0;
     auto freeStored = [&]() {
-      const size_t stored = applied.load();
+      const size_t stored = results.applied.load();
       while (freed < mine.size() && mine[freed] < stored)
         Release(results[mine[freed++]]);
       if (freed == mine.size()) {
@@ -1438,59 +1456,63 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     };
     for (;;) {
       freeStored();
-      size_t i = next.fetch_add(1);
+      size_t i = results.next.fetch_add(1);
       if (i >= n) {
         // Every file is handed out: this thread's last ones are freed here
         // once stored, rather than by the thread that stores.
         if (!mine.empty()) {
-          std::unique_lock<std::mutex> hold(lock);
-          readersWait.fetch_add(1);
-          roomChanged.wait(hold, [&] { return stop.load() || mine.back() < applied.load(); });
-          readersWait.fetch_sub(1);
+          std::unique_lock<std::mutex> hold(results.lock);
+          results.readersWait.fetch_add(1);
+          results.roomChanged.wait(hold, [&] {
+            return results.stop.load() || mine.back() < results.applied.load();
+          });
+          results.readersWait.fetch_sub(1);
         }
         freeStored();
         return;
       }
       // The file the storer needs next is always prepared at once.
-      if (i > applied.load() && held.load() >= readAhead) {
-        std::unique_lock<std::mutex> hold(lock);
-        readersWait.fetch_add(1);
-        roomChanged.wait(hold, [&] {
-          return stop.load() || i <= applied.load() || held.load() < readAhead / 2;
+      if (i > results.applied.load() && results.held.load() >= readAhead) {
+        std::unique_lock<std::mutex> hold(results.lock);
+        results.readersWait.fetch_add(1);
+        results.roomChanged.wait(hold, [&] {
+          return results.stop.load() || i <= results.applied.load() ||
+                 results.held.load() < readAhead / 2;
         });
-        readersWait.fetch_sub(1);
+        results.readersWait.fetch_sub(1);
       }
-      if (stop.load())
+      if (results.stop.load())
         return;
       freeStored();
       Prepared& p = results.Make(i);
-      Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &p);
+      Prepare((*files)[i], (*knownFlags)[i] ? &(*knownFiles)[i] : nullptr, options, &p);
       p.held = HeldBytes(p);
-      held.fetch_add(p.held);
+      results.held.fetch_add(p.held);
       mine.push_back(i);
-      ready[i].store(true);
-      if (storerWaits.load()) {
-        std::lock_guard<std::mutex> hold(lock);
-        readyChanged.notify_one();
+      results.ready[i].store(true);
+      if (results.storerWaits.load()) {
+        std::lock_guard<std::mutex> hold(results.lock);
+        results.readyChanged.notify_one();
       }
     }
   };
   // The first reader starts the others, so that the storer need not wait
   // for threads to be made (each costs the more, the more the ones already
-  // there touch new memory) before it stores the first file.
-  std::vector<std::thread> others;  // the first reader's
+  // there touch new memory) before it stores the first file. It holds the
+  // shared part until they are done.
   std::thread first;
   try {
-    first = std::thread([&] {
-      for (unsigned k = 1; k < workers && !stop.load(); ++k) {
+    first = std::thread([shared, work, workers] {
+      Shared& results = *shared;
+      for (unsigned k = 1; k < workers && !results.stop.load(); ++k) {
         try {
-          others.emplace_back(work);
+          results.others.emplace_back(work);
         } catch (...) {
           break;  // fewer threads than asked for; the ones there do the work
         }
       }
       work();
-      for (std::thread& thread : others)
+      for (std::thread& thread : results.others)
         thread.join();
     });
   } catch (...) {
@@ -1503,40 +1525,56 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &results.Make(i));
       ready[i].store(true);
     } else if (!ready[i].load()) {
-      std::unique_lock<std::mutex> hold(lock);
+      std::unique_lock<std::mutex> hold(results.lock);
       // The reader of this file may be waiting for room.
-      if (readersWait.load() > 0)
-        roomChanged.notify_all();
-      storerWaits.store(true);
-      readyChanged.wait(hold, [&] { return ready[i].load(); });
-      storerWaits.store(false);
+      if (results.readersWait.load() > 0)
+        results.roomChanged.notify_all();
+      results.storerWaits.store(true);
+      results.readyChanged.wait(hold, [&] { return ready[i].load(); });
+      results.storerWaits.store(false);
     }
     const uint64 freed = results[i].held;
     status = Apply(results[i], options);
     if (alone)
       Release(results[i]);
-    applied.store(i + 1);
-    const uint64 before = held.fetch_sub(freed);
+    results.applied.store(i + 1);
+    const uint64 before = results.held.fetch_sub(freed);
     if (status != B_OK)
-      stop.store(true);
+      results.stop.store(true);
     // Readers waiting for room are woken once the bytes held fall below
     // half the bound, not at every file.
-    if ((readersWait.load() > 0 && before >= readAhead / 2 && before - freed < readAhead / 2) ||
+    if ((results.readersWait.load() > 0 && before >= readAhead / 2 &&
+         before - freed < readAhead / 2) ||
         status != B_OK) {
-      std::lock_guard<std::mutex> hold(lock);
-      roomChanged.notify_all();
+      std::lock_guard<std::mutex> hold(results.lock);
+      results.roomChanged.notify_all();
     }
     if (status != B_OK)
       break;
   }
-  if (!stop.load()) {
-    stop.store(true);
-    std::lock_guard<std::mutex> hold(lock);
-    roomChanged.notify_all();
+  if (!results.stop.load()) {
+    results.stop.store(true);
+    std::lock_guard<std::mutex> hold(results.lock);
+    results.roomChanged.notify_all();
   }
-  if (first.joinable())
-    first.join();
+  if (first.joinable()) {
+    // Every file stored, the readers only free what they hold: they are
+    // joined once the library is completed (see FinishReaders). A reader
+    // that may still be preparing a file is joined now.
+    if (status == B_OK) {
+      FinishReaders();
+      readersLeft = std::move(first);
+    } else {
+      first.join();
+    }
+  }
   return status;
+}
+
+void ZuLibraryUpdate::Impl::FinishReaders()
+{
+  if (readersLeft.joinable())
+    readersLeft.join();
 }
 
 status_t ZuLibraryUpdate::Impl::RemoveDeleted(const std::string& root)
@@ -1706,6 +1744,7 @@ status_t ZuLibraryUpdate::Commit()
 
 void ZuLibraryUpdate::Impl::Close()
 {
+  FinishReaders();
   // The copy's scan is ended before its descriptor goes; what it completes
   // is thrown away with the file.
   tempLibrary.reset();

@@ -563,7 +563,8 @@ TEST_F(LibraryUpdate, FullDiskKeepsTheOldLibrary)
 // earlier ones, a file is cut off, or one is no source, in a tree of many
 // directories; and also when the threads may hold next to nothing ahead
 // of the file being stored, so that they wait for the storer at almost
-// every file.
+// every file; and when one update scans the tree's directories as roots
+// of their own, one after the other.
 TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
 {
   // Enough directories for the walk to be shared out among threads too.
@@ -596,31 +597,38 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
   };
   const Run runs[] = {{1, 0}, {8, 0}, {8, 1}, {3, 600}};
   for (uint32 flags : {0u, uint32(ZuLibraryUpdate::kPlainRules)}) {
-    std::string first;
-    for (const Run& run : runs) {
-      SCOPED_TRACE("flags " + std::to_string(flags) + ", threads " + std::to_string(run.threads) +
-                   ", read-ahead " + std::to_string(run.readAhead));
-      fLibrary = fDir + "/threads" + std::to_string(run.threads) + ".zul";
-      unlink(fLibrary.c_str());
-      ZuLibraryUpdate update;
-      update.SetThreads(run.threads);
-      if (run.readAhead != 0)
-        update.SetReadAhead(run.readAhead);
-      ASSERT_EQ(update.Begin(fLibrary.c_str(), flags), B_OK);
-      ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
-      ASSERT_EQ(update.Commit(), B_OK);
-      EXPECT_EQ(update.GetCounts().files, 229u);  // ten of the 240 are no source
-      // (The plain rules stop reading a file at a class stored already with
-      // its time, as Top is.)
-      if (flags == 0) {
-        EXPECT_EQ(update.GetCounts().incomplete, 14u);  // one of the 15 is no source
-      }
-      const std::string bytes = ReadWhole(fLibrary);
-      if (first.empty()) {
-        first = bytes;
-        EXPECT_GT(first.size(), flags == 0 ? 10000u : 100u);
-      } else {
-        EXPECT_TRUE(bytes == first);
+    for (bool split : {false, true}) {
+      std::string first;
+      for (const Run& run : runs) {
+        SCOPED_TRACE("flags " + std::to_string(flags) + ", threads " + std::to_string(run.threads) +
+                     ", read-ahead " + std::to_string(run.readAhead) + (split ? ", split" : ""));
+        fLibrary = fDir + "/threads" + std::to_string(run.threads) + ".zul";
+        unlink(fLibrary.c_str());
+        ZuLibraryUpdate update;
+        update.SetThreads(run.threads);
+        if (run.readAhead != 0)
+          update.SetReadAhead(run.readAhead);
+        ASSERT_EQ(update.Begin(fLibrary.c_str(), flags), B_OK);
+        if (split) {
+          for (int d = 0; d < 20; ++d)
+            ASSERT_EQ(update.ScanPath((tree + "/d" + std::to_string(d)).c_str(), 64), B_OK);
+        } else {
+          ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
+        }
+        ASSERT_EQ(update.Commit(), B_OK);
+        EXPECT_EQ(update.GetCounts().files, 229u);  // ten of the 240 are no source
+        // (The plain rules stop reading a file at a class stored already with
+        // its time, as Top is.)
+        if (flags == 0) {
+          EXPECT_EQ(update.GetCounts().incomplete, 14u);  // one of the 15 is no source
+        }
+        const std::string bytes = ReadWhole(fLibrary);
+        if (first.empty()) {
+          first = bytes;
+          EXPECT_GT(first.size(), flags == 0 ? 10000u : 100u);
+        } else {
+          EXPECT_TRUE(bytes == first);
+        }
       }
     }
   }
