@@ -262,7 +262,12 @@ status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32
   uint32 position = PlaceRecord(key, size, &index, newName);
   if (position == ZU_NO_OFFSET)
     return fStatus;
-  if (!zu_le::WriteAt(fStream, position, record, size)) {
+  // A record below a gigabyte goes in one call to the stream; a larger one
+  // in the pieces that zu_le::WriteAt cuts.
+  const bool written = size < (uint32(1) << 30)
+                           ? fStream->WriteAt(off_t(position), record, size) == ssize_t(size)
+                           : zu_le::WriteAt(fStream, position, record, size);
+  if (!written) {
     // The list no longer matches what the parser knows of it: the file is
     // not completed, and stays marked as a scan in progress.
     fStatus = B_IO_ERROR;
