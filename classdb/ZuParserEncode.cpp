@@ -42,44 +42,115 @@ uint8 Flags(bool isConst, bool isVirtual)
   return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
 }
 
+// A name as the index compares it: its first sixteen bytes (the rest
+// zero), or its first and last eight when longer, and its length up to
+// its first NUL. Names of up to fifteen bytes, most of them, are equal
+// when their keys are; the file hash is computed once per distinct name.
+struct NameKey {
+  uint64 lo;
+  uint64 hi;
+  uint32 length;
+  uint32 mixed;  // where the index looks first
+
+  bool Whole() const { return length < 16; }
+  bool operator==(const NameKey& other) const
+  {
+    return lo == other.lo && hi == other.hi && length == other.length;
+  }
+};
+
+inline uint64 Load64(const char* p)
+{
+  uint64 value;
+  memcpy(&value, p, 8);
+  return value;
+}
+
+inline NameKey KeyOf(const std::string& name)
+{
+  NameKey key;
+  const char* const text = name.data();
+  const size_t size = name.size();
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (size < 16 && name.capacity() >= 15) {
+    // The string's storage holds at least sixteen bytes, the NUL behind
+    // the text among them: the first zero byte ends the name.
+    const uint64 lo = Load64(text);
+    const uint64 hi = Load64(text + 8);
+    const uint64 kOnes = 0x0101010101010101ull;
+    const uint64 kHighs = 0x8080808080808080ull;
+    const uint64 zeroLo = (lo - kOnes) & ~lo & kHighs;
+    const uint64 zeroHi = (hi - kOnes) & ~hi & kHighs;
+    const unsigned length = zeroLo != 0 ? static_cast<unsigned>(__builtin_ctzll(zeroLo)) / 8
+                                        : 8 + static_cast<unsigned>(__builtin_ctzll(zeroHi)) / 8;
+    key.length = length;
+    key.lo = length >= 8 ? lo : lo & ((uint64(1) << (8 * length)) - 1);
+    key.hi = length >= 8 ? hi & ((uint64(1) << (8 * (length - 8))) - 1) : 0;
+  } else
+#endif
+  {
+    const size_t length = strnlen(text, size);
+    key.length = static_cast<uint32>(length);
+    if (length < 16) {
+      char bytes[16] = {};
+      memcpy(bytes, text, length);
+      key.lo = Load64(bytes);
+      key.hi = Load64(bytes + 8);
+    } else {
+      key.lo = Load64(text);
+      key.hi = Load64(text + length - 8);
+    }
+  }
+  // The high bits of a product depend on every bit of its factors.
+  uint64 mixed = (key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
+  key.mixed = static_cast<uint32>(mixed >> 32);
+  return key;
+}
+
 // The names of one file, each once: an open-addressed index over
-// file->names by hash, reused from file to file by the thread.
+// file->names by key, reused from file to file by the thread.
 class NameIndex {
 public:
   explicit NameIndex(ZuParser::EncodedFile* file) : fFile(file)
   {
     thread_local std::vector<uint32> slots;
+    thread_local std::vector<NameKey> keys;
     fSlots = &slots;
     fSlots->assign(256, kEmpty);
+    fKeys = &keys;
+    fKeys->clear();
   }
 
   // The index in the file's names of text (up to its first NUL), added
   // when new.
   uint32 Intern(const std::string& name)
   {
-    const char* text = name.c_str();
-    uint32 hash = 2166136261u;  // ZuPNamesList::HashName, with the length
-    size_t length = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-      hash ^= *p;
-      hash *= 16777619u;
-      ++length;
-    }
+    const NameKey key = KeyOf(name);
+    const char* const text = name.data();
+    const size_t length = key.length;
     std::vector<uint32>& slots = *fSlots;
     size_t mask = slots.size() - 1;
-    size_t slot = hash & mask;
+    size_t slot = key.mixed & mask;
     for (;; slot = (slot + 1) & mask) {
       uint32 entry = slots[slot];
       if (entry == kEmpty)
         break;
-      const ZuParser::EncodedFile::Name& known = fFile->names[entry];
-      if (known.hash == hash && known.length == length &&
-          memcmp(fFile->nameText.data() + known.text, text, length) == 0)
+      const NameKey& known = (*fKeys)[entry];
+      if (known == key &&
+          (key.Whole() ||
+           memcmp(fFile->nameText.data() + fFile->names[entry].text, text, length) == 0))
         return entry;
+    }
+    uint32 hash = 2166136261u;  // ZuPNamesList::HashName
+    for (size_t k = 0; k < length; ++k) {
+      hash ^= static_cast<unsigned char>(text[k]);
+      hash *= 16777619u;
     }
     const uint32 entry = static_cast<uint32>(fFile->names.size());
     fFile->names.push_back({static_cast<uint32>(fFile->nameText.size()), static_cast<uint32>(length), hash});
-    fFile->nameText.append(text, length + 1);
+    fKeys->push_back(key);
+    fFile->nameText.append(text, length);
+    fFile->nameText.push_back('\0');
     slots[slot] = entry;
     if (2 * fFile->names.size() > slots.size())
       Grow();
@@ -94,8 +165,8 @@ private:
     std::vector<uint32>& slots = *fSlots;
     slots.assign(slots.size() * 2, kEmpty);
     const size_t mask = slots.size() - 1;
-    for (size_t k = 0; k < fFile->names.size(); ++k) {
-      size_t slot = fFile->names[k].hash & mask;
+    for (size_t k = 0; k < fKeys->size(); ++k) {
+      size_t slot = (*fKeys)[k].mixed & mask;
       while (slots[slot] != kEmpty)
         slot = (slot + 1) & mask;
       slots[slot] = static_cast<uint32>(k);
@@ -104,6 +175,7 @@ private:
 
   ZuParser::EncodedFile* fFile;
   std::vector<uint32>* fSlots;
+  std::vector<NameKey>* fKeys;
 };
 
 // A model string as the record stores it: up to its first NUL.

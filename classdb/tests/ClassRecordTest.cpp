@@ -1,11 +1,14 @@
 // Class records written by the declaration parser, byte for byte.
 #include "ZuParser.h"
 
+#include "ZuClassModel.h"
+#include "ZuPNamesList.h"
 #include "ZuTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace zu_test;
 
@@ -172,3 +175,55 @@ TEST(ClassRecord, HeaderPathAndTimeAreTheLastFields)
 }
 
 }  // namespace
+
+// The names a file's records use are listed once each, in the order first
+// met, as the name table stores them: up to a NUL inside, told apart by
+// every byte, with the table's hash.
+TEST(ClassRecord, EncodedFilesListEachNameOnce)
+{
+  const std::string kLong = "ABCDEFGHIJKLMNOPQRS";
+  std::string shrunk(100, 'x');
+  shrunk = "int";  // a short name in a long string's storage
+  const struct {
+    std::string type;
+    const char* stored;  // null: the same name as one before
+  } cases[] = {
+      {"int", "int"},
+      {"int", nullptr},
+      {"", ""},
+      {"uint32", "uint32"},
+      {"uint16", "uint16"},
+      {"ABCDEFG", "ABCDEFG"},
+      {"ABCDEFGH", "ABCDEFGH"},
+      {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQ"},
+      {"ABCDEFGH_middle_1_IJKLMNOP", "ABCDEFGH_middle_1_IJKLMNOP"},
+      {"ABCDEFGH_middle_2_IJKLMNOP", "ABCDEFGH_middle_2_IJKLMNOP"},
+      {std::string("int\0x", 5), nullptr},
+      {std::string("ABCDEFG\0H", 9), nullptr},
+      {std::string("ABCDEFGHIJKLMNOPQRS\0tail", 24), kLong.c_str()},
+      {shrunk, nullptr},
+      {"ABCDEFGHIJKLMNOPQ", nullptr},
+  };
+  ZuClassModel model;
+  model.name = "Holder";
+  std::vector<std::string> expected{"Holder"};
+  for (const auto& c : cases) {
+    ZuMemberModel member;
+    member.type = c.type;
+    model.members.push_back(member);
+    if (c.stored != nullptr)
+      expected.push_back(c.stored);
+  }
+  ZuParser::EncodedFile file;
+  ZuParser::EncodeFile({model}, nullptr, 0, &file);
+  ASSERT_EQ(file.names.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(expected[k]);
+    const ZuParser::EncodedFile::Name& name = file.names[k];
+    EXPECT_EQ(std::string(file.nameText.data() + name.text), expected[k]);
+    EXPECT_EQ(name.length, expected[k].size());
+    EXPECT_EQ(name.hash, ZuPNamesList::HashName(expected[k].c_str()));
+  }
+}
