@@ -1669,13 +1669,16 @@ status_t ZuLibraryUpdate::Commit()
   m.counts.classesStored = parser->CountWrittenClasses();
   m.counts.classesTotal = parser->CountClasses();
   if (!m.Plain()) {
-    std::sort(m.table.files.begin(), m.table.files.end(),
-              [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
     m.table.classCount = m.counts.classesTotal;
+    // The table is put in path order and encoded while the parser
+    // completes the file (the table is not used again by this update).
+    zu_scan_tables::FileTable* table = &m.table;
+    parser->SetExtraChunkLater(ZU_CHUNK_FILE_TABLE, [table](std::string* data) {
+      std::sort(table->files.begin(), table->files.end(),
+                [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
+      zu_scan_tables::EncodeFileTable(*table, data);
+    });
     std::string data;
-    zu_scan_tables::EncodeFileTable(m.table, &data);
-    parser->SetExtraChunk(ZU_CHUNK_FILE_TABLE, data.data(), data.size());
-    data.clear();
     zu_scan_tables::EncodeRoots(m.roots, &data);
     parser->SetExtraChunk(ZU_CHUNK_ROOTS, data.data(), data.size());
   } else if (!parser->RecordsChanged() && m.hasOld && (m.flags & kRebuild) == 0) {

@@ -137,6 +137,11 @@ ZuParser::ZuParser(BPositionIO* stream)
 
 ZuParser::~ZuParser()
 {
+  // The makers of later chunks are waited for on every way out.
+  struct Waiter {
+    ZuParser* parser;
+    ~Waiter() { parser->TakeLaterChunks(); }
+  } waiter{this};
   if (fStatus != B_OK)
     return;
   // A class list that does not end inside the stream (a damaged length)
@@ -175,6 +180,8 @@ ZuParser::~ZuParser()
                          static_cast<unsigned int>(fNameText.BufferLength()), &index);
     SetExtraChunk(ZU_CHUNK_QUALIFIED, index.data(), index.size());
   }
+  if (!TakeLaterChunks())
+    return;
   for (const ExtraChunkData& extra : fExtraChunks) {
     if (fRecordsChanged && !extra.setHere && DescribesRecords(extra.id))
       continue;
@@ -215,6 +222,48 @@ status_t ZuParser::SetExtraChunk(uint32 id, const void* data, size_t size)
   }
   fExtraChunks.push_back({id, std::string(bytes, size), true});
   return B_OK;
+}
+
+status_t ZuParser::SetExtraChunkLater(uint32 id, std::function<void(std::string*)> make)
+{
+  status_t status = SetExtraChunk(id, nullptr, 0);  // takes its place
+  if (status != B_OK)
+    return status;
+  fLaterChunks.reserve(fLaterChunks.size() + 1);  // no throw once the maker runs
+  fLaterChunks.emplace_back(new LaterChunk{id, std::string(), false, std::thread()});
+  LaterChunk* chunk = fLaterChunks.back().get();
+  auto run = [chunk, make]() {
+    try {
+      make(&chunk->data);
+    } catch (...) {
+      chunk->failed = true;
+    }
+  };
+  try {
+    chunk->maker = std::thread(run);
+  } catch (...) {
+    run();  // no thread: made here
+  }
+  return B_OK;
+}
+
+bool ZuParser::TakeLaterChunks()
+{
+  bool made = true;
+  for (std::unique_ptr<LaterChunk>& later : fLaterChunks) {
+    if (later->maker.joinable())
+      later->maker.join();
+    if (later->failed) {
+      made = false;
+      continue;
+    }
+    for (ExtraChunkData& extra : fExtraChunks) {
+      if (extra.id == later->id)
+        extra.data = std::move(later->data);
+    }
+  }
+  fLaterChunks.clear();
+  return made;
 }
 
 void ZuParser::RemoveExtraChunk(uint32 id)

@@ -24,8 +24,11 @@
 #include <DataIO.h>
 #include <String.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +136,11 @@ public:
   // Sets the data of the chunk id, replacing the one held. B_BAD_VALUE for
   // an identifier of the plain format or data longer than a chunk can hold.
   status_t SetExtraChunk(uint32 id, const void* data, size_t size);
+  // As SetExtraChunk, for data that make writes into the string it is
+  // given, on a thread of its own, while the file is completed; the chunk
+  // takes its place among the others now, and is not set otherwise until
+  // then. A make that throws leaves the file not completed.
+  status_t SetExtraChunkLater(uint32 id, std::function<void(std::string*)> make);
   // Drops the chunk id from the file to be completed.
   void RemoveExtraChunk(uint32 id);
   // Whether a chunk of id holds facts about the class records.
@@ -398,6 +406,16 @@ private:
     bool setHere;  // set by the host of this parser
   };
   std::vector<ExtraChunkData> fExtraChunks;
+  struct LaterChunk {
+    uint32 id;
+    std::string data;
+    bool failed;
+    std::thread maker;
+  };
+  std::vector<std::unique_ptr<LaterChunk>> fLaterChunks;
+  // Waits for the makers of SetExtraChunkLater and puts their data in
+  // place; false when one of them failed.
+  bool TakeLaterChunks();
   bool fRecordsChanged = false;  // a class record was written or removed
   bool fStoreEveryClass = false;
   uint32 fStoreCount = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 using namespace zu_test;
@@ -160,6 +161,40 @@ TEST(ExtraChunk, DamagedLengthBehindTheTableIsRefused)
     EXPECT_NE(parser.InitCheck(), B_OK);
   }
   EXPECT_EQ(Contents(io), file);
+}
+
+// A chunk whose data are made while the file is completed is written
+// where it was set among the others, with the data made; a maker that
+// fails leaves the file not completed.
+TEST(ExtraChunk, MadeWhileTheFileIsCompletedInThePlaceItWasSet)
+{
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the maker fails" : "the maker succeeds");
+    BMallocIO io;
+    {
+      ZuParser parser(&io);
+      ASSERT_EQ(parser.InitCheck(), B_OK);
+      ASSERT_EQ(parser.Parse(kClassA, sizeof kClassA - 1, nullptr, 0), B_OK);
+      ASSERT_EQ(parser.SetExtraChunkLater(ZU_CHUNK_ROOTS,
+                                          [fails](std::string* data) {
+                                            if (fails)
+                                              throw std::runtime_error("no data");
+                                            data->assign("made");
+                                          }),
+                B_OK);
+      ASSERT_EQ(parser.SetExtraChunk(ZU_CHUNK_QUALIFIED, "", 0), B_OK);
+    }
+    if (!fails) {
+      EXPECT_EQ(Contents(io), LibraryOfA(Join({Chunk("ZuXR", "made"), Chunk("ZuXQ", "")})));
+    } else {
+      // The file header does not take in what was written behind it.
+      const Bytes bytes = Contents(io);
+      ASSERT_GE(bytes.size(), 8u);
+      const size_t length = size_t(bytes[4]) | size_t(bytes[5]) << 8 | size_t(bytes[6]) << 16 |
+                            size_t(bytes[7]) << 24;
+      EXPECT_NE(length + 8, bytes.size());
+    }
+  }
 }
 
 }  // namespace
