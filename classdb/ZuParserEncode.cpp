@@ -42,6 +42,15 @@ uint8 Flags(bool isConst, bool isVirtual)
   return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
 }
 
+// A string of fewer than sixteen bytes whose storage holds sixteen, the
+// NUL behind the text among them: it may be read sixteen bytes at a time.
+constexpr size_t kShortString = 16;
+
+inline bool IsShort(const std::string& text)
+{
+  return text.size() < kShortString && text.capacity() >= kShortString - 1;
+}
+
 // A name as the index compares it: its first sixteen bytes (the rest
 // zero), or its first and last eight when longer, and its length up to
 // its first NUL. Names of up to fifteen bytes, most of them, are equal
@@ -72,9 +81,8 @@ inline NameKey KeyOf(const std::string& name)
   const char* const text = name.data();
   const size_t size = name.size();
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (size < 16 && name.capacity() >= 15) {
-    // The string's storage holds at least sixteen bytes, the NUL behind
-    // the text among them: the first zero byte ends the name.
+  if (IsShort(name)) {
+    // The first zero byte ends the name.
     const uint64 lo = Load64(text);
     const uint64 hi = Load64(text + 8);
     const uint64 kOnes = 0x0101010101010101ull;
@@ -181,6 +189,19 @@ private:
 // A model string as the record stores it: up to its first NUL.
 size_t StoredLength(const std::string& text)
 {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Most are short; their first zero byte is found a word at a time.
+  if (IsShort(text)) {
+    const uint64 lo = Load64(text.data());
+    const uint64 hi = Load64(text.data() + 8);
+    const uint64 kOnes = 0x0101010101010101ull;
+    const uint64 kHighs = 0x8080808080808080ull;
+    const uint64 zeroLo = (lo - kOnes) & ~lo & kHighs;
+    const uint64 zeroHi = (hi - kOnes) & ~hi & kHighs;
+    return zeroLo != 0 ? static_cast<size_t>(__builtin_ctzll(zeroLo)) / 8
+                       : 8 + static_cast<size_t>(__builtin_ctzll(zeroHi)) / 8;
+  }
+#endif
   return strnlen(text.data(), text.size());
 }
 
@@ -225,7 +246,9 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
 
     EncodedFile::Record record;
     record.start = bytes.size();
-    bytes.resize(record.start + stringsData + stringBytes + pathLength + 1);
+    // Sixteen bytes to spare behind the strings: a short string is copied
+    // sixteen bytes at a time (the end is cut off below).
+    bytes.resize(record.start + stringsData + stringBytes + pathLength + 1 + kShortString);
     char* const base = &bytes[record.start];
     char* p = base;
     char* strings = base + stringsData;
@@ -256,7 +279,10 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     auto string = [&](const std::string& text) {
       uint32 offset = static_cast<uint32>(strings - (base + stringsData));
       size_t length = StoredLength(text);
-      memcpy(strings, text.data(), length);
+      if (IsShort(text))
+        memcpy(strings, text.data(), kShortString);
+      else
+        memcpy(strings, text.data(), length);
       strings[length] = '\0';
       strings += length + 1;
       return offset;

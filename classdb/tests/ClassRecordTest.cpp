@@ -178,7 +178,8 @@ TEST(ClassRecord, HeaderPathAndTimeAreTheLastFields)
 
 // The names a file's records use are listed once each, in the order first
 // met, as the name table stores them: up to a NUL inside, told apart by
-// every byte, with the table's hash.
+// every byte, with the table's hash; the record's strings hold the same
+// texts up to their NULs.
 TEST(ClassRecord, EncodedFilesListEachNameOnce)
 {
   const std::string kLong = "ABCDEFGHIJKLMNOPQRS";
@@ -212,6 +213,8 @@ TEST(ClassRecord, EncodedFilesListEachNameOnce)
   for (const auto& c : cases) {
     ZuMemberModel member;
     member.type = c.type;
+    member.name = c.type;  // the member names go to the record's strings
+    member.hasName = true;
     model.members.push_back(member);
     if (c.stored != nullptr)
       expected.push_back(c.stored);
@@ -226,4 +229,13 @@ TEST(ClassRecord, EncodedFilesListEachNameOnce)
     EXPECT_EQ(name.length, expected[k].size());
     EXPECT_EQ(name.hash, ZuPNamesList::HashName(expected[k].c_str()));
   }
+  // The strings: each member's name up to its NUL, in member order.
+  std::string strings;
+  for (const auto& c : cases)
+    strings += std::string(c.type.c_str()) + '\0';
+  ASSERT_EQ(file.records.size(), 1u);
+  const ZuParser::EncodedFile::Record& record = file.records[0];
+  EXPECT_EQ(file.bytes.substr(record.stringsAt + ZU_CHUNK_HEADER_SIZE,
+                              record.stringsEnd - record.stringsAt - ZU_CHUNK_HEADER_SIZE),
+            strings);
 }
