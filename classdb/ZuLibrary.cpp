@@ -249,6 +249,13 @@ status_t ZuLibrary::Parse(const char* path, bool isDirectory, unsigned int depth
   return fParser->Parse(path, isDirectory, depth, recordHeader);
 }
 
+status_t ZuLibrary::FinishParse()
+{
+  bool scanned = fParser != nullptr;
+  EndScan();
+  return scanned && IsCompleteFile(*this) ? 0 : -1;
+}
+
 status_t ZuLibrary::EndParse()
 {
   bool scanned = fParser != nullptr;

@@ -82,6 +82,10 @@ public:
   // Ends the scan in progress, then loads the name text and table. Returns
   // 0 when the library is loaded, -1 when the file lacks one of its parts.
   status_t EndParse();
+  // Ends the scan in progress, as EndParse does, without loading the
+  // library, for a host that closes it next: 0 when the scan completed the
+  // file, -1 otherwise (also when no scan was in progress).
+  status_t FinishParse();
 
   // Enumerates the classes of this library in file order; null at the end.
   // GetNextClass continues the enumeration begun by GetFirstClass.

@@ -1694,7 +1694,8 @@ status_t ZuLibraryUpdate::Commit()
     Abandon();
     return B_OK;
   }
-  if (m.tempLibrary->EndParse() != B_OK) {
+  // Only the plain summary reads the library written.
+  if ((m.Plain() ? m.tempLibrary->EndParse() : m.tempLibrary->FinishParse()) != B_OK) {
     status_t reason = m.tempStream->FirstError();
     Abandon();
     return reason != B_OK ? reason : B_IO_ERROR;

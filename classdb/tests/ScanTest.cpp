@@ -1,5 +1,6 @@
 // Scanning texts into a library: which classes are stored, replacement of
 // stored records, the up-to-date test, limits and failing streams.
+#include "ZuLibrary.h"
 #include "ZuParser.h"
 
 #include "ZuTestSupport.h"
@@ -256,6 +257,42 @@ TEST(Scan, FailingWritesAreReportedAndNeverLeaveAValidWrongFile)
       EXPECT_NE(result, B_OK) << budget;
     }
   }
+}
+
+// Ending a scan without loading the library tells, as ending it with the
+// load does, whether the file was completed, whatever write fails; with no
+// scan in progress there is nothing it completed.
+TEST(Scan, FinishingWithoutLoadTellsAsEndParseDoes)
+{
+  const std::string text = "class A { int x; };\nclass B : A { void f(int a = 1); };\n";
+  BMallocIO reference;
+  ASSERT_EQ(ScanInto(reference, text), B_OK);
+  const size_t size = Contents(reference).size();
+  // Writes go over some bytes more than once: the budgets run past the
+  // file's size, far enough for the last scans to complete.
+  int completed = 0;
+  for (size_t budget = 0; budget <= 3 * size; ++budget) {
+    FailingIO loaded(budget);
+    FailingIO finished(budget);
+    status_t results[2];
+    FailingIO* streams[2] = {&loaded, &finished};
+    for (int k = 0; k < 2; ++k) {
+      ZuLibrary library(streams[k]);
+      library.Parse(text.c_str(), static_cast<unsigned>(text.size()));
+      results[k] = k == 0 ? library.EndParse() : library.FinishParse();
+    }
+    EXPECT_EQ(results[1], results[0]) << budget;
+    EXPECT_EQ(Contents(finished), Contents(loaded)) << budget;
+    completed += results[1] == 0;
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_LT(completed, int(3 * size + 2));
+
+  BMallocIO io;
+  SetContents(io, Contents(reference));
+  ZuLibrary library(&io);
+  EXPECT_EQ(library.FinishParse(), -1);
+  EXPECT_EQ(Contents(io), Contents(reference));
 }
 
 TEST(Scan, UnreadableStoredRecordEndsTheScanWithoutWriting)
