@@ -217,6 +217,35 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
   NameIndex index(file);
   std::string& bytes = file->bytes;
   file->records.reserve(models.size());
+  {
+    // Room for every record at once, rather than the file's bytes and
+    // fields copied to bigger places as they grow: the name fields exactly,
+    // the bytes a little more than they take.
+    size_t fields = 0;
+    size_t size = 0;
+    for (const ZuClassModel& model : models) {
+      size_t arguments = 0;
+      size_t strings = 0;
+      for (const ZuMethodModel& method : model.methods) {
+        arguments += method.arguments.size();
+        strings += method.name.size();
+        for (const ZuArgumentModel& argument : method.arguments)
+          strings += argument.name.size() + argument.defaultValue.size();
+      }
+      for (const ZuMemberModel& member : model.members)
+        strings += member.name.size();
+      for (const ZuNestedTypeModel& nested : model.nestedTypes)
+        strings += nested.name.size() + 1;
+      fields += 2 + model.bases.size() + model.friends.size() + model.methods.size() + arguments +
+                model.members.size();
+      size += 256 + strings + model.templateParameters.size() + pathLength +
+              (zu_layout::kMethodFixedSize + 16) * model.methods.size() +
+              (zu_layout::kArgumentSize + 3) * arguments + (zu_layout::kMemberSize + 9) * model.members.size() +
+              12 * model.nestedTypes.size();
+    }
+    file->fields.reserve(fields);
+    bytes.reserve(size);
+  }
 
   for (const ZuClassModel& model : models) {
     // The plain fields: the layout of the plain rules, one METH chunk per
