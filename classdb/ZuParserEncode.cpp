@@ -244,6 +244,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
               12 * model.nestedTypes.size();
     }
     file->fields.reserve(fields);
+    file->names.reserve(std::min<size_t>(fields, 1024));
     bytes.reserve(size);
   }
 
