@@ -9,6 +9,7 @@
 // list is then read as one declaration: specifiers, type, declarators.
 #include "ZuExtendedRecognizer.h"
 
+#include "ZuByteSearch.h"
 #include "ZuConditional.h"
 #include "ZuFile.h"
 #include "ZuRecordLayout.h"
@@ -478,31 +479,7 @@ inline const char* AfterSpaces(const char* p, const char* end)
 // "#"), or end.
 inline const char* NextStatementStop(const char* p, const char* end)
 {
-#if defined(__SSE2__)
-  const __m128i semicolon = _mm_set1_epi8(';');
-  const __m128i open = _mm_set1_epi8('{');
-  const __m128i close = _mm_set1_epi8('}');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i hash = _mm_set1_epi8('#');
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, open)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, quote))),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, apostrophe), _mm_cmpeq_epi8(v, slash)),
-                     _mm_cmpeq_epi8(v, hash)));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (bits != 0)
-      return p + __builtin_ctz(bits);
-    p += 16;
-  }
-#endif
-  while (p < end && *p != ';' && *p != '{' && *p != '}' && *p != '"' && *p != '\'' &&
-         *p != '/' && *p != '#')
-    ++p;
-  return p;
+  return zu_bytes::FindFirstOf<';', '{', '}', '"', '\'', '/', '#'>(p, end);
 }
 
 // The 1-based line of a position, counted forward from the last one asked

@@ -1,10 +1,8 @@
 #include "ZuConditional.h"
 
-#include <string.h>
+#include "ZuByteSearch.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string.h>
 
 namespace {
 
@@ -184,42 +182,15 @@ const char* AfterSplice(const char* p, const char* end)
 // quote or an apostrophe; or end.
 inline const char* NextLineStop(const char* p, const char* end)
 {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, backslash)),
-                                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash),
-                                                           _mm_cmpeq_epi8(v, quote)),
-                                              _mm_cmpeq_epi8(v, apostrophe)));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (bits != 0)
-      return p + __builtin_ctz(bits);
-    p += 16;
-  }
-#endif
-  while (p < end && *p != '\n' && *p != '\\' && *p != '/' && *p != '"' && *p != '\'')
-    ++p;
-  return p;
+  return zu_bytes::FindFirstOf<'\n', '\\', '/', '"', '\''>(p, end);
 }
 
 // q stands just after the "/*" of a block comment: just after its "*/",
 // or end when it does not close.
 inline const char* AfterBlockComment(const char* q, const char* end)
 {
-  while (end - q >= 2) {
-    q = static_cast<const char*>(memchr(q, '*', static_cast<size_t>(end - q - 1)));
-    if (q == nullptr)
-      return end;
-    if (q[1] == '/')
-      return q + 2;
-    ++q;
-  }
-  return end;
+  const char* close = zu_bytes::FindCommentClose(q, end);
+  return close != nullptr ? close : end;
 }
 
 // An integer of the preprocessor: intmax_t or uintmax_t, or not known.

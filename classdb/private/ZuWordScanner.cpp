@@ -1,44 +1,14 @@
 #include "ZuWordScanner.h"
 
-#include <string.h>
+#include "ZuByteSearch.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string.h>
 
 namespace {
 
 using zu_scan::detail::AfterString;
 
-// The position just after the first "*/" that begins at or after from and
-// ends before end, or null when the comment is not closed there.
-const char* FindCommentClose(const char* from, const char* end)
-{
-  const char* q = from;
-#if defined(__SSE2__)
-  // Each position where a "*" stands before a "/", sixteen at a time.
-  const __m128i star = _mm_set1_epi8('*');
-  const __m128i slash = _mm_set1_epi8('/');
-  while (end - q >= 17) {
-    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
-    unsigned bits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, star), _mm_cmpeq_epi8(next, slash))));
-    if (bits != 0)
-      return q + __builtin_ctz(bits) + 2;
-    q += 16;
-  }
-#endif
-  while (end - q >= 2) {
-    q = static_cast<const char*>(memchr(q, '*', static_cast<size_t>(end - q - 1)));
-    if (q == nullptr)
-      return nullptr;
-    if (q[1] == '/')
-      return q + 2;
-    ++q;
-  }
-  return nullptr;
-}
+using zu_bytes::FindCommentClose;
 
 // As FindCommentClose, but bounded by the zero byte that ends the text
 // instead of end. Returns the position after "*/", or the zero byte (with
@@ -76,48 +46,11 @@ inline const char* AfterLineFeed(const char* p, const char* end)
   return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
 }
 
-// The bytes at which a skipped block may change its depth or open a
-// comment or literal; every other byte is passed over as it is.
-struct BlockStops {
-  bool stops[256];
-  constexpr BlockStops() : stops()
-  {
-    for (const char c : {'{', '}', '/', '"', '\'', '\0'})
-      stops[static_cast<unsigned char>(c)] = true;
-  }
-  bool operator[](char c) const { return stops[static_cast<unsigned char>(c)]; }
-};
-
-constexpr BlockStops kBlockStops;
-
-// The first byte at or after p that kBlockStops holds, or end.
+// The first byte at or after p at which a skipped block may change its
+// depth or open a comment or literal, or end.
 inline const char* NextBlockStop(const char* p, const char* end)
 {
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi8('{');
-  const __m128i close = _mm_set1_epi8('}');
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  const __m128i zero = _mm_setzero_si128();
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, quote))),
-        _mm_or_si128(_mm_cmpeq_epi8(v, apostrophe), _mm_cmpeq_epi8(v, zero)));
-    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (bits != 0)
-      return p + __builtin_ctz(bits);
-    p += 16;
-  }
-#endif
-  while (end - p >= 4 && !kBlockStops[p[0]] && !kBlockStops[p[1]] && !kBlockStops[p[2]] &&
-         !kBlockStops[p[3]])
-    p += 4;
-  while (p < end && !kBlockStops[*p])
-    ++p;
-  return p;
+  return zu_bytes::FindFirstOf<'{', '}', '/', '"', '\'', '\0'>(p, end);
 }
 
 // The bytes at which a literal may end or escape.
