@@ -75,6 +75,20 @@ inline uint64 Load64(const char* p)
   return value;
 }
 
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The place of the first zero byte in the sixteen bytes lo and hi hold
+// (little-endian), which must hold one: the length of a short string.
+inline unsigned FirstZeroByte(uint64 lo, uint64 hi)
+{
+  const uint64 kOnes = 0x0101010101010101ull;
+  const uint64 kHighs = 0x8080808080808080ull;
+  const uint64 zeroLo = (lo - kOnes) & ~lo & kHighs;
+  const uint64 zeroHi = (hi - kOnes) & ~hi & kHighs;
+  return zeroLo != 0 ? static_cast<unsigned>(__builtin_ctzll(zeroLo)) / 8
+                     : 8 + static_cast<unsigned>(__builtin_ctzll(zeroHi)) / 8;
+}
+#endif
+
 inline NameKey KeyOf(const std::string& name)
 {
   NameKey key;
@@ -85,12 +99,7 @@ inline NameKey KeyOf(const std::string& name)
     // The first zero byte ends the name.
     const uint64 lo = Load64(text);
     const uint64 hi = Load64(text + 8);
-    const uint64 kOnes = 0x0101010101010101ull;
-    const uint64 kHighs = 0x8080808080808080ull;
-    const uint64 zeroLo = (lo - kOnes) & ~lo & kHighs;
-    const uint64 zeroHi = (hi - kOnes) & ~hi & kHighs;
-    const unsigned length = zeroLo != 0 ? static_cast<unsigned>(__builtin_ctzll(zeroLo)) / 8
-                                        : 8 + static_cast<unsigned>(__builtin_ctzll(zeroHi)) / 8;
+    const unsigned length = FirstZeroByte(lo, hi);
     key.length = length;
     key.lo = length >= 8 ? lo : lo & ((uint64(1) << (8 * length)) - 1);
     key.hi = length >= 8 ? hi & ((uint64(1) << (8 * (length - 8))) - 1) : 0;
@@ -192,14 +201,7 @@ size_t StoredLength(const std::string& text)
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // Most are short; their first zero byte is found a word at a time.
   if (IsShort(text)) {
-    const uint64 lo = Load64(text.data());
-    const uint64 hi = Load64(text.data() + 8);
-    const uint64 kOnes = 0x0101010101010101ull;
-    const uint64 kHighs = 0x8080808080808080ull;
-    const uint64 zeroLo = (lo - kOnes) & ~lo & kHighs;
-    const uint64 zeroHi = (hi - kOnes) & ~hi & kHighs;
-    return zeroLo != 0 ? static_cast<size_t>(__builtin_ctzll(zeroLo)) / 8
-                       : 8 + static_cast<size_t>(__builtin_ctzll(zeroHi)) / 8;
+    return FirstZeroByte(Load64(text.data()), Load64(text.data() + 8));
   }
 #endif
   return strnlen(text.data(), text.size());
