@@ -110,18 +110,6 @@ std::string TypeText(const std::string& type, unsigned pointerLevel, bool isCons
   return text;
 }
 
-// "/abs/Shape.h:12", the header alone, "line 12", or nothing.
-std::string Location(const char* header, uint32 line)
-{
-  if (header != nullptr && line != 0)
-    return std::string(header) + ":" + std::to_string(line);
-  if (header != nullptr)
-    return header;
-  if (line != 0)
-    return "line " + std::to_string(line);
-  return std::string();
-}
-
 // The name of the library file a class view came from.
 const char* LibraryPathOf(ZuClass* cls, const std::vector<std::unique_ptr<OpenLibrary>>& chain)
 {
@@ -803,10 +791,11 @@ int CommandClasses(Arguments& args)
     json.Finish();
   } else {
     for (const Row& row : rows) {
-      std::string place = Location(row.hasHeader ? row.header.c_str() : nullptr, row.line);
+      std::string place;
+      if (!Place(row.hasHeader ? row.header.c_str() : nullptr).Append(place, row.line))
+        place = "-";
       printf("%-*s  %s\n", static_cast<int>(width),
-             zu_escape::ForText(row.hasQualified ? row.qualified : row.name).c_str(),
-             place.empty() ? "-" : zu_escape::ForText(place).c_str());
+             zu_escape::ForText(row.hasQualified ? row.qualified : row.name).c_str(), place.c_str());
     }
   }
   if (pattern != nullptr && rows.empty()) {
@@ -909,9 +898,10 @@ int CommandFind(Arguments& args)
     json.EndObject();
     json.Finish();
   } else {
-    std::string place = Location(cls->GetHeaderFile(), cls->GetLine());
-    printf("%s  %s\n", zu_escape::ForText(libraryPath).c_str(),
-           place.empty() ? "-" : zu_escape::ForText(place).c_str());
+    std::string place;
+    if (!Place(cls->GetHeaderFile()).Append(place, cls->GetLine()))
+      place = "-";
+    printf("%s  %s\n", zu_escape::ForText(libraryPath).c_str(), place.c_str());
   }
   return kExitOk;
 }
