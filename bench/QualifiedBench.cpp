@@ -49,8 +49,7 @@ std::vector<ZuClassModel> Models()
         ZuMethodModel method;
         method.line = model.line + 1 + m;
         method.qualifiers = m == 0 ? ZU_METHOD_CONST : 0;
-        method.arguments.resize(m % 3);
-        model.methods.push_back(method);
+        model.AddMethod(method, m % 3);
       }
       for (unsigned v = 0; v < 3; ++v) {
         ZuMemberModel member;
@@ -70,8 +69,8 @@ std::string PlainRecord(const ZuClassModel& model)
   std::string strings;
   std::string methods;
   for (const ZuMethodModel& method : model.methods) {
-    std::string data(12 + 16 * method.arguments.size(), '\0');
-    data[10] = static_cast<char>(method.arguments.size());
+    std::string data(12 + 16 * method.argumentCount, '\0');
+    data[10] = static_cast<char>(method.argumentCount);
     data[11] = ZU_ZONE_PUBLIC;
     std::string chunk("\x48\x54\x45\x4D\0\0\0\0", 8);
     chunk[4] = static_cast<char>(8 + data.size());

@@ -226,14 +226,12 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     size_t fields = 0;
     size_t size = 0;
     for (const ZuClassModel& model : models) {
-      size_t arguments = 0;
+      const size_t arguments = model.arguments.size();
       size_t strings = 0;
-      for (const ZuMethodModel& method : model.methods) {
-        arguments += method.arguments.size();
+      for (const ZuMethodModel& method : model.methods)
         strings += method.name.size();
-        for (const ZuArgumentModel& argument : method.arguments)
-          strings += argument.name.size() + argument.defaultValue.size();
-      }
+      for (const ZuArgumentModel& argument : model.arguments)
+        strings += argument.name.size() + argument.defaultValue.size();
       for (const ZuMemberModel& member : model.members)
         strings += member.name.size();
       for (const ZuNestedTypeModel& nested : model.nestedTypes)
@@ -260,11 +258,12 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     size_t methodBytes = 0;
     size_t stringBytes = 0;  // at most
     for (const ZuMethodModel& method : model.methods) {
-      size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
+      size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
       methodBytes += MethodChunkSize(count);
       stringBytes += method.name.size() + 1;
+      const ZuArgumentModel* arguments = model.ArgumentsOf(method);
       for (size_t k = 0; k < count; ++k)
-        stringBytes += method.arguments[k].name.size() + method.arguments[k].defaultValue.size() + 2;
+        stringBytes += arguments[k].name.size() + arguments[k].defaultValue.size() + 2;
     }
     for (size_t k = 0; k < members; ++k)
       stringBytes += model.members[k].name.size() + 1;
@@ -338,7 +337,8 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
 
     chunk(ZU_CHUNK_METHODS, methodBytes);
     for (const ZuMethodModel& method : model.methods) {
-      size_t count = std::min<size_t>(method.arguments.size(), kMaxArguments);
+      size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
+      const ZuArgumentModel* arguments = model.ArgumentsOf(method);
       put32(ZU_CHUNK_METHOD);
       put32(static_cast<uint32>(MethodChunkSize(count)));
       put32(string(method.name));
@@ -348,7 +348,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       put8(static_cast<uint8>(count));
       put8(method.zone);
       for (size_t k = 0; k < count; ++k) {
-        const ZuArgumentModel& argument = method.arguments[k];
+        const ZuArgumentModel& argument = arguments[k];
         name(argument.type);
         put32(string(argument.name));
         put32(argument.hasDefault ? string(argument.defaultValue) : ZU_NO_OFFSET);

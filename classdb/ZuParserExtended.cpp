@@ -572,6 +572,8 @@ public:
 
   T& operator*() { return fInList ? fList.back() : fAside; }
   void Keep() { fKept = true; }
+  // Whether the model stays in the list.
+  bool Stays() const { return fInList && fKept; }
 
 private:
   std::vector<T>& fList;
@@ -683,8 +685,8 @@ private:
   size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
-  void ReadMethod(ZuMethodModel& method, size_t open);
-  void ReadParameter(size_t first, size_t last, ZuMethodModel& method);
+  void ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open);
+  void ReadParameter(size_t first, size_t last, ZuClassModel& model, ZuMethodModel& method);
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
   size_t Matching(size_t open, size_t stop) const;
   void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
@@ -2157,6 +2159,20 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
 
   ListPlace<ZuMethodModel> place(model.methods, zu_layout::kMaxMembers, fAsideMethod);
   ZuMethodModel& method = *place;
+  // The arguments read for a method that does not stay leave the class's
+  // list with it.
+  struct ArgumentsPlace {
+    ~ArgumentsPlace()
+    {
+      if (!place.Stays())
+        arguments.resize(first);
+    }
+    const ListPlace<ZuMethodModel>& place;
+    std::vector<ZuArgumentModel>& arguments;
+    size_t first;
+  } argumentsPlace{place, model.arguments, model.arguments.size()};
+  method.firstArgument = static_cast<uint32>(argumentsPlace.first);
+  method.argumentCount = 0;
   method.isVirtual = isVirtual;
   method.zone = c.zone;
   method.qualifiers = methodQualifiers;
@@ -2175,7 +2191,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       if (open < stop && fWords[open].IsSep('<'))
         open = Matching(open, stop) + 1;
       if (open < stop && fWords[open].IsSep('(')) {
-        ReadMethod(method, open);
+        ReadMethod(model, method, open);
         place.Keep();
       }
       return;
@@ -2186,7 +2202,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (isClassName(head) && after < stop && fWords[after].IsSep('(')) {
       method.name = className;
       method.line = fLines.LineOf(head.p);
-      ReadMethod(method, after);
+      ReadMethod(model, method, after);
       place.Keep();
       return;
     }
@@ -2195,7 +2211,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       method.line = fLines.LineOf(head.p);
       size_t open = ReadOperatorName(i, stop, &method.name, &method.returnReference);
       if (open < stop && fWords[open].IsSep('(')) {
-        ReadMethod(method, open);
+        ReadMethod(model, method, open);
         place.Keep();
       }
       return;
@@ -2226,7 +2242,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       method.returnReference = d.reference;
       size_t open = ReadOperatorName(i, stop, &method.name);
       if (open < stop && fWords[open].IsSep('(')) {
-        ReadMethod(method, open);
+        ReadMethod(model, method, open);
         place.Keep();
       }
       return;
@@ -2274,7 +2290,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
         method.returnConst = d.isConst;
         method.returnPointerLevel = d.pointerLevel;
         method.returnReference = d.reference;
-        ReadMethod(method, next);
+        ReadMethod(model, method, next);
         place.Keep();
         return;
       }
@@ -2337,7 +2353,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   }
 }
 
-void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
+void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open)
 {
   const size_t stop = fWords.size();
   // The closing parenthesis (as Matching finds it), and room for the
@@ -2358,8 +2374,13 @@ void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
       ++commas;
     }
   }
-  if (close > open + 1)
-    method.arguments.reserve(std::min<size_t>(commas + 1, zu_layout::kMaxArguments));
+  std::vector<ZuArgumentModel>& arguments = model.arguments;
+  if (close > open + 1) {
+    // Room for the arguments of a usual class at once.
+    const size_t room = std::min<size_t>(commas + 1, zu_layout::kMaxArguments);
+    if (arguments.capacity() - arguments.size() < room)
+      arguments.reserve(std::max<size_t>(arguments.size() + room, std::max<size_t>(32, 2 * arguments.capacity())));
+  }
   // Parameters: split at commas outside brackets; angle brackets count
   // before a parameter's "=" only.
   size_t first = open + 1;
@@ -2383,16 +2404,19 @@ void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
         continue;
     }
     if (k > first)
-      ReadParameter(first, k, method);
+      ReadParameter(first, k, model, method);
     first = k + 1;
     depth = 0;
     inDefault = false;
     if (atEnd)
       break;
   }
-  if (method.arguments.size() == 1 && method.arguments[0].type == "void" &&
-      method.arguments[0].name.empty() && method.arguments[0].pointerLevel == 0)
-    method.arguments.clear();
+  method.argumentCount = static_cast<uint32>(arguments.size() - method.firstArgument);
+  if (method.argumentCount == 1 && arguments.back().type == "void" && arguments.back().name.empty() &&
+      arguments.back().pointerLevel == 0) {
+    arguments.pop_back();
+    method.argumentCount = 0;
+  }
   if (close < stop)
     ReadMethodTail(close + 1, stop, method);
   // A class's own allocation functions are static whether written so or not.
@@ -2402,7 +2426,7 @@ void Recognizer::ReadMethod(ZuMethodModel& method, size_t open)
     method.qualifiers |= ZU_METHOD_STATIC;
 }
 
-void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
+void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, ZuMethodModel& method)
 {
   // [decorations] type declarator [= default]
   size_t i = SkipDecorations(first, last);
@@ -2426,7 +2450,8 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuMethodModel& method)
   }
   // The argument is read in its place in the method; one past the limit
   // is read aside, for the qualifiers it gives the method.
-  ListPlace<ZuArgumentModel> place(method.arguments, zu_layout::kMaxArguments, fAsideArgument);
+  ListPlace<ZuArgumentModel> place(model.arguments, method.firstArgument + zu_layout::kMaxArguments,
+                                   fAsideArgument);
   ZuArgumentModel& argument = *place;
   TypeRead type(&argument.type);
   size_t k = ReadType(i, equals, &type);

@@ -90,7 +90,7 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
   const size_t memberCount = std::min(model.members.size(), kMaxMembers);
   size_t argumentCount = 0;
   for (const ZuMethodModel& method : model.methods)
-    argumentCount += std::min(method.arguments.size(), kMaxArguments);
+    argumentCount += std::min<size_t>(method.argumentCount, kMaxArguments);
 
   // The text first, in the order its offsets are handed out: the template
   // parameters, then the nested types' names.
@@ -126,12 +126,13 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
     put32(method.line);
     put16(method.qualifiers);
     put8(method.returnReference);
-    put8(static_cast<uint8>(std::min(method.arguments.size(), kMaxArguments)));
+    put8(static_cast<uint8>(std::min<size_t>(method.argumentCount, kMaxArguments)));
   }
   for (const ZuMethodModel& method : model.methods) {
-    size_t count = std::min(method.arguments.size(), kMaxArguments);
+    size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
+    const ZuArgumentModel* arguments = model.ArgumentsOf(method);
     for (size_t i = 0; i < count; ++i)
-      put8(method.arguments[i].reference);
+      put8(arguments[i].reference);
   }
   for (size_t i = 0; i < memberCount; ++i) {
     const ZuMemberModel& member = model.members[i];

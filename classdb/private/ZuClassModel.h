@@ -43,7 +43,10 @@ struct ZuMethodModel {
   uint8 zone = 0;            // ZU_ZONE_*
   uint16 qualifiers = 0;     // ZU_METHOD_*
   uint32 line = 0;           // 1-based line of the method's name; 0 unknown
-  std::vector<ZuArgumentModel> arguments;
+  // The method's arguments: argumentCount of its class's arguments, from
+  // firstArgument on.
+  uint32 firstArgument = 0;
+  uint32 argumentCount = 0;
 };
 
 struct ZuMemberModel {
@@ -87,8 +90,26 @@ struct ZuClassModel {
   std::vector<std::string> bases;    // plain names, declaration order
   std::vector<std::string> friends;  // friend classes
   std::vector<ZuMethodModel> methods;
+  // The arguments of every method, method after method: one list for the
+  // class rather than one for each method.
+  std::vector<ZuArgumentModel> arguments;
   std::vector<ZuMemberModel> members;
   std::vector<ZuNestedTypeModel> nestedTypes;
+
+  const ZuArgumentModel* ArgumentsOf(const ZuMethodModel& method) const
+  {
+    return arguments.data() + method.firstArgument;
+  }
+  // Appends a method with count arguments (of their default values), which
+  // it returns.
+  ZuArgumentModel* AddMethod(const ZuMethodModel& method, size_t count)
+  {
+    methods.push_back(method);
+    methods.back().firstArgument = static_cast<uint32>(arguments.size());
+    methods.back().argumentCount = static_cast<uint32>(count);
+    arguments.resize(arguments.size() + count);
+    return arguments.data() + methods.back().firstArgument;
+  }
 };
 
 #endif

@@ -36,14 +36,13 @@ ZuClassModel CanvasModel()
   draw.name = "Draw";
   draw.line = 14;
   draw.qualifiers = ZU_METHOD_CONST | ZU_METHOD_PURE;
-  draw.arguments.resize(2);
-  draw.arguments[0].reference = ZU_REF_LVALUE;
   ZuMethodModel current;
   current.name = "Current";
   current.line = 15;
   current.qualifiers = ZU_METHOD_STATIC;
   current.returnReference = ZU_REF_LVALUE;
-  model.methods = {draw, current};
+  model.AddMethod(draw, 2)[0].reference = ZU_REF_LVALUE;
+  model.AddMethod(current, 0);
   ZuMemberModel count;
   count.line = 20;
   count.qualifiers = ZU_MEMBER_STATIC;
@@ -109,9 +108,7 @@ TEST(ClassExtension, CountsFollowThePlainRecordLimits)
   // A method keeps 255 arguments and a class 65535 members, as in the
   // plain record, so that entries and records still correspond.
   ZuClassModel model;
-  model.methods.resize(1);
-  model.methods[0].arguments.resize(300);
-  model.methods[0].arguments[254].reference = ZU_REF_RVALUE;
+  model.AddMethod(ZuMethodModel(), 300)[254].reference = ZU_REF_RVALUE;
   model.members.resize(70000);
   std::string chunk;
   zu_ext::AppendClassExtension(model, chunk);

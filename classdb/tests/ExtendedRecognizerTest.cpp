@@ -186,8 +186,8 @@ std::string Render(const ZuClassModel& c)
     out += "M" + std::to_string(m.line) + " " + (m.isVirtual ? "virtual " : "");
     out += (m.returnConst ? "const " : "") + m.returnType + std::string(m.returnPointerLevel, '*') + ref(m.returnReference);
     out += "|" + m.name + "(";
-    for (size_t k = 0; k < m.arguments.size(); ++k) {
-      const ZuArgumentModel& a = m.arguments[k];
+    for (size_t k = 0; k < m.argumentCount; ++k) {
+      const ZuArgumentModel& a = c.ArgumentsOf(m)[k];
       out += (k ? ", " : "") + std::string(a.isConst ? "const " : "") + a.type +
              std::string(a.pointerLevel, '*') + ref(a.reference) + " " + a.name;
       if (a.hasDefault)
