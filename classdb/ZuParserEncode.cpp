@@ -42,13 +42,30 @@ uint8 Flags(bool isConst, bool isVirtual)
   return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
 }
 
-// A string of fewer than sixteen bytes whose storage holds sixteen, the
-// NUL behind the text among them: it may be read sixteen bytes at a time.
+// A string of fewer than sixteen bytes whose storage holds sixteen: it may
+// be read sixteen bytes at a time.
 constexpr size_t kShortString = 16;
 
-inline bool IsShort(const std::string& text)
+// A model string: a std::string of the class's head, or a piece of the
+// class's text.
+struct Text {
+  const char* data;
+  size_t size;
+  bool sixteenReadable;  // from data on
+
+  bool IsShort() const { return size < kShortString && sixteenReadable; }
+};
+
+inline Text TextOf(const std::string& text)
 {
-  return text.size() < kShortString && text.capacity() >= kShortString - 1;
+  // A short string's storage holds sixteen bytes, the NUL behind the text
+  // among them.
+  return Text{text.data(), text.size(), text.capacity() >= kShortString - 1};
+}
+
+inline Text TextOf(const ZuClassModel& model, ZuText piece)
+{
+  return Text{model.text.data() + piece.at, piece.length, model.SixteenReadable(piece)};
 }
 
 // A name as the index compares it: its first sixteen bytes (the rest
@@ -75,6 +92,12 @@ inline uint64 Load64(const char* p)
   return value;
 }
 
+// The low n bytes of a word, for n < 8.
+inline uint64 LowBytes(uint64 value, size_t n)
+{
+  return value & ((uint64(1) << (8 * n)) - 1);
+}
+
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 // The place of the first zero byte in the sixteen bytes lo and hi hold
 // (little-endian), which must hold one: the length of a short string.
@@ -87,19 +110,35 @@ inline unsigned FirstZeroByte(uint64 lo, uint64 hi)
   return zeroLo != 0 ? static_cast<unsigned>(__builtin_ctzll(zeroLo)) / 8
                      : 8 + static_cast<unsigned>(__builtin_ctzll(zeroHi)) / 8;
 }
+
+// The sixteen bytes of a short text, those behind it made zero, and the
+// length up to its first NUL.
+inline unsigned LoadShort(const Text& text, uint64* lo, uint64* hi)
+{
+  uint64 l = Load64(text.data);
+  uint64 h = Load64(text.data + 8);
+  if (text.size >= 8) {
+    h = LowBytes(h, text.size - 8);
+  } else {
+    l = LowBytes(l, text.size);
+    h = 0;
+  }
+  *lo = l;
+  *hi = h;
+  return FirstZeroByte(l, h);
+}
 #endif
 
-inline NameKey KeyOf(const std::string& name)
+inline NameKey KeyOf(const Text& name)
 {
   NameKey key;
-  const char* const text = name.data();
-  const size_t size = name.size();
+  const char* const text = name.data;
+  const size_t size = name.size;
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if (IsShort(name)) {
+  if (name.IsShort()) {
     // The first zero byte ends the name.
-    const uint64 lo = Load64(text);
-    const uint64 hi = Load64(text + 8);
-    const unsigned length = FirstZeroByte(lo, hi);
+    uint64 lo, hi;
+    const unsigned length = LoadShort(name, &lo, &hi);
     key.length = length;
     key.lo = length >= 8 ? lo : lo & ((uint64(1) << (8 * length)) - 1);
     key.hi = length >= 8 ? hi & ((uint64(1) << (8 * (length - 8))) - 1) : 0;
@@ -140,10 +179,10 @@ public:
 
   // The index in the file's names of text (up to its first NUL), added
   // when new.
-  uint32 Intern(const std::string& name)
+  uint32 Intern(const Text& name)
   {
     const NameKey key = KeyOf(name);
-    const char* const text = name.data();
+    const char* const text = name.data;
     const size_t length = key.length;
     std::vector<uint32>& slots = *fSlots;
     size_t mask = slots.size() - 1;
@@ -196,15 +235,16 @@ private:
 };
 
 // A model string as the record stores it: up to its first NUL.
-size_t StoredLength(const std::string& text)
+size_t StoredLength(const Text& text)
 {
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   // Most are short; their first zero byte is found a word at a time.
-  if (IsShort(text)) {
-    return FirstZeroByte(Load64(text.data()), Load64(text.data() + 8));
+  if (text.IsShort()) {
+    uint64 lo, hi;
+    return LoadShort(text, &lo, &hi);
   }
 #endif
-  return strnlen(text.data(), text.size());
+  return strnlen(text.data, text.size);
 }
 
 }  // namespace
@@ -229,13 +269,13 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       const size_t arguments = model.arguments.size();
       size_t strings = 0;
       for (const ZuMethodModel& method : model.methods)
-        strings += method.name.size();
+        strings += method.name.length;
       for (const ZuArgumentModel& argument : model.arguments)
-        strings += argument.name.size() + argument.defaultValue.size();
+        strings += argument.name.length + argument.defaultValue.length;
       for (const ZuMemberModel& member : model.members)
-        strings += member.name.size();
+        strings += member.name.length;
       for (const ZuNestedTypeModel& nested : model.nestedTypes)
-        strings += nested.name.size() + 1;
+        strings += nested.name.length + 1;
       fields += 2 + model.bases.size() + model.friends.size() + model.methods.size() + arguments +
                 model.members.size();
       size += 256 + strings + model.templateParameters.size() + pathLength +
@@ -260,13 +300,13 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     for (const ZuMethodModel& method : model.methods) {
       size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
       methodBytes += MethodChunkSize(count);
-      stringBytes += method.name.size() + 1;
+      stringBytes += method.name.length + 1;
       const ZuArgumentModel* arguments = model.ArgumentsOf(method);
       for (size_t k = 0; k < count; ++k)
-        stringBytes += arguments[k].name.size() + arguments[k].defaultValue.size() + 2;
+        stringBytes += arguments[k].name.length + arguments[k].defaultValue.length + 2;
     }
     for (size_t k = 0; k < members; ++k)
-      stringBytes += model.members[k].name.size() + 1;
+      stringBytes += model.members[k].name.length + 1;
 
     const size_t infoSize = zu_layout::kInfoNames + 4 * (bases + friends) + 8;
     const size_t membersSize = zu_layout::kMembersFixedSize + zu_layout::kMemberSize * members;
@@ -303,17 +343,17 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       field.at = at;
       field.name = entry;
     };
-    auto name = [&](const std::string& text) {
+    auto name = [&](const Text& text) {
       addField(static_cast<uint32>(p - base), index.Intern(text));
       put32(0);
     };
-    auto string = [&](const std::string& text) {
+    auto string = [&](const Text& text) {
       uint32 offset = static_cast<uint32>(strings - (base + stringsData));
       size_t length = StoredLength(text);
-      if (IsShort(text))
-        memcpy(strings, text.data(), kShortString);
+      if (text.IsShort())
+        memcpy(strings, text.data, kShortString);
       else
-        memcpy(strings, text.data(), length);
+        memcpy(strings, text.data, length);
       strings[length] = '\0';
       strings += length + 1;
       return offset;
@@ -322,15 +362,15 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     chunk(ZU_CHUNK_CLASS, 0);  // the length is set below
     chunk(ZU_CHUNK_INFO, infoSize);
     const uint32 firstField = static_cast<uint32>(file->fields.size());
-    name(model.name);
+    name(TextOf(model.name));
     put32(0);  // the qualified name, below
     put16(model.kind);
     put8(static_cast<uint8>(bases));
     put8(static_cast<uint8>(friends));
     for (size_t k = 0; k < bases; ++k)
-      name(model.bases[k]);
+      name(TextOf(model.bases[k]));
     for (size_t k = 0; k < friends; ++k)
-      name(model.friends[k]);
+      name(TextOf(model.friends[k]));
     record.headerField = static_cast<uint32>(p - base);
     put32(0);  // the header path and time, below
     put32(static_cast<uint32>(file->time));
@@ -341,17 +381,17 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       const ZuArgumentModel* arguments = model.ArgumentsOf(method);
       put32(ZU_CHUNK_METHOD);
       put32(static_cast<uint32>(MethodChunkSize(count)));
-      put32(string(method.name));
-      name(method.returnType);
+      put32(string(TextOf(model, method.name)));
+      name(TextOf(model, method.returnType));
       put8(method.returnPointerLevel);
       put8(Flags(method.returnConst, method.isVirtual));
       put8(static_cast<uint8>(count));
       put8(method.zone);
       for (size_t k = 0; k < count; ++k) {
         const ZuArgumentModel& argument = arguments[k];
-        name(argument.type);
-        put32(string(argument.name));
-        put32(argument.hasDefault ? string(argument.defaultValue) : ZU_NO_OFFSET);
+        name(TextOf(model, argument.type));
+        put32(string(TextOf(model, argument.name)));
+        put32(argument.hasDefault ? string(TextOf(model, argument.defaultValue)) : ZU_NO_OFFSET);
         put8(argument.pointerLevel);
         put8(Flags(argument.isConst, false));
         put16(0);
@@ -363,8 +403,8 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     put16(0);
     for (size_t k = 0; k < members; ++k) {
       const ZuMemberModel& member = model.members[k];
-      name(member.type);
-      put32(member.hasName ? string(member.name) : ZU_NO_OFFSET);
+      name(TextOf(model, member.type));
+      put32(member.hasName ? string(TextOf(model, member.name)) : ZU_NO_OFFSET);
       put8(member.pointerLevel);
       put8(Flags(member.isConst, false));
       put8(member.zone);
@@ -395,7 +435,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     // The store adds the plain name, then the qualified one, behind the
     // names of the record's fields.
     record.plain = file->fields[firstField].name;
-    record.qualified = index.Intern(model.qualifiedName.empty() ? model.name : model.qualifiedName);
+    record.qualified = index.Intern(TextOf(model.qualifiedName.empty() ? model.name : model.qualifiedName));
     addField(static_cast<uint32>(kInfoRealName), record.qualified);
     record.kind = model.kind;
     record.fieldEnd = static_cast<uint32>(file->fields.size());

@@ -23,7 +23,9 @@
 #endif
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -322,12 +324,6 @@ struct Tok {
   bool IsSep(char c) const { return ch == c; }
   bool IsName() const { return !sep && length > 0 && (IsNameStart(*p)); }
   std::string Text() const { return std::string(p, length); }
-  // s becomes the word's text (an append, the cheapest way into a string).
-  void CopyTo(std::string& s) const
-  {
-    s.clear();
-    s.append(p, length);
-  }
 
   static bool IsNameStart(char c)
   {
@@ -369,11 +365,70 @@ bool IsAttributeCall(const Tok& t)
   return t.kw >= Kw::kGnuAttribute && t.kw <= Kw::kGnuAttributeShort;
 }
 
+// The text of the classes being read, reused from class to class: a class
+// nested in another writes its own behind that of the class around it, and
+// takes it away again when it is done.
+class PieceText {
+public:
+  size_t size() const { return fSize; }
+  const char* data() const { return fData.get(); }
+  char back() const { return fData[fSize - 1]; }
+  void push_back(char c)
+  {
+    if (fSize == fCapacity)
+      Grow(1);
+    fData[fSize++] = c;
+  }
+  void append(const char* p, size_t n)
+  {
+    if (n > fCapacity - fSize)
+      Grow(n);
+    memcpy(fData.get() + fSize, p, n);
+    fSize += n;
+  }
+  void Truncate(size_t size) { fSize = size; }
+
+private:
+  void Grow(size_t n)
+  {
+    size_t capacity = std::max<size_t>(4096, 2 * fCapacity);
+    while (capacity - fSize < n)
+      capacity *= 2;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (fSize > 0)
+      memcpy(data.get(), fData.get(), fSize);
+    fData = std::move(data);
+    fCapacity = capacity;
+  }
+
+  std::unique_ptr<char[]> fData;
+  size_t fSize = 0;
+  size_t fCapacity = 0;
+};
+
+// One piece being written at the end of a PieceText, with what
+// AppendNormalised asks of a string.
+class PieceOut {
+public:
+  explicit PieceOut(PieceText& text) : fText(text), fStart(text.size()) {}
+  bool empty() const { return fText.size() == fStart; }
+  char back() const { return fText.back(); }
+  void push_back(char c) { fText.push_back(c); }
+  void append(const char* p, size_t n) { fText.append(p, n); }
+  size_t start() const { return fStart; }
+  size_t length() const { return fText.size() - fStart; }
+
+private:
+  PieceText& fText;
+  size_t fStart;
+};
+
 // Appends the words of [first, last) to out as they would be written with
 // spaces normalised: one space between two name or literal words, none
 // elsewhere; the text of a word spanning a passed-over block is taken with
 // its white space runs made single spaces.
-void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
+template <typename Out>
+void AppendNormalised(const Tok* first, const Tok* last, Out& out)
 {
   if (last - first == 1 && out.empty() && (first->sep || first->length == 0 || *first->p != '{')) {
     out.append(first->p, first->length);  // one word, as it is
@@ -582,15 +637,15 @@ private:
   bool fKept = false;
 };
 
-// One type as a declaration writes it.
-// The text goes to the string given, or to one of its own.
+// One type as a declaration writes it; its text goes to out, a string or
+// a piece of the class's text.
+template <typename Out>
 struct TypeRead {
-  explicit TypeRead(std::string* out = nullptr) : text(out != nullptr ? out : &own) {}
+  explicit TypeRead(Out* out) : text(out) {}
   TypeRead(const TypeRead&) = delete;
   TypeRead& operator=(const TypeRead&) = delete;
 
-  std::string own;
-  std::string* text;
+  Out* text;
   bool isConst = false;
   bool found = false;
 };
@@ -681,7 +736,8 @@ private:
   void ReadUsing(ClassContext& c, size_t i);
   size_t SkipDecorations(size_t i, size_t stop) const;
   size_t SkipSomeDecorations(size_t i, size_t stop) const;
-  size_t ReadType(size_t i, size_t stop, TypeRead* type) const;
+  template <typename Out>
+  size_t ReadType(size_t i, size_t stop, TypeRead<Out>* type) const;
   size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
@@ -692,6 +748,26 @@ private:
   void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
 
   std::string QualifiedScope() const;
+
+  // Pieces of the text of the class being read.
+  PieceOut BeginPiece() { return PieceOut(fPieces); }
+  ZuText EndPiece(const PieceOut& out)
+  {
+    ZuText piece{static_cast<uint32>(out.start() - fClassText), static_cast<uint32>(out.length())};
+    fPieces.push_back('\0');
+    return piece;
+  }
+  ZuText Piece(const char* p, size_t length)
+  {
+    PieceOut out = BeginPiece();
+    out.append(p, length);
+    return EndPiece(out);
+  }
+  ZuText Piece(const Tok& t) { return Piece(t.p, t.length); }
+  std::string_view PieceView(ZuText piece) const
+  {
+    return std::string_view(fPieces.data() + fClassText + piece.at, piece.length);
+  }
 
   ZuScanRules fRules;
   const char* fText;
@@ -707,6 +783,11 @@ private:
   // anonymous namespace or a linkage block adds an empty entry.
   std::vector<std::string> fScope;
   std::vector<Tok> fWords;  // the statement being read
+  // The text of the classes being read, and where that of the innermost
+  // one begins.
+  PieceText fPieces;
+  size_t fClassText = 0;
+  std::string fOperatorName;
   // The last word Peek read: from fPeekFrom up to fPeekTo.
   const char* fPeekFrom = nullptr;
   const char* fPeekTo = nullptr;
@@ -1438,11 +1519,24 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   model.methods.reserve(16);
   model.members.reserve(8);
   ClassContext c{&model, model.initialZone, depth};
+  // The class's text is written behind that of the class around it, and
+  // taken away again when the class is done.
+  const size_t outerText = fClassText;
+  fClassText = fPieces.size();
   End end;
   do {
     end = ReadMemberStatement(c);
   } while (end == End::kStatement);
   fScope.pop_back();
+  const size_t textSize = fPieces.size() - fClassText;
+  if (end != End::kTextEnd && textSize > 0) {
+    // Sixteen bytes to spare behind the last piece: a short piece may be
+    // read sixteen bytes at a time.
+    model.text.assign(textSize + 16, '\0');
+    memcpy(&model.text[0], fPieces.data() + fClassText, textSize);
+  }
+  fPieces.Truncate(fClassText);
+  fClassText = outerText;
   if (end == End::kTextEnd)
     return false;
   fOut->push_back(std::move(model));
@@ -1763,7 +1857,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
 void Recognizer::AddNestedType(ClassContext& c, const Tok& name, uint8 kind)
 {
   ZuNestedTypeModel nested;
-  nested.name = name.Text();
+  nested.name = Piece(name);
   nested.kind = kind;
   nested.zone = c.zone;
   nested.line = fLines.LineOf(name.p);
@@ -1845,7 +1939,8 @@ size_t Recognizer::SkipSomeDecorations(size_t i, size_t stop) const
   return i;
 }
 
-size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead* type) const
+template <typename Out>
+size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
 {
   // Optional cv words, then a name with its "::" parts and balanced
   // "<...>" arguments, or a run of built-in type words.
@@ -1987,7 +2082,8 @@ size_t Recognizer::ReadOperatorName(size_t i, size_t stop, std::string* name,
     return i;
   }
   // A conversion: operator Type*&
-  TypeRead type;
+  std::string typeText;
+  TypeRead<std::string> type(&typeText);
   size_t k = ReadType(i, stop, &type);
   std::string text = " ";
   if (type.isConst)
@@ -2087,6 +2183,20 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   if (stop == 0)
     return;
   ZuClassModel& model = *c.model;
+  // The pieces of a declaration that adds nothing to the class are taken
+  // away again.
+  struct Pieces {
+    ~Pieces()
+    {
+      if (model.methods.size() + model.members.size() + model.nestedTypes.size() == entries)
+        text.Truncate(size);
+    }
+    const ZuClassModel& model;
+    PieceText& text;
+    size_t entries;
+    size_t size;
+  } pieces{model, fPieces, model.methods.size() + model.members.size() + model.nestedTypes.size(),
+           fPieces.size()};
   auto isClassNameAt = [&](size_t k) {
     const Tok& t = fWords[k];
     return !t.sep && t.length == model.name.size() && memcmp(t.p, model.name.data(), t.length) == 0;
@@ -2185,7 +2295,10 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   };
   if (!anonymousType) {
     if (head.IsSep('~') && i + 1 < stop && !fWords[i + 1].sep) {
-      method.name = "~" + fWords[i + 1].Text();
+      PieceOut name = BeginPiece();
+      name.push_back('~');
+      name.append(fWords[i + 1].p, fWords[i + 1].length);
+      method.name = EndPiece(name);
       method.line = fLines.LineOf(head.p);
       size_t open = i + 2;
       if (open < stop && fWords[open].IsSep('<'))
@@ -2200,7 +2313,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (isClassName(head) && after < stop && fWords[after].IsSep('<'))
       after = Matching(after, stop) + 1;
     if (isClassName(head) && after < stop && fWords[after].IsSep('(')) {
-      method.name = className;
+      method.name = Piece(className.data(), className.size());
       method.line = fLines.LineOf(head.p);
       ReadMethod(model, method, after);
       place.Keep();
@@ -2209,7 +2322,8 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (head.Is(Kw::kOperator)) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(head.p);
-      size_t open = ReadOperatorName(i, stop, &method.name, &method.returnReference);
+      size_t open = ReadOperatorName(i, stop, &fOperatorName, &method.returnReference);
+      method.name = Piece(fOperatorName.data(), fOperatorName.size());
       if (open < stop && fWords[open].IsSep('(')) {
         ReadMethod(model, method, open);
         place.Keep();
@@ -2218,11 +2332,14 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     }
   }
 
-  TypeRead type;
+  PieceOut typeOut = BeginPiece();
+  TypeRead<PieceOut> type(&typeOut);
+  ZuText typeText;
   if (!anonymousType) {
     i = ReadType(i, stop, &type);
     if (!type.found)
       return;
+    typeText = EndPiece(typeOut);
   }
   // Declarators, separated by commas.
   while (i < stop) {
@@ -2236,11 +2353,12 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     if (t.Is(Kw::kOperator)) {
       method.qualifiers |= ZU_METHOD_OPERATOR;
       method.line = fLines.LineOf(t.p);
-      method.returnType = std::move(*type.text);
+      method.returnType = typeText;
       method.returnConst = d.isConst;
       method.returnPointerLevel = d.pointerLevel;
       method.returnReference = d.reference;
-      size_t open = ReadOperatorName(i, stop, &method.name);
+      size_t open = ReadOperatorName(i, stop, &fOperatorName);
+      method.name = Piece(fOperatorName.data(), fOperatorName.size());
       if (open < stop && fWords[open].IsSep('(')) {
         ReadMethod(model, method, open);
         place.Keep();
@@ -2268,7 +2386,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       if (name == nullptr || close >= stop)
         return;
-      name->CopyTo(member.name);
+      member.name = Piece(*name);
       member.hasName = true;
       member.line = fLines.LineOf(name->p);
       next = close + 1;
@@ -2284,9 +2402,9 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       next = k + 1;
       if (next < stop && fWords[next].IsSep('(')) {
         // A method.
-        name.CopyTo(method.name);
+        method.name = Piece(name);
         method.line = fLines.LineOf(name.p);
-        method.returnType = std::move(*type.text);
+        method.returnType = typeText;
         method.returnConst = d.isConst;
         method.returnPointerLevel = d.pointerLevel;
         method.returnReference = d.reference;
@@ -2296,7 +2414,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       if (*name.p == '"' || *name.p == '\'' || *name.p == '{')
         return;
-      name.CopyTo(member.name);
+      member.name = Piece(name);
       member.hasName = true;
       member.line = fLines.LineOf(name.p);
     } else if (t.IsSep(':')) {
@@ -2342,11 +2460,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     member.isConst = d.isConst;
     member.reference = d.reference;
     if (member.hasName || (member.qualifiers & ZU_MEMBER_BITFIELD)) {
-      // The last declarator takes the type's text; the others copy it.
-      if (next + 1 >= stop)
-        member.type = std::move(*type.text);
-      else
-        member.type = *type.text;
+      member.type = typeText;  // the same for every declarator
       memberPlace.Keep();
     }
     i = next + 1;  // after the comma
@@ -2412,7 +2526,7 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
       break;
   }
   method.argumentCount = static_cast<uint32>(arguments.size() - method.firstArgument);
-  if (method.argumentCount == 1 && arguments.back().type == "void" && arguments.back().name.empty() &&
+  if (method.argumentCount == 1 && PieceView(arguments.back().type) == "void" && arguments.back().name.empty() &&
       arguments.back().pointerLevel == 0) {
     arguments.pop_back();
     method.argumentCount = 0;
@@ -2421,8 +2535,8 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
     ReadMethodTail(close + 1, stop, method);
   // A class's own allocation functions are static whether written so or not.
   if ((method.qualifiers & ZU_METHOD_OPERATOR) &&
-      (method.name == "operator new" || method.name == "operator new[]" ||
-       method.name == "operator delete" || method.name == "operator delete[]"))
+      (PieceView(method.name) == "operator new" || PieceView(method.name) == "operator new[]" ||
+       PieceView(method.name) == "operator delete" || PieceView(method.name) == "operator delete[]"))
     method.qualifiers |= ZU_METHOD_STATIC;
 }
 
@@ -2453,10 +2567,12 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
   ListPlace<ZuArgumentModel> place(model.arguments, method.firstArgument + zu_layout::kMaxArguments,
                                    fAsideArgument);
   ZuArgumentModel& argument = *place;
-  TypeRead type(&argument.type);
+  PieceOut typeOut = BeginPiece();
+  TypeRead<PieceOut> type(&typeOut);
   size_t k = ReadType(i, equals, &type);
   if (!type.found)
     return;
+  argument.type = EndPiece(typeOut);
   place.Keep();
   Decoration d;
   d.isConst = type.isConst;
@@ -2465,7 +2581,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
     const Tok& t = fWords[k];
     if (t.IsSep('(') && k > 0 && !fWords[k - 1].sep && IsMacroShaped(fWords[k - 1])) {
       // "UNUSED(name)": the macro hides the name, which is then no name.
-      argument.name.clear();
+      argument.name = ZuText();
       break;
     }
     if (t.IsSep('(')) {
@@ -2480,7 +2596,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
           d.reference = d.reference == ZU_REF_LVALUE && fWords[j - 1].p + 1 == fWords[j].p
                             ? ZU_REF_RVALUE : ZU_REF_LVALUE;
         else if (!fWords[j].sep && !fWords[j].Is(Kw::kConst))
-          fWords[j].CopyTo(argument.name);
+          argument.name = Piece(fWords[j]);
       }
       for (size_t j = close + 1; j < equals && fWords[j].IsSep('['); j = Matching(j, equals) + 1)
         d.AddPointer();
@@ -2497,12 +2613,14 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
       continue;
     }
     if (!t.sep && argument.name.empty())
-      t.CopyTo(argument.name);
+      argument.name = Piece(t);
     ++k;
   }
   if (equals < last) {
     argument.hasDefault = true;
-    AppendNormalised(fWords.data() + equals + 1, fWords.data() + last, argument.defaultValue);
+    PieceOut value = BeginPiece();
+    AppendNormalised(fWords.data() + equals + 1, fWords.data() + last, value);
+    argument.defaultValue = EndPiece(value);
   }
   argument.pointerLevel = d.pointerLevel;
   argument.isConst = d.isConst;

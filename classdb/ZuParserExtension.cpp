@@ -31,7 +31,7 @@ constexpr size_t kNestedCount = 20;
 // are many.
 class Text {
 public:
-  uint32 Add(const std::string& text)
+  uint32 Add(std::string_view text)
   {
     // A NUL inside the text would end it early; the part before it is
     // what a reader sees, so that is what is stored.
@@ -101,7 +101,7 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
   std::vector<uint32> nestedNames;
   nestedNames.reserve(model.nestedTypes.size());
   for (const ZuNestedTypeModel& nested : model.nestedTypes)
-    nestedNames.push_back(text.Add(nested.name));
+    nestedNames.push_back(text.Add(model.Text(nested.name)));
 
   const size_t dataSize = kHeaderSize + kMethodEntrySize * model.methods.size() +
                           kArgumentEntrySize * argumentCount + kMemberEntrySize * memberCount +

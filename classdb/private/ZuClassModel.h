@@ -13,16 +13,26 @@
 #include <SupportDefs.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A piece of its class model's text (ZuClassModel::text): length bytes from
+// at on, which a NUL follows.
+struct ZuText {
+  uint32 at = 0;
+  uint32 length = 0;
+
+  bool empty() const { return length == 0; }
+};
 
 struct ZuArgumentModel {
   // Provided, so that a model made in its list (emplace_back) is not
   // zeroed whole before its members are set.
   ZuArgumentModel() {}
 
-  std::string type;          // plain type name, without cv words, * and &
-  std::string name;          // empty for an unnamed argument
-  std::string defaultValue;  // as written, spaces normalised
+  ZuText type;               // plain type name, without cv words, * and &
+  ZuText name;               // empty for an unnamed argument
+  ZuText defaultValue;       // as written, spaces normalised
   bool hasDefault = false;
   uint8 pointerLevel = 0;
   bool isConst = false;
@@ -34,8 +44,8 @@ struct ZuMethodModel {
   // zeroed whole before its members are set.
   ZuMethodModel() {}
 
-  std::string name;          // "operator==", "operator double", "~Name", ...
-  std::string returnType;    // plain type name; empty for constructors and destructors
+  ZuText name;               // "operator==", "operator double", "~Name", ...
+  ZuText returnType;         // plain type name; empty for constructors and destructors
   uint8 returnPointerLevel = 0;
   bool returnConst = false;
   uint8 returnReference = ZU_REF_NONE;
@@ -54,8 +64,8 @@ struct ZuMemberModel {
   // zeroed whole before its members are set.
   ZuMemberModel() {}
 
-  std::string type;
-  std::string name;          // empty when the declaration names none
+  ZuText type;
+  ZuText name;               // empty when the declaration names none
   bool hasName = false;
   uint8 pointerLevel = 0;
   bool isConst = false;
@@ -67,7 +77,7 @@ struct ZuMemberModel {
 };
 
 struct ZuNestedTypeModel {
-  std::string name;
+  ZuText name;
   uint8 kind = 0;            // ZU_NESTED_*
   uint8 zone = 0;
   uint32 line = 0;
@@ -95,6 +105,25 @@ struct ZuClassModel {
   std::vector<ZuArgumentModel> arguments;
   std::vector<ZuMemberModel> members;
   std::vector<ZuNestedTypeModel> nestedTypes;
+  // The names, types and default values of the methods, arguments,
+  // members and nested types, each followed by a NUL: one string for the
+  // class rather than one for each of them.
+  std::string text;
+
+  std::string_view Text(ZuText piece) const
+  {
+    return std::string_view(text.data() + piece.at, piece.length);
+  }
+  // Whether sixteen bytes may be read from the piece's first on.
+  bool SixteenReadable(ZuText piece) const { return piece.at + size_t(16) <= text.size(); }
+  // Appends a piece to the text.
+  ZuText AddText(std::string_view value)
+  {
+    ZuText piece{static_cast<uint32>(text.size()), static_cast<uint32>(value.size())};
+    text.append(value.data(), value.size());
+    text.push_back('\0');
+    return piece;
+  }
 
   const ZuArgumentModel* ArgumentsOf(const ZuMethodModel& method) const
   {

@@ -33,11 +33,11 @@ ZuClassModel CanvasModel()
   model.kind = ZU_CLASSKIND_STRUCT | ZU_CLASSKIND_TEMPLATE;
   model.line = 12;
   ZuMethodModel draw;
-  draw.name = "Draw";
+  draw.name = model.AddText("Draw");
   draw.line = 14;
   draw.qualifiers = ZU_METHOD_CONST | ZU_METHOD_PURE;
   ZuMethodModel current;
-  current.name = "Current";
+  current.name = model.AddText("Current");
   current.line = 15;
   current.qualifiers = ZU_METHOD_STATIC;
   current.returnReference = ZU_REF_LVALUE;
@@ -52,7 +52,7 @@ ZuClassModel CanvasModel()
   flags.bitWidth = 3;
   model.members = {count, flags};
   ZuNestedTypeModel mode;
-  mode.name = "Mode";
+  mode.name = model.AddText("Mode");
   mode.kind = ZU_NESTED_ENUM_CLASS;
   mode.zone = ZU_ZONE_PUBLIC;
   mode.line = 13;
@@ -137,9 +137,10 @@ TEST(ClassExtension, EachStringIsStoredOnce)
     for (size_t k = 0; k < count; ++k) {
       // Names N0, N1, ... with every third one a name met before.
       ZuNestedTypeModel nested;
-      nested.name = "N" + std::to_string(k % 3 == 2 ? k / 2 : k);
-      if (seen.insert(nested.name).second) {
-        text += nested.name;
+      const std::string name = "N" + std::to_string(k % 3 == 2 ? k / 2 : k);
+      nested.name = model.AddText(name);
+      if (seen.insert(name).second) {
+        text += name;
         text.push_back('\0');
       }
       model.nestedTypes.push_back(nested);
@@ -154,7 +155,7 @@ TEST(ClassExtension, EachStringIsStoredOnce)
     ASSERT_EQ(decoded.CountNested(), count);
     for (size_t k = 0; k < count; ++k) {
       ASSERT_NE(decoded.Nested(k)->name, nullptr);
-      EXPECT_EQ(std::string(decoded.Nested(k)->name), model.nestedTypes[k].name);
+      EXPECT_EQ(std::string(decoded.Nested(k)->name), model.Text(model.nestedTypes[k].name));
     }
     EXPECT_EQ(decoded.Nested(0)->name, decoded.TemplateParameters());
   }

@@ -206,14 +206,15 @@ TEST(ClassRecord, EncodedFilesListEachNameOnce)
       {std::string("ABCDEFGHIJKLMNOPQRS\0tail", 24), kLong.c_str()},
       {shrunk, nullptr},
       {"ABCDEFGHIJKLMNOPQ", nullptr},
+      {"last", "last"},  // short, at the very end of the class's text
   };
   ZuClassModel model;
   model.name = "Holder";
   std::vector<std::string> expected{"Holder"};
   for (const auto& c : cases) {
     ZuMemberModel member;
-    member.type = c.type;
-    member.name = c.type;  // the member names go to the record's strings
+    member.type = model.AddText(c.type);
+    member.name = model.AddText(c.type);  // the member names go to the record's strings
     member.hasName = true;
     model.members.push_back(member);
     if (c.stored != nullptr)

@@ -181,25 +181,26 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
 std::string Render(const ZuClassModel& c)
 {
   auto ref = [](uint8 r) { return r == ZU_REF_LVALUE ? "&" : r == ZU_REF_RVALUE ? "&&" : ""; };
+  auto text = [&c](ZuText piece) { return std::string(c.Text(piece)); };
   std::string out;
   for (const ZuMethodModel& m : c.methods) {
     out += "M" + std::to_string(m.line) + " " + (m.isVirtual ? "virtual " : "");
-    out += (m.returnConst ? "const " : "") + m.returnType + std::string(m.returnPointerLevel, '*') + ref(m.returnReference);
-    out += "|" + m.name + "(";
+    out += (m.returnConst ? "const " : "") + text(m.returnType) + std::string(m.returnPointerLevel, '*') + ref(m.returnReference);
+    out += "|" + text(m.name) + "(";
     for (size_t k = 0; k < m.argumentCount; ++k) {
       const ZuArgumentModel& a = c.ArgumentsOf(m)[k];
-      out += (k ? ", " : "") + std::string(a.isConst ? "const " : "") + a.type +
-             std::string(a.pointerLevel, '*') + ref(a.reference) + " " + a.name;
+      out += (k ? ", " : "") + std::string(a.isConst ? "const " : "") + text(a.type) +
+             std::string(a.pointerLevel, '*') + ref(a.reference) + " " + text(a.name);
       if (a.hasDefault)
-        out += " = " + a.defaultValue;
+        out += " = " + text(a.defaultValue);
     }
     char q[8];
     snprintf(q, sizeof q, "%x", m.qualifiers);
     out += ") q" + std::string(q) + "\n";
   }
   for (const ZuMemberModel& v : c.members) {
-    out += "V" + std::to_string(v.line) + " " + (v.isConst ? "const " : "") + v.type +
-           std::string(v.pointerLevel, '*') + ref(v.reference) + "|" + v.name;
+    out += "V" + std::to_string(v.line) + " " + (v.isConst ? "const " : "") + text(v.type) +
+           std::string(v.pointerLevel, '*') + ref(v.reference) + "|" + text(v.name);
     if (v.qualifiers & ZU_MEMBER_BITFIELD)
       out += ":" + std::to_string(v.bitWidth);
     if (v.qualifiers & ZU_MEMBER_STATIC)
@@ -207,7 +208,7 @@ std::string Render(const ZuClassModel& c)
     out += "\n";
   }
   for (const ZuNestedTypeModel& n : c.nestedTypes)
-    out += "T" + std::to_string(n.line) + " " + n.name + " " + std::to_string(n.kind) + "\n";
+    out += "T" + std::to_string(n.line) + " " + text(n.name) + " " + std::to_string(n.kind) + "\n";
   return out;
 }
 
@@ -321,7 +322,7 @@ TEST(ExtendedRecognizer, CountsLinesAcrossLongStretches)
   ASSERT_EQ(models.size(), 1u);
   std::vector<std::string> lines;
   for (const ZuMemberModel& m : models[0].members)
-    lines.push_back(m.name + std::to_string(m.line));
+    lines.push_back(std::string(models[0].Text(m.name)) + std::to_string(m.line));
   EXPECT_EQ(lines, (std::vector<std::string>{"a2", "b5003", "c5004", "d5042", "e5042", "f5044"}));
 }
 
@@ -398,7 +399,7 @@ TEST(ExtendedRecognizer, PassesOverTopLevelStatementsWordByWord)
     EXPECT_EQ(names, c.expected) << c.rule;
     if (!models.empty() && models.back().name == "After") {
       ASSERT_EQ(models.back().members.size(), 1u) << c.rule;
-      EXPECT_EQ(models.back().members[0].name, "a") << c.rule;
+      EXPECT_EQ(models.back().Text(models.back().members[0].name), "a") << c.rule;
     }
   }
 }

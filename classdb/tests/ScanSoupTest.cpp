@@ -84,9 +84,9 @@ TEST(ScanSoup, AnyTextLeavesAValidLibrary)
     for (const ZuClassModel& m : models) {
       EXPECT_TRUE(m.line >= 1 && m.line <= lines) << round << " " << m.name;
       for (const ZuMethodModel& f : m.methods)
-        EXPECT_TRUE(f.line >= 1 && f.line <= lines) << round << " " << f.name;
+        EXPECT_TRUE(f.line >= 1 && f.line <= lines) << round << " " << m.Text(f.name);
       for (const ZuMemberModel& v : m.members)
-        EXPECT_TRUE(v.line >= 1 && v.line <= lines) << round << " " << v.name;
+        EXPECT_TRUE(v.line >= 1 && v.line <= lines) << round << " " << m.Text(v.name);
     }
   }
 }
