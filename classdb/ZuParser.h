@@ -317,9 +317,10 @@ private:
   status_t WriteRecord(const HashedName& key, const char* record, uint32 size, uint32 realName,
                        uint16 kind, uint32 newName = ZU_NO_OFFSET, long keyEntry = -1);
   // ReadyToWriteClass for a name with its hash; sets *segmentIndex to the
-  // record's segment.
+  // record's segment. keyEntry, when not -1, is key's entry in the table;
+  // *entry is set to it (-1 when the table has none).
   uint32 PlaceRecord(const HashedName& key, uint32 size, uint32* segmentIndex,
-                     uint32 newName = ZU_NO_OFFSET);
+                     uint32 newName = ZU_NO_OFFSET, long keyEntry = -1, long* entry = nullptr);
   bool PutClassListInOrder();
 
   ZuPNamesList fNames;
@@ -366,32 +367,25 @@ private:
     size_t fCapacity = 0;
   };
   SegmentList fSegments;
-  // Name offset -> segment: open addressing over a power-of-two table of
-  // pairs, the few operations the store needs. ZU_NO_OFFSET is no key.
-  class SegmentIndex {
-  public:
-    struct Pair {
-      uint32 first;   // the key
-      uint32 second;  // the segment
-    };
-    // The pair of key, or null (end()); valid until the next change.
-    Pair* find(uint32 key);
-    Pair* end() const { return nullptr; }
-    size_t count(uint32 key) { return find(key) != nullptr ? 1 : 0; }
-    uint32& operator[](uint32 key);
-    // Adds key, which must not be in the index, with value: the slot is
-    // found without looking for the key first.
-    void insert(uint32 key, uint32 value);
-    void erase(uint32 key);
-    void clear();
-
-  private:
-    void Grow();
-    uint32& Add(uint32 key, uint32 value);
-    std::vector<Pair> fPairs;  // first == ZU_NO_OFFSET: empty
-    size_t fCount = 0;
-  };
-  SegmentIndex fSegmentOf;
+  // Table entry -> segment, for the entry of each record's key:
+  // kNoSegment for an entry no record holds. The entry is what a lookup
+  // of the name gives already, and a new class's entry is one of the last
+  // added, so that a record is found or entered without a second hash
+  // index. Valid while the table's entries keep their places
+  // (fEntrySegmentsOrder is the table's Order() they were indexed under);
+  // made again from the segments when they move.
+  static constexpr uint32 kNoSegment = 0xFFFFFFFFu;
+  std::vector<uint32> fEntrySegments;
+  uint32 fEntrySegmentsOrder = 0;
+  bool fEntrySegmentsValid = false;
+  uint32 SegmentOfEntry(long entry);
+  void SetSegmentOfEntry(long entry, uint32 segment);
+  void IndexSegmentsByEntry();
+  // The table entry of a name that is in the table, or -1.
+  long EntryOf(const char* name)
+  {
+    return fNames.FindEntry(name, ZuPNamesList::HashName(name), fNameText.Buffer());
+  }
   uint32 fPhysicalEnd;  // end of the bytes written for the class list
   bool fMoved;          // some record lies behind the list
   bool fExisting;       // the stream held a library when the parser opened it

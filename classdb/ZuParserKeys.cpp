@@ -80,19 +80,21 @@ const ZuParser::HashedName& ZuParser::ClassKeyFor(const HashedName& plain,
                                                   const HashedName& qualified, uint16 kind)
 {
   const char* text = static_cast<const char*>(fNameText.Buffer());
-  unsigned int offset;
-  unsigned int value;
   const bool distinct = qualified != plain;
   // The class is stored under its qualified name already. (A qualified
   // name that is a plain name, of a class at file scope, is the plain
   // name's entry: its holder is looked at below.)
-  if (distinct && fNames.Find(qualified.text, qualified.hash, text, &offset, &value) &&
-      value != ZU_NO_OFFSET && fSegmentOf.count(offset) != 0)
-    return qualified;
-  if (!fNames.Find(plain.text, plain.hash, text, &offset, &value) || value == ZU_NO_OFFSET)
+  if (distinct) {
+    const long entry = fNames.FindEntry(qualified.text, qualified.hash, text);
+    if (entry >= 0 && fNames.EntryValue(static_cast<unsigned int>(entry)) != ZU_NO_OFFSET &&
+        SegmentOfEntry(entry) != kNoSegment)
+      return qualified;
+  }
+  const long plainEntry = fNames.FindEntry(plain.text, plain.hash, text);
+  if (plainEntry < 0 || fNames.EntryValue(static_cast<unsigned int>(plainEntry)) == ZU_NO_OFFSET)
     return plain;
-  auto found = fSegmentOf.find(offset);
-  if (found == fSegmentOf.end())
+  const uint32 found = SegmentOfEntry(plainEntry);
+  if (found == kNoSegment)
     return plain;
 
   // The plain name leads to a record: this class's own, a plain record
@@ -100,7 +102,7 @@ const ZuParser::HashedName& ZuParser::ClassKeyFor(const HashedName& plain,
   // class's.
   uint32 holderAt = 0;
   uint16 holderKind = 0;
-  if (!StoredIdentity(fSegments[found->second], &holderAt, &holderKind) ||
+  if (!StoredIdentity(fSegments[found], &holderAt, &holderKind) ||
       strcmp(text + holderAt, qualified.text) == 0)
     return plain;
   if (distinct && Rank(kind) >= Rank(holderKind))
@@ -114,13 +116,13 @@ const ZuParser::HashedName& ZuParser::ClassKeyFor(const HashedName& plain,
   if (fNames.Find(holder.c_str(), text, &holderOffset, &holderValue) &&
       holderValue != ZU_NO_OFFSET)
     return distinct ? qualified : plain;
-  uint32 index = found->second;
+  uint32 index = found;
   Segment& segment = fSegments[index];
+  SetSegmentOfEntry(plainEntry, kNoSegment);
   holderOffset = fNames.AddName(holder.c_str(), &fNameText, segment.where - fClassListBase);
   text = static_cast<const char*>(fNameText.Buffer());
-  fSegmentOf.erase(offset);
-  fSegmentOf[holderOffset] = index;
   segment.nameOffset = holderOffset;
+  SetSegmentOfEntry(EntryOf(holder.c_str()), index);
   fNames.SetValue(plain.text, text, ZU_NO_OFFSET);
   return plain;
 }
@@ -174,10 +176,10 @@ status_t ZuParser::PreferAgain(const std::set<std::string>& plainNames)
       continue;
     Segment& segment = fSegments[choice.first];
     fNames.SetValue(text + segment.nameOffset, text, ZU_NO_OFFSET);
-    fSegmentOf.erase(segment.nameOffset);
+    SetSegmentOfEntry(EntryOf(text + segment.nameOffset), kNoSegment);
     offset = fNames.AddName(plain.c_str(), &fNameText, segment.where - fClassListBase);
     segment.nameOffset = offset;
-    fSegmentOf[offset] = static_cast<uint32>(choice.first);
+    SetSegmentOfEntry(EntryOf(plain.c_str()), static_cast<uint32>(choice.first));
   }
   return B_OK;
 }
@@ -203,14 +205,14 @@ const ZuParser::HashedName* ZuParser::StoredKeyFor(const HashedName& plain, long
     return &qualified;
   *unknown = plainEntry < 0 && (!distinct || qualifiedEntry < 0);
   if (plainEntry >= 0 && fNames.EntryValue(plainEntry) != ZU_NO_OFFSET) {
-    auto found = fSegmentOf.find(fNames.EntryOffset(plainEntry));
-    if (found == fSegmentOf.end())
+    const uint32 found = SegmentOfEntry(plainEntry);
+    if (found == kNoSegment)
       return nullptr;
     // A plain record stands for the class of its name, as under the
     // plain rules.
     uint32 holderAt;
     uint16 kind;
-    if (!StoredIdentity(fSegments[found->second], &holderAt, &kind) ||
+    if (!StoredIdentity(fSegments[found], &holderAt, &kind) ||
         strcmp(text + holderAt, qualified.text) == 0)
       return &plain;
   }
@@ -259,7 +261,8 @@ status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32
                                uint32 realName, uint16 kind, uint32 newName, long keyEntry)
 {
   uint32 index = 0;
-  uint32 position = PlaceRecord(key, size, &index, newName);
+  long entry = -1;
+  uint32 position = PlaceRecord(key, size, &index, newName, keyEntry, &entry);
   if (position == ZU_NO_OFFSET)
     return fStatus;
   // A record below a gigabyte goes in one call to the stream; a larger one
@@ -277,8 +280,8 @@ status_t ZuParser::WriteRecord(const HashedName& key, const char* record, uint32
   segment.identityKnown = true;
   segment.realName = realName;
   segment.kind = kind;
-  if (keyEntry >= 0)
-    fNames.SetEntryValue(static_cast<unsigned int>(keyEntry), position - fClassListBase);
+  if (entry >= 0)
+    fNames.SetEntryValue(static_cast<unsigned int>(entry), position - fClassListBase);
   else
     fNames.AddName(key.text, key.hash, &fNameText, position - fClassListBase);
   return B_OK;

@@ -76,15 +76,6 @@ bool RecordHeaderPath(const std::string& record, std::string* path)
 
 }  // namespace
 
-namespace {
-
-inline size_t SlotOf(uint32 key, size_t mask)
-{
-  return (key * 0x9E3779B1u >> 7) & mask;
-}
-
-}  // namespace
-
 ZuParser::SegmentList::~SegmentList()
 {
   free(fItems);
@@ -118,86 +109,44 @@ void ZuParser::SegmentList::swap(SegmentList& other)
   std::swap(fCapacity, other.fCapacity);
 }
 
-ZuParser::SegmentIndex::Pair* ZuParser::SegmentIndex::find(uint32 key)
+uint32 ZuParser::SegmentOfEntry(long entry)
 {
-  if (fPairs.empty() || key == ZU_NO_OFFSET)
-    return nullptr;
-  const size_t mask = fPairs.size() - 1;
-  for (size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
-    Pair& pair = fPairs[slot];
-    if (pair.first == key)
-      return &pair;
-    if (pair.first == ZU_NO_OFFSET)
-      return nullptr;
-  }
+  if (entry < 0)
+    return kNoSegment;
+  if (!fEntrySegmentsValid || fEntrySegmentsOrder != fNames.Order())
+    IndexSegmentsByEntry();
+  return size_t(entry) < fEntrySegments.size() ? fEntrySegments[size_t(entry)] : kNoSegment;
 }
 
-uint32& ZuParser::SegmentIndex::operator[](uint32 key)
+void ZuParser::SetSegmentOfEntry(long entry, uint32 segment)
 {
-  if (Pair* pair = find(key))
-    return pair->second;
-  return Add(key, 0);
-}
-
-void ZuParser::SegmentIndex::insert(uint32 key, uint32 value)
-{
-  Add(key, value);
-}
-
-uint32& ZuParser::SegmentIndex::Add(uint32 key, uint32 value)
-{
-  if (2 * (fCount + 1) > fPairs.size())
-    Grow();
-  const size_t mask = fPairs.size() - 1;
-  size_t slot = SlotOf(key, mask);
-  while (fPairs[slot].first != ZU_NO_OFFSET)
-    slot = (slot + 1) & mask;
-  fPairs[slot] = {key, value};
-  ++fCount;
-  return fPairs[slot].second;
-}
-
-void ZuParser::SegmentIndex::erase(uint32 key)
-{
-  Pair* pair = find(key);
-  if (pair == nullptr)
+  if (entry < 0)
     return;
-  // Backward shift: the pairs behind the hole that would no longer be
-  // found move into it.
-  const size_t mask = fPairs.size() - 1;
-  size_t hole = static_cast<size_t>(pair - fPairs.data());
-  for (size_t slot = (hole + 1) & mask; fPairs[slot].first != ZU_NO_OFFSET; slot = (slot + 1) & mask) {
-    size_t home = SlotOf(fPairs[slot].first, mask);
-    // The pair stays when its home lies cyclically in (hole, slot].
-    bool stays = hole <= slot ? (hole < home && home <= slot) : (hole < home || home <= slot);
-    if (!stays) {
-      fPairs[hole] = fPairs[slot];
-      hole = slot;
-    }
+  if (!fEntrySegmentsValid || fEntrySegmentsOrder != fNames.Order())
+    IndexSegmentsByEntry();
+  if (size_t(entry) >= fEntrySegments.size()) {
+    if (segment == kNoSegment)
+      return;
+    // Entries are added at the end: the room grows ahead of them, twice
+    // as large each time. An entry not added yet holds no segment.
+    fEntrySegments.resize(std::max<size_t>({size_t(entry) + 1, 2 * fEntrySegments.size(), 1024}),
+                          kNoSegment);
   }
-  fPairs[hole].first = ZU_NO_OFFSET;
-  --fCount;
+  fEntrySegments[size_t(entry)] = segment;
 }
 
-void ZuParser::SegmentIndex::clear()
+void ZuParser::IndexSegmentsByEntry()
 {
-  fPairs.clear();
-  fCount = 0;
-}
-
-void ZuParser::SegmentIndex::Grow()
-{
-  std::vector<Pair> old;
-  old.swap(fPairs);
-  fPairs.assign(old.empty() ? 1024 : old.size() * 2, Pair{ZU_NO_OFFSET, 0});
-  const size_t mask = fPairs.size() - 1;
-  for (const Pair& pair : old) {
-    if (pair.first == ZU_NO_OFFSET)
+  fEntrySegments.assign(fNames.CountNames(), kNoSegment);
+  fEntrySegmentsOrder = fNames.Order();
+  fEntrySegmentsValid = true;
+  const char* text = static_cast<const char*>(fNameText.Buffer());
+  for (size_t i = 0; i < fSegments.size(); ++i) {
+    if (fSegments[i].nameOffset == ZU_NO_OFFSET)
       continue;
-    size_t slot = SlotOf(pair.first, mask);
-    while (fPairs[slot].first != ZU_NO_OFFSET)
-      slot = (slot + 1) & mask;
-    fPairs[slot] = pair;
+    const long entry = EntryOf(text + fSegments[i].nameOffset);
+    if (entry >= 0 && size_t(entry) < fEntrySegments.size())
+      fEntrySegments[size_t(entry)] = static_cast<uint32>(i);
   }
 }
 
@@ -217,24 +166,33 @@ uint32 ZuParser::CreateTempString(const char* text, BMallocIO& buffer)
 bool ZuParser::BuildSegments()
 {
   fSegments.clear();
-  fSegmentOf.clear();
-  std::vector<std::pair<uint32, uint32>> classes;  // value, name offset
+  fEntrySegments.assign(fNames.CountNames(), kNoSegment);
+  fEntrySegmentsOrder = fNames.Order();
+  fEntrySegmentsValid = true;
+  struct Class {
+    uint32 value;
+    uint32 nameOffset;
+    uint32 entry;
+  };
+  std::vector<Class> classes;
   for (unsigned int i = 0; i < fNames.CountNames(); ++i) {
     if (fNames.ValueAt(i) != ZU_NO_OFFSET)
-      classes.emplace_back(fNames.ValueAt(i), fNames.NameOffsetAt(i));
+      classes.push_back({fNames.ValueAt(i), fNames.NameOffsetAt(i), i});
   }
-  std::sort(classes.begin(), classes.end());
+  std::sort(classes.begin(), classes.end(), [](const Class& a, const Class& b) {
+    return a.value != b.value ? a.value < b.value : a.nameOffset < b.nameOffset;
+  });
   uint32 listLength = fClassListEnd - fClassListBase;
-  if (!classes.empty() && classes.front().first > 0)
-    fSegments.push_back({ZU_NO_OFFSET, classes.front().first, fClassListBase, false});
+  if (!classes.empty() && classes.front().value > 0)
+    fSegments.push_back({ZU_NO_OFFSET, classes.front().value, fClassListBase, false});
   for (size_t k = 0; k < classes.size(); ++k) {
-    uint32 start = classes[k].first;
-    uint32 next = k + 1 < classes.size() ? classes[k + 1].first : listLength;
+    uint32 start = classes[k].value;
+    uint32 next = k + 1 < classes.size() ? classes[k + 1].value : listLength;
     // Two names on one record, or a record outside the list: damaged.
     if (start >= listLength || next < start || next - start < ZU_CHUNK_HEADER_SIZE)
       return false;
-    fSegmentOf[classes[k].second] = static_cast<uint32>(fSegments.size());
-    fSegments.push_back({classes[k].second, next - start, fClassListBase + start, false});
+    fEntrySegments[classes[k].entry] = static_cast<uint32>(fSegments.size());
+    fSegments.push_back({classes[k].nameOffset, next - start, fClassListBase + start, false});
   }
   if (classes.empty() && listLength > 0)
     fSegments.push_back({ZU_NO_OFFSET, listLength, fClassListBase, false});
@@ -268,15 +226,13 @@ status_t ZuParser::TestStored(const HashedName& className, bool hasPath, int32 t
                               StoredTest* result)
 {
   *result = StoredTest();
-  unsigned int offset;
-  unsigned int value;
-  if (!fNames.Find(className.text, className.hash, fNameText.Buffer(), &offset, &value) ||
-      value == ZU_NO_OFFSET)
+  const long entry = fNames.FindEntry(className.text, className.hash, fNameText.Buffer());
+  if (entry < 0 || fNames.EntryValue(static_cast<unsigned int>(entry)) == ZU_NO_OFFSET)
     return B_OK;
-  auto found = fSegmentOf.find(offset);
-  if (found == fSegmentOf.end())
+  const uint32 found = SegmentOfEntry(entry);
+  if (found == kNoSegment)
     return B_OK;
-  const Segment& segment = fSegments[found->second];
+  const Segment& segment = fSegments[found];
   // The extended rules take a record written by this same scan as no
   // sign that the header was recorded before: a header may declare one
   // name twice (specialisations, variants under #if).
@@ -351,8 +307,11 @@ uint32 ZuParser::ReadyToWriteClass(BString& className, uint32 size)
 }
 
 uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* segmentIndex,
-                             uint32 newName)
+                             uint32 newName, long keyEntry, long* entryOut)
 {
+  long unused;
+  long& entry = entryOut != nullptr ? *entryOut : unused;
+  entry = keyEntry;
   if (fStatus != B_OK || MarkInProgress() != B_OK)
     return ZU_NO_OFFSET;
   fRecordsChanged = true;
@@ -365,12 +324,14 @@ uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* s
   }
 
   unsigned int offset = newName;
-  unsigned int value;
-  bool known = newName != ZU_NO_OFFSET ||
-               fNames.Find(className.text, className.hash, fNameText.Buffer(), &offset, &value);
-  auto found = known && newName == ZU_NO_OFFSET ? fSegmentOf.find(offset) : fSegmentOf.end();
+  if (newName == ZU_NO_OFFSET && entry < 0)
+    entry = fNames.FindEntry(className.text, className.hash, fNameText.Buffer());
+  const bool known = newName != ZU_NO_OFFSET || entry >= 0;
+  if (newName == ZU_NO_OFFSET && entry >= 0)
+    offset = fNames.EntryOffset(static_cast<unsigned int>(entry));
+  const uint32 found = known && newName == ZU_NO_OFFSET ? SegmentOfEntry(entry) : kNoSegment;
 
-  if (found == fSegmentOf.end()) {
+  if (found == kNoSegment) {
     // A new class goes at the end of the list.
     uint32 where = fMoved ? fPhysicalEnd : fClassListEnd;
     if (!zu_le::InFile(where, size) || !zu_le::InFile(fClassListEnd, size)) {
@@ -384,20 +345,21 @@ uint32 ZuParser::PlaceRecord(const HashedName& className, uint32 size, uint32* s
       fStatus = B_BAD_DATA;
       return ZU_NO_OFFSET;
     }
+    // Not found just now: the name is appended without looking again.
     if (!known)
-      offset = fNames.AddName(className.text, className.hash, &fNameText, ZU_NO_OFFSET);
-    // No record holds the name: it is not in the index.
+      offset = fNames.AppendName(className.text, strlen(className.text), className.hash, &fNameText,
+                                 ZU_NO_OFFSET, &entry);
+    // No record holds the name: its entry takes the new segment.
     *segmentIndex = static_cast<uint32>(fSegments.size());
-    fSegmentOf.insert(offset, *segmentIndex);
-    Segment added{offset, size, where, true};
-    fSegments.push_back(added);
+    SetSegmentOfEntry(entry, *segmentIndex);
+    fSegments.push_back({offset, size, where, true});
     fClassListEnd += size;
     fPhysicalEnd = std::max(fPhysicalEnd, where + size);
     fStream->Seek(where, SEEK_SET);
     return where;
   }
 
-  uint32 index = found->second;
+  uint32 index = found;
   *segmentIndex = index;
   Segment& segment = fSegments[index];
   uint32 stored;
@@ -649,11 +611,9 @@ status_t ZuParser::RemoveClassesOfHeaders(const std::vector<std::string>& paths,
   if (*removed == 0)
     return B_OK;
   fSegments.swap(kept);
-  fSegmentOf.clear();
-  for (size_t i = 0; i < fSegments.size(); ++i) {
-    if (fSegments[i].nameOffset != ZU_NO_OFFSET)
-      fSegmentOf[fSegments[i].nameOffset] = static_cast<uint32>(i);
-  }
+  // The segments behind each removed one moved down: indexed again when
+  // next needed.
+  fEntrySegmentsValid = false;
   // Under the extended rules another class of a lost plain name may be
   // left, keyed by its qualified name: the best of them takes the name.
   return PreferAgain(lostPlainNames);
