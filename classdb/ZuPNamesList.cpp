@@ -9,8 +9,12 @@
 #include <string.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 uint32 ZuPNamesList::HashName(const char* name)
@@ -142,7 +146,127 @@ void SortByName(Entry* entries, unsigned int count, const char* text)
     entries[i] = keyed[i].entry;
 }
 
+// A name's place in the text and its entry, with the key of its first
+// eight bytes, as SortKeyed sorts them.
+struct AheadItem {
+  uint64 key;
+  struct {
+    uint32 offset;
+    uint32 index;
+  } entry;
+};
+
+// Sorts items by name and gives each the key of its first eight bytes
+// again (sorting leaves deeper keys on names that share those).
+void SortItems(AheadItem* items, AheadItem* room, size_t count, const char* text)
+{
+  for (size_t i = 0; i < count; ++i)
+    items[i].key = PrefixKey(text + items[i].entry.offset);
+  SortKeyed(items, room, count, 0, text);
+  for (size_t i = 0; i < count; ++i)
+    items[i].key = PrefixKey(text + items[i].entry.offset);
+}
+
+bool ItemBefore(const AheadItem& a, const AheadItem& b, const char* text)
+{
+  if (a.key != b.key)
+    return a.key < b.key;
+  return strcmp(text + a.entry.offset, text + b.entry.offset) < 0;
+}
+
+// Merges the sorted runs a and b, handing each item to put in order.
+template <typename Put>
+void MergeItems(const AheadItem* a, size_t na, const AheadItem* b, size_t nb, const char* text,
+                Put put)
+{
+  size_t i = 0;
+  size_t j = 0;
+  while (i < na && j < nb) {
+    if (ItemBefore(b[j], a[i], text))
+      put(b[j++]);
+    else
+      put(a[i++]);
+  }
+  for (; i < na; ++i)
+    put(a[i]);
+  for (; j < nb; ++j)
+    put(b[j]);
+}
+
+// Names in the table before it is sorted ahead, and names added between
+// two batches.
+constexpr unsigned int kAheadBatch = 4096;
+
 }  // namespace
+
+// The thread that sorts ahead and what it shares with the table. The
+// thread works on a copy of the text, so that the table's own text may
+// grow (and move) meanwhile.
+struct ZuPNamesList::Ahead {
+  uint32 order = 0;            // the table's fOrder when the first batch was handed over
+  unsigned int handed = 0;     // entries handed over
+  size_t textHanded = 0;       // bytes of text handed over
+
+  std::mutex lock;
+  std::condition_variable changed;
+  // Under lock: batches handed over and not taken yet, whether the thread
+  // works on one, and whether it is to end.
+  std::string textIn;
+  std::vector<AheadItem> itemsIn;
+  bool busy = false;
+  bool stop = false;
+  bool failed = false;  // the thread ran out of memory: the sort is made anew
+
+  // The thread's own while it runs; the table's once the thread is idle
+  // with nothing handed over.
+  std::string text;
+  std::vector<AheadItem> sorted;
+  std::thread thread;
+
+  void Run()
+  {
+    std::vector<AheadItem> batch;
+    std::vector<AheadItem> room;
+    std::string more;
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [this] { return stop || !itemsIn.empty(); });
+      if (itemsIn.empty()) {
+        // The table is done with the runs: their memory is given back
+        // here rather than by the thread that waits for the table.
+        hold.unlock();
+        std::vector<AheadItem>().swap(sorted);
+        std::string().swap(text);
+        return;
+      }
+      batch.swap(itemsIn);
+      itemsIn.clear();
+      more.swap(textIn);
+      textIn.clear();
+      busy = true;
+      hold.unlock();
+      bool done = true;
+      try {
+        text.append(more);
+        room.resize(std::max(batch.size(), sorted.size() + batch.size()));
+        SortItems(batch.data(), room.data(), batch.size(), text.data());
+        room.clear();
+        MergeItems(sorted.data(), sorted.size(), batch.data(), batch.size(), text.data(),
+                   [&room](const AheadItem& item) { room.push_back(item); });
+        sorted.swap(room);
+      } catch (...) {
+        done = false;
+      }
+      hold.lock();
+      if (!done)
+        failed = true;
+      busy = false;
+      changed.notify_all();
+      if (failed)
+        return;
+    }
+  }
+};
 
 ZuPNamesList::ZuPNamesList()
   : fCapacity(0), fSorted(true), fText(nullptr), fSlots(nullptr), fSlotCount(0)
@@ -151,7 +275,111 @@ ZuPNamesList::ZuPNamesList()
 
 ZuPNamesList::~ZuPNamesList()
 {
+  StopAhead(true);
   delete[] fSlots;
+}
+
+void ZuPNamesList::StopAhead(bool wait)
+{
+  if (fAhead == nullptr)
+    return;
+  if (fAhead->thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(fAhead->lock);
+      fAhead->stop = true;
+    }
+    fAhead->changed.notify_all();
+    if (!wait)
+      return;
+    fAhead->thread.join();
+  }
+  delete fAhead;
+  fAhead = nullptr;
+}
+
+void ZuPNamesList::HandAhead(const char* text, size_t textLength)
+{
+  if (fAhead != nullptr && fAhead->order != fOrder)
+    StopAhead(true);  // the entries moved: what was handed over is of no use
+  if (fAhead == nullptr) {
+    if (fAheadFailed || fCount < kAheadBatch)
+      return;
+    try {
+      fAhead = new Ahead;
+      fAhead->order = fOrder;
+      fAhead->thread = std::thread([ahead = fAhead] { ahead->Run(); });
+    } catch (...) {
+      delete fAhead;
+      fAhead = nullptr;
+      fAheadFailed = true;
+      return;
+    }
+  }
+  Ahead& ahead = *fAhead;
+  if (fCount - ahead.handed < kAheadBatch)
+    return;
+  try {
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    if (ahead.failed)
+      return;
+    ahead.textIn.append(text + ahead.textHanded, textLength - ahead.textHanded);
+    for (unsigned int i = ahead.handed; i < fCount; ++i)
+      ahead.itemsIn.push_back({0, {fEntries[i].offset, i}});
+  } catch (...) {
+    // Not handed over: the entries are sorted anew.
+    std::lock_guard<std::mutex> hold(ahead.lock);
+    ahead.failed = true;
+    return;
+  }
+  ahead.handed = fCount;
+  ahead.textHanded = textLength;
+  ahead.changed.notify_all();
+}
+
+bool ZuPNamesList::SortFromAhead(const char* text)
+{
+  if (fAhead == nullptr || fAhead->order != fOrder)
+    return false;
+  Ahead& ahead = *fAhead;
+  {
+    std::unique_lock<std::mutex> hold(ahead.lock);
+    ahead.changed.wait(hold, [&ahead] { return ahead.failed || (!ahead.busy && ahead.itemsIn.empty()); });
+    if (ahead.failed)
+      return false;
+  }
+  // The thread waits, idle, until it is stopped: its runs are read here.
+  const std::vector<AheadItem>& sorted = ahead.sorted;
+  if (sorted.size() != ahead.handed)
+    return false;
+  const unsigned int rest = fCount - ahead.handed;
+  std::unique_ptr<AheadItem[]> items(new (std::nothrow) AheadItem[2 * size_t(rest) + 1]);
+  Entry* entries = static_cast<Entry*>(malloc(size_t(fCapacity) * sizeof(Entry)));
+  if (items == nullptr || entries == nullptr) {
+    free(entries);
+    return false;
+  }
+  for (unsigned int i = 0; i < rest; ++i)
+    items[i] = {0, {fEntries[ahead.handed + i].offset, ahead.handed + i}};
+  SortItems(items.get(), items.get() + rest, rest, text);
+  // The order is worked out first, into the room of the entries: the
+  // entries are then gathered in that order, fetched a little ahead, from
+  // the last one down, so that entry k is written over the indices 2k and
+  // 2k + 1, both read by then.
+  static_assert(sizeof(Entry) >= sizeof(uint32), "an entry holds an index");
+  uint32* order = reinterpret_cast<uint32*>(entries);
+  size_t out = 0;
+  MergeItems(sorted.data(), sorted.size(), items.get(), rest, text,
+             [&](const AheadItem& item) { order[out++] = item.entry.index; });
+  const Entry* old = fEntries;
+  constexpr size_t kAhead = 16;
+  for (size_t k = fCount; k-- > 0;) {
+    if (k >= kAhead)
+      __builtin_prefetch(&old[order[k - kAhead]]);
+    entries[k] = old[order[k]];
+  }
+  free(fEntries);
+  fEntries = entries;
+  return true;
 }
 
 bool ZuPNamesList::Init(ZuFile* file, unsigned int pos)
@@ -184,8 +412,10 @@ void ZuPNamesList::Sort(const char* text)
 {
   if (fSorted)
     return;
-  if (text != nullptr)
+  if (text != nullptr && !SortFromAhead(text))
     SortByName(fEntries, fCount, text);
+  // The thread is of no more use; it ends, and is waited for, later.
+  StopAhead(false);
   fSorted = true;
   ++fOrder;
   // Entry indices moved: the hash index is rebuilt when next needed.
@@ -333,6 +563,8 @@ unsigned int ZuPNamesList::AppendName(const char* name, size_t nameLength, uint3
   else if (!RebuildIndex(bytes))
     Sort(bytes);
   *added = fSorted && fSlots == nullptr ? Lookup(name, hash, bytes) : long(entry);
+  if (fCount >= kAheadBatch)
+    HandAhead(bytes, length + nameLength + 1);
   return offset;
 }
 

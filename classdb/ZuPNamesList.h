@@ -6,6 +6,13 @@
 // so that adding n names costs about n steps rather than n * n / 2 moves.
 // The array grows geometrically: 32 entries first, then twice as many each
 // time.
+//
+// A large table is put in order as it grows: once it holds some thousands
+// of names, each batch of names added is handed, with a copy of the text
+// added since the last batch, to a thread of the table's own, which sorts
+// the batch and merges it into the names handed over before. Putting the
+// entries in order then only sorts the names added since the last batch
+// and merges them in. The entries are in the same order either way.
 #ifndef ZU_P_NAMES_LIST_H
 #define ZU_P_NAMES_LIST_H
 
@@ -80,8 +87,19 @@ public:
   unsigned int Capacity() const { return fCapacity; }
 
 private:
+  struct Ahead;
+
   bool Grow();
   void Sort(const char* text);
+  // Hands the entries and the text added since the last batch to the
+  // thread that sorts ahead, starting it when the table has grown large.
+  void HandAhead(const char* text, size_t textLength);
+  // Puts the entries in name order from what the thread sorted; false
+  // (the entries unchanged) when that cannot be used.
+  bool SortFromAhead(const char* text);
+  // Tells the thread to end; with wait, waits for it and frees what the
+  // table shares with it.
+  void StopAhead(bool wait);
   // Index of the entry for name, or -1; builds the hash index if needed.
   long Lookup(const char* name, uint32 hash, const char* text);
   void IndexEntry(unsigned int entry, uint32 hash);
@@ -96,6 +114,8 @@ private:
   // the hashes agree.
   uint64* fSlots;
   unsigned int fSlotCount;  // a power of two, or 0 while there is no index
+  Ahead* fAhead = nullptr;  // the sorting ahead, while there is one
+  bool fAheadFailed = false;  // no thread could be made: none is tried again
 };
 
 #endif

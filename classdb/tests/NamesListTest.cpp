@@ -9,6 +9,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,92 @@ TEST(NamesList, ManyNamesSharingLongPrefixesAreWrittenInOrder)
   for (size_t k = 1; k < order.size(); ++k) {
     EXPECT_LT(strcmp(order[k - 1].c_str(), order[k].c_str()), 0)
       << "'" << order[k - 1] << "' before '" << order[k] << "'";
+  }
+}
+
+// Tables large enough to be put in order as they grow, the names added in
+// no order, values changed after their names were added, the order looked
+// at in the middle: the table written holds every name once, in strcmp
+// order, with its last value.
+TEST(NamesList, LargeTablesAreWrittenInOrderWithTheirLastValues)
+{
+  struct Case {
+    const char* what;
+    size_t count;
+    bool ascending;     // names added in order
+    bool searchMidway;  // the order is needed when half the names are in
+    bool loaded;        // the table starts from a loaded one
+  } cases[] = {
+    {"a few batches, shuffled", 3 * 4096 + 517, false, false, false},
+    {"exactly one batch", 4096, false, false, false},
+    {"searched in the middle", 5 * 4096 + 3, false, true, false},
+    {"added in order", 2 * 4096 + 9, true, false, false},
+    {"after a loaded table", 2 * 4096 + 40, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names;
+    const char* prefixes[] = {"", "ns::", "ns::detail::", "Abcdefgh", "\xc3\xa9::"};
+    for (size_t k = 0; k < c.count; ++k)
+      names.push_back(std::string(prefixes[k % 5]) + "N" + std::to_string(k * 7919 % 100003));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<size_t> order(names.size());
+    for (size_t k = 0; k < order.size(); ++k)
+      order[k] = k;
+    if (!c.ascending)
+      std::shuffle(order.begin(), order.end(), std::mt19937(static_cast<unsigned>(c.count)));
+
+    std::map<std::string, uint32_t> expected;
+    BMallocIO text;
+    BMallocIO io;
+    ZuFile file(&io);
+    ZuPNamesList list;
+    if (c.loaded) {
+      // "A", "B" and "C" in a table of the file, values 1 to 3.
+      text.Write("A\0B\0C\0", 6);
+      Bytes data;
+      for (uint32_t k = 0; k < 3; ++k) {
+        Add32(data, 2 * k);
+        Add32(data, k + 1);
+        expected[std::string(1, char('A' + k))] = k + 1;
+      }
+      Bytes chunk;
+      AddChunk(chunk, "LIST", data);
+      SetContents(io, chunk);
+      ASSERT_TRUE(list.Init(&file, 0));
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+      const std::string& name = names[order[k]];
+      list.AddName(name.c_str(), &text, static_cast<uint32_t>(k));
+      expected[name] = static_cast<uint32_t>(k);
+      if (c.searchMidway && k == order.size() / 2) {
+        unsigned int index;
+        ASSERT_TRUE(list.Search(name.c_str(), text.Buffer(), &index));
+        ASSERT_EQ(list.NameOffsetAt(index), list.AddName(name.c_str(), &text, ZU_NO_OFFSET));
+      }
+    }
+    // Values changed long after their names were added, some of them
+    // twice.
+    for (size_t k = 0; k < names.size(); k += 3) {
+      ASSERT_TRUE(list.SetValue(names[k].c_str(), text.Buffer(), uint32_t(900000 + k)));
+      expected[names[k]] = uint32_t(900000 + k);
+    }
+    list.AddName(names[1].c_str(), &text, 77);
+    expected[names[1]] = 77;
+
+    const Bytes written = Written(list);
+    const std::string all = Text(text);
+    ASSERT_EQ(written.size(), 8 + 8 * expected.size());
+    auto want = expected.begin();
+    for (size_t at = 8; at < written.size(); at += 8, ++want) {
+      auto word = [&written](size_t p) {
+        return written[p] | written[p + 1] << 8 | written[p + 2] << 16 | uint32_t(written[p + 3]) << 24;
+      };
+      ASSERT_LT(word(at), all.size());
+      ASSERT_EQ(std::string(all.c_str() + word(at)), want->first);
+      ASSERT_EQ(word(at + 4), want->second) << want->first;
+    }
   }
 }
 
