@@ -387,6 +387,15 @@ public:
     fSize += n;
   }
   void Truncate(size_t size) { fSize = size; }
+  // Gives the room back when it holds more than limit bytes.
+  void ReleaseAbove(size_t limit)
+  {
+    if (fCapacity > limit) {
+      fData.reset();
+      fSize = 0;
+      fCapacity = 0;
+    }
+  }
 
 private:
   void Grow(size_t n)
@@ -678,12 +687,59 @@ struct DirectiveSpan {
   size_t end;
 };
 
+// What the recogniser writes while it reads a text, kept by each thread
+// from one text to the next so that its room is made once rather than for
+// every header.
+struct Scratch {
+  std::string live;  // the text with the branches not read blanked
+  std::vector<DirectiveSpan> directives;
+  std::vector<Tok> words;
+  PieceText pieces;
+  bool busy = false;
+};
+
+// The thread's scratch, or a fresh one where the thread's is in use; a
+// scratch grown past a large header's size is given back.
+class ScratchUse {
+public:
+  ScratchUse() : fScratch(Thread().busy ? fOwn : Thread()) { fScratch.busy = true; }
+  ~ScratchUse()
+  {
+    constexpr size_t kKept = size_t(1) << 20;
+    if (fScratch.live.capacity() > kKept)
+      std::string().swap(fScratch.live);
+    if (fScratch.directives.capacity() > kKept / sizeof(DirectiveSpan))
+      std::vector<DirectiveSpan>().swap(fScratch.directives);
+    fScratch.pieces.ReleaseAbove(kKept);
+    fScratch.words.clear();
+    fScratch.directives.clear();
+    fScratch.busy = false;
+  }
+  ScratchUse(const ScratchUse&) = delete;
+  ScratchUse& operator=(const ScratchUse&) = delete;
+
+  Scratch& operator*() { return fScratch; }
+
+private:
+  static Scratch& Thread()
+  {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
+  Scratch fOwn;
+  Scratch& fScratch;
+};
+
 class Recognizer {
 public:
-  Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out,
+  Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out, Scratch& scratch,
              const std::vector<DirectiveSpan>* directives = nullptr)
-    : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out), fDirectives(directives)
+    : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out), fDirectives(directives),
+      fWords(scratch.words), fPieces(scratch.pieces)
   {
+    fWords.clear();
+    fPieces.Truncate(0);
     fRules.textStart = text;
     fRules.cxxLiterals = true;
   }
@@ -782,10 +838,10 @@ private:
   // Names of the namespaces and classes around the reading point; an
   // anonymous namespace or a linkage block adds an empty entry.
   std::vector<std::string> fScope;
-  std::vector<Tok> fWords;  // the statement being read
+  std::vector<Tok>& fWords;  // the statement being read
   // The text of the classes being read, and where that of the innermost
   // one begins.
-  PieceText fPieces;
+  PieceText& fPieces;
   size_t fClassText = 0;
   std::string fOperatorName;
   // The last word Peek read: from fPeekFrom up to fPeekTo.
@@ -1539,6 +1595,9 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   fClassText = outerText;
   if (end == End::kTextEnd)
     return false;
+  // Room for the classes of a usual header at once.
+  if (fOut->size() == fOut->capacity())
+    fOut->reserve(std::max<size_t>(16, 2 * fOut->capacity()));
   fOut->push_back(std::move(model));
   return true;
 }
@@ -2757,20 +2816,23 @@ bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* class
 {
   if (text == nullptr || length == 0)
     return true;
-  std::string live;
-  std::vector<DirectiveSpan> directives;
+  ScratchUse use;
+  Scratch& scratch = *use;
+  std::string& live = scratch.live;
+  std::vector<DirectiveSpan>& directives = scratch.directives;
   if (BlankAndMeasure(text, length, &live, &directives)) {
-    Recognizer reader(live.data(), live.data() + live.size(), classes, &directives);
+    Recognizer reader(live.data(), live.data() + live.size(), classes, scratch, &directives);
     return reader.ReadTopLevel();
   }
-  Recognizer reader(text, text + length, classes, &directives);
+  Recognizer reader(text, text + length, classes, scratch, &directives);
   return reader.ReadTopLevel();
 }
 
 bool RecognizeClassAt(const char** cursor, const char* end, bool isStruct,
                       std::vector<ZuClassModel>* classes)
 {
-  Recognizer reader(*cursor, end, classes);
+  ScratchUse use;
+  Recognizer reader(*cursor, end, classes, *use);
   return reader.ReadClassHere(isStruct, cursor);
 }
 
