@@ -2529,38 +2529,27 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
 void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open)
 {
   const size_t stop = fWords.size();
-  // The closing parenthesis (as Matching finds it), and room for the
-  // parameters at once: one more than the commas is as many as there may be.
-  size_t close = stop;
-  size_t commas = 0;
-  size_t parens = 0;
-  for (size_t k = open; k < stop; ++k) {
-    char ch = fWords[k].ch;
-    if (ch == '(') {
-      ++parens;
-    } else if (ch == ')') {
-      if (--parens == 0) {
-        close = k;
-        break;
-      }
-    } else if (ch == ',') {
-      ++commas;
-    }
-  }
   std::vector<ZuArgumentModel>& arguments = model.arguments;
-  if (close > open + 1) {
-    // Room for the arguments of a usual class at once.
-    const size_t room = std::min<size_t>(commas + 1, zu_layout::kMaxArguments);
-    if (arguments.capacity() - arguments.size() < room)
-      arguments.reserve(std::max<size_t>(arguments.size() + room, std::max<size_t>(32, 2 * arguments.capacity())));
-  }
   // Parameters: split at commas outside brackets; angle brackets count
-  // before a parameter's "=" only.
+  // before a parameter's "=" only. The list ends at the parenthesis that
+  // closes the one at open, counting parentheses alone (as Matching finds
+  // it), or at the end of the statement.
+  size_t close = stop;
+  size_t parens = 1;
   size_t first = open + 1;
   size_t depth = 0;
   bool inDefault = false;
-  for (size_t k = first; k <= close && k < stop + 1; ++k) {
-    bool atEnd = k >= close;
+  for (size_t k = first;; ++k) {
+    bool atEnd = k >= stop;
+    if (!atEnd) {
+      const Tok& t = fWords[k];
+      if (t.IsSep('(')) {
+        ++parens;
+      } else if (t.IsSep(')') && --parens == 0) {
+        close = k;
+        atEnd = true;
+      }
+    }
     if (!atEnd) {
       const Tok& t = fWords[k];
       if (t.IsSep('(') || t.IsSep('[') || (!inDefault && t.IsSep('<'))) {
@@ -2576,8 +2565,12 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
       if (!(t.IsSep(',') && depth == 0))
         continue;
     }
-    if (k > first)
+    if (k > first) {
+      // Room for the arguments of a usual class at once.
+      if (arguments.capacity() == 0)
+        arguments.reserve(32);
       ReadParameter(first, k, model, method);
+    }
     first = k + 1;
     depth = 0;
     inDefault = false;
