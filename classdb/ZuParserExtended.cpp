@@ -2542,28 +2542,47 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
   for (size_t k = first;; ++k) {
     bool atEnd = k >= stop;
     if (!atEnd) {
-      const Tok& t = fWords[k];
-      if (t.IsSep('(')) {
-        ++parens;
-      } else if (t.IsSep(')') && --parens == 0) {
-        close = k;
-        atEnd = true;
+      // Names and literals (no separator byte) count nothing.
+      switch (fWords[k].ch) {
+        case '(':
+          ++parens;
+          ++depth;
+          continue;
+        case ')':
+          if (--parens == 0) {
+            close = k;
+            atEnd = true;
+            break;
+          }
+          if (depth > 0)
+            --depth;
+          continue;
+        case '[':
+          ++depth;
+          continue;
+        case ']':
+          if (depth > 0)
+            --depth;
+          continue;
+        case '<':
+          if (!inDefault)
+            ++depth;
+          continue;
+        case '>':
+          if (!inDefault && depth > 0)
+            --depth;
+          continue;
+        case '=':
+          if (depth == 0)
+            inDefault = true;
+          continue;
+        case ',':
+          if (depth > 0)
+            continue;
+          break;
+        default:
+          continue;
       }
-    }
-    if (!atEnd) {
-      const Tok& t = fWords[k];
-      if (t.IsSep('(') || t.IsSep('[') || (!inDefault && t.IsSep('<'))) {
-        ++depth;
-        continue;
-      }
-      if ((t.IsSep(')') || t.IsSep(']') || (!inDefault && t.IsSep('>'))) && depth > 0) {
-        --depth;
-        continue;
-      }
-      if (t.IsSep('=') && depth == 0)
-        inDefault = true;
-      if (!(t.IsSep(',') && depth == 0))
-        continue;
     }
     if (k > first) {
       // Room for the arguments of a usual class at once.
@@ -2603,15 +2622,25 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
   }
   size_t equals = last;
   size_t depth = 0;
-  for (size_t k = i; k < last; ++k) {
-    const Tok& t = fWords[k];
-    if (t.IsSep('(') || t.IsSep('[') || t.IsSep('<'))
-      ++depth;
-    else if ((t.IsSep(')') || t.IsSep(']') || t.IsSep('>')) && depth > 0)
-      --depth;
-    else if (t.IsSep('=') && depth == 0) {
-      equals = k;
-      break;
+  for (size_t k = i; k < last && equals == last; ++k) {
+    switch (fWords[k].ch) {
+      case '(':
+      case '[':
+      case '<':
+        ++depth;
+        break;
+      case ')':
+      case ']':
+      case '>':
+        if (depth > 0)
+          --depth;
+        break;
+      case '=':
+        if (depth == 0)
+          equals = k;
+        break;
+      default:
+        break;
     }
   }
   // The argument is read in its place in the method; one past the limit
