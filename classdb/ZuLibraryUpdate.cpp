@@ -444,6 +444,50 @@ status_t CopyFile(int from, int to, off_t size)
   return B_OK;
 }
 
+// Jobs of the completion handed to the thread that the readers of the
+// last files leave behind, so that none waits for a thread to be made
+// while the library is completed: the thread runs them in the order
+// given, and ends once it is told to and every job given has run.
+class Finisher {
+public:
+  // Throws when there is no memory for the job; it is then not taken.
+  void Post(std::function<void()> job)
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fJobs.push_back(std::move(job));
+    fChanged.notify_all();
+  }
+
+  void Run()
+  {
+    std::unique_lock<std::mutex> hold(fLock);
+    for (;;) {
+      fChanged.wait(hold, [this] { return fStop || !fJobs.empty(); });
+      if (fJobs.empty())
+        return;
+      std::function<void()> job = std::move(fJobs.front());
+      fJobs.pop_front();
+      hold.unlock();
+      job();  // jobs catch what they throw
+      job = nullptr;
+      hold.lock();
+    }
+  }
+
+  void Stop()
+  {
+    std::lock_guard<std::mutex> hold(fLock);
+    fStop = true;
+    fChanged.notify_all();
+  }
+
+private:
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::deque<std::function<void()>> fJobs;
+  bool fStop = false;
+};
+
 // One file met by a walk, or named by the host.
 struct Candidate {
   std::string path;
@@ -552,7 +596,11 @@ struct ZuLibraryUpdate::Impl {
   status_t ProcessAll(std::vector<Candidate>& candidates, uint32 options);
   // The readers of the last files stored, freeing what they prepared.
   std::thread readersLeft;
+  // What that thread runs once its reading is done, until FinishReaders.
+  std::shared_ptr<Finisher> finisher;
   void FinishReaders();
+  // Hands job to that thread; false (the job not taken) when there is none.
+  bool RunBeside(std::function<void()> job);
   // Frees what p holds. (Assigning an empty one would keep the capacity
   // of its strings.)
   static void Release(Prepared& p)
@@ -1499,10 +1547,12 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   // The first reader starts the others, so that the storer need not wait
   // for threads to be made (each costs the more, the more the ones already
   // there touch new memory) before it stores the first file. It holds the
-  // shared part until they are done.
+  // shared part until they are done. Its reading done, it runs jobs of the
+  // completion (see RunBeside) until it is told to end.
+  std::shared_ptr<Finisher> jobs = std::make_shared<Finisher>();
   std::thread first;
   try {
-    first = std::thread([shared, work, workers] {
+    first = std::thread([shared, work, workers, jobs] {
       Shared& results = *shared;
       for (unsigned k = 1; k < workers && !results.stop.load(); ++k) {
         try {
@@ -1512,6 +1562,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
         }
       }
       work();
+      jobs->Run();
       for (std::thread& thread : results.others)
         thread.join();
     });
@@ -1564,7 +1615,9 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     if (status == B_OK) {
       FinishReaders();
       readersLeft = std::move(first);
+      finisher = std::move(jobs);
     } else {
+      jobs->Stop();
       first.join();
     }
   }
@@ -1573,8 +1626,23 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
 
 void ZuLibraryUpdate::Impl::FinishReaders()
 {
+  if (finisher != nullptr)
+    finisher->Stop();
   if (readersLeft.joinable())
     readersLeft.join();
+  finisher.reset();
+}
+
+bool ZuLibraryUpdate::Impl::RunBeside(std::function<void()> job)
+{
+  if (finisher == nullptr || !readersLeft.joinable())
+    return false;
+  try {
+    finisher->Post(std::move(job));
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 status_t ZuLibraryUpdate::Impl::RemoveDeleted(const std::string& root)
@@ -1673,11 +1741,14 @@ status_t ZuLibraryUpdate::Commit()
     // The table is put in path order and encoded while the parser
     // completes the file (the table is not used again by this update).
     zu_scan_tables::FileTable* table = &m.table;
-    parser->SetExtraChunkLater(ZU_CHUNK_FILE_TABLE, [table](std::string* data) {
-      std::sort(table->files.begin(), table->files.end(),
-                [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
-      zu_scan_tables::EncodeFileTable(*table, data);
-    });
+    parser->SetExtraChunkLater(
+      ZU_CHUNK_FILE_TABLE,
+      [table](std::string* data) {
+        std::sort(table->files.begin(), table->files.end(),
+                  [](const FileRecord& a, const FileRecord& b) { return a.path < b.path; });
+        zu_scan_tables::EncodeFileTable(*table, data);
+      },
+      [&m](std::function<void()> make) { return m.RunBeside(std::move(make)); });
     std::string data;
     zu_scan_tables::EncodeRoots(m.roots, &data);
     parser->SetExtraChunk(ZU_CHUNK_ROOTS, data.data(), data.size());
@@ -1716,8 +1787,37 @@ status_t ZuLibraryUpdate::Commit()
     Abandon();
     return status;
   }
-  if (fsync(m.tempFd) != 0) {
-    status = b_status_from_errno(errno);
+  // The copy goes to the disk on the thread the readers left, while the
+  // stream (its thread, its buffers) is ended here.
+  struct Synced {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    int error = 0;
+  };
+  std::shared_ptr<Synced> synced = std::make_shared<Synced>();
+  const int copyFd = m.tempFd;
+  const bool beside = m.RunBeside([synced, copyFd] {
+    const int error = fsync(copyFd) != 0 ? errno : 0;
+    std::lock_guard<std::mutex> hold(synced->lock);
+    synced->error = error;
+    synced->done = true;
+    synced->ended.notify_all();
+  });
+  // No job follows: the thread ends, joining the readers, once it is done.
+  if (m.finisher != nullptr)
+    m.finisher->Stop();
+  m.tempStream.reset();
+  int syncError;
+  if (beside) {
+    std::unique_lock<std::mutex> hold(synced->lock);
+    synced->ended.wait(hold, [&synced] { return synced->done; });
+    syncError = synced->error;
+  } else {
+    syncError = fsync(copyFd) != 0 ? errno : 0;
+  }
+  if (syncError != 0) {
+    status = b_status_from_errno(syncError);
     Abandon();
     return status;
   }

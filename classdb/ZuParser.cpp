@@ -224,14 +224,16 @@ status_t ZuParser::SetExtraChunk(uint32 id, const void* data, size_t size)
   return B_OK;
 }
 
-status_t ZuParser::SetExtraChunkLater(uint32 id, std::function<void(std::string*)> make)
+status_t ZuParser::SetExtraChunkLater(uint32 id, std::function<void(std::string*)> make,
+                                      const std::function<bool(std::function<void()>)>& post)
 {
   status_t status = SetExtraChunk(id, nullptr, 0);  // takes its place
   if (status != B_OK)
     return status;
   fLaterChunks.reserve(fLaterChunks.size() + 1);  // no throw once the maker runs
-  fLaterChunks.emplace_back(new LaterChunk{id, std::string(), false, std::thread()});
+  fLaterChunks.emplace_back(new LaterChunk);
   LaterChunk* chunk = fLaterChunks.back().get();
+  chunk->id = id;
   auto run = [chunk, make]() {
     try {
       make(&chunk->data);
@@ -239,6 +241,22 @@ status_t ZuParser::SetExtraChunkLater(uint32 id, std::function<void(std::string*
       chunk->failed = true;
     }
   };
+  if (post) {
+    chunk->posted = true;
+    bool taken = false;
+    try {
+      taken = post([chunk, run]() {
+        run();
+        std::lock_guard<std::mutex> hold(chunk->lock);
+        chunk->done = true;
+        chunk->ended.notify_all();
+      });
+    } catch (...) {
+    }
+    if (taken)
+      return B_OK;
+    chunk->posted = false;
+  }
   try {
     chunk->maker = std::thread(run);
   } catch (...) {
@@ -253,6 +271,10 @@ bool ZuParser::TakeLaterChunks()
   for (std::unique_ptr<LaterChunk>& later : fLaterChunks) {
     if (later->maker.joinable())
       later->maker.join();
+    if (later->posted) {
+      std::unique_lock<std::mutex> hold(later->lock);
+      later->ended.wait(hold, [&later] { return later->done; });
+    }
     if (later->failed) {
       made = false;
       continue;

@@ -24,8 +24,10 @@
 #include <DataIO.h>
 #include <String.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -139,8 +141,13 @@ public:
   // As SetExtraChunk, for data that make writes into the string it is
   // given, on a thread of its own, while the file is completed; the chunk
   // takes its place among the others now, and is not set otherwise until
-  // then. A make that throws leaves the file not completed.
-  status_t SetExtraChunkLater(uint32 id, std::function<void(std::string*)> make);
+  // then. A make that throws leaves the file not completed. With post,
+  // the making is offered to a thread of the host's instead: post takes
+  // the function that makes the data and returns true once it has seen to
+  // it that the function runs, once, on another thread (the file waits
+  // for it to end); false leaves it to a thread of this parser.
+  status_t SetExtraChunkLater(uint32 id, std::function<void(std::string*)> make,
+                              const std::function<bool(std::function<void()>)>& post = nullptr);
   // Drops the chunk id from the file to be completed.
   void RemoveExtraChunk(uint32 id);
   // Whether a chunk of id holds facts about the class records.
@@ -403,8 +410,13 @@ private:
   struct LaterChunk {
     uint32 id;
     std::string data;
-    bool failed;
+    bool failed = false;
     std::thread maker;
+    // Made on a thread of the host's: done tells, under lock, once it is.
+    bool posted = false;
+    bool done = false;
+    std::mutex lock;
+    std::condition_variable ended;
   };
   std::vector<std::unique_ptr<LaterChunk>> fLaterChunks;
   // Waits for the makers of SetExtraChunkLater and puts their data in

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace zu_test;
 
@@ -164,27 +166,58 @@ TEST(ExtraChunk, DamagedLengthBehindTheTableIsRefused)
 }
 
 // A chunk whose data are made while the file is completed is written
-// where it was set among the others, with the data made; a maker that
-// fails leaves the file not completed.
+// where it was set among the others, with the data made, whether the
+// parser makes them on a thread of its own or the host takes the making
+// (or refuses it); a maker that fails leaves the file not completed.
 TEST(ExtraChunk, MadeWhileTheFileIsCompletedInThePlaceItWasSet)
 {
-  for (bool fails : {false, true}) {
-    SCOPED_TRACE(fails ? "the maker fails" : "the maker succeeds");
+  enum Post { kNone, kHostThread, kRefused };
+  const struct {
+    const char* what;
+    Post post;
+    bool fails;
+  } cases[] = {
+    {"made on a thread of the parser", kNone, false},
+    {"failing on a thread of the parser", kNone, true},
+    {"made on a thread of the host", kHostThread, false},
+    {"failing on a thread of the host", kHostThread, true},
+    {"refused by the host", kRefused, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     BMallocIO io;
+    std::thread host;  // runs the making while the parser completes the file
+    int offered = 0;
     {
       ZuParser parser(&io);
       ASSERT_EQ(parser.InitCheck(), B_OK);
       ASSERT_EQ(parser.Parse(kClassA, sizeof kClassA - 1, nullptr, 0), B_OK);
-      ASSERT_EQ(parser.SetExtraChunkLater(ZU_CHUNK_ROOTS,
-                                          [fails](std::string* data) {
-                                            if (fails)
-                                              throw std::runtime_error("no data");
-                                            data->assign("made");
-                                          }),
-                B_OK);
+      const bool fails = c.fails;
+      auto make = [fails](std::string* data) {
+        if (fails)
+          throw std::runtime_error("no data");
+        data->assign("made");
+      };
+      std::function<void()> posted;
+      std::function<bool(std::function<void()>)> offer;
+      if (c.post != kNone) {
+        offer = [&](std::function<void()> run) {
+          ++offered;
+          if (c.post == kRefused)
+            return false;
+          posted = std::move(run);
+          return true;
+        };
+      }
+      ASSERT_EQ(parser.SetExtraChunkLater(ZU_CHUNK_ROOTS, make, offer), B_OK);
       ASSERT_EQ(parser.SetExtraChunk(ZU_CHUNK_QUALIFIED, "", 0), B_OK);
+      EXPECT_EQ(offered, c.post == kNone ? 0 : 1);
+      if (posted)
+        host = std::thread(posted);
     }
-    if (!fails) {
+    if (host.joinable())
+      host.join();
+    if (!c.fails) {
       EXPECT_EQ(Contents(io), LibraryOfA(Join({Chunk("ZuXR", "made"), Chunk("ZuXQ", "")})));
     } else {
       // The file header does not take in what was written behind it.
