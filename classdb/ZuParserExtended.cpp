@@ -2001,10 +2001,12 @@ size_t Recognizer::SkipSomeDecorations(size_t i, size_t stop) const
 template <typename Out>
 size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
 {
+  // Through a local: a byte stored into the text may alias the list.
+  const Tok* const words = fWords.data();
   // Optional cv words, then a name with its "::" parts and balanced
   // "<...>" arguments, or a run of built-in type words.
   for (; i < stop; ++i) {
-    const Tok& t = fWords[i];
+    const Tok& t = words[i];
     if (t.Is(Kw::kConst)) {
       type->isConst = true;
     } else if (t.Is(Kw::kVolatile) || t.Is(Kw::kTypename) || t.Is(Kw::kStruct) || t.Is(Kw::kClass) ||
@@ -2015,9 +2017,9 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
   }
   if (i >= stop)
     return i;
-  if (IsBuiltinTypeWord(fWords[i])) {
+  if (IsBuiltinTypeWord(words[i])) {
     for (; i < stop; ++i) {
-      const Tok& t = fWords[i];
+      const Tok& t = words[i];
       if (IsBuiltinTypeWord(t)) {
         if (!type->text->empty())
           type->text->push_back(' ');
@@ -2034,15 +2036,15 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
   size_t start = i;
   bool expectName = true;
   for (; i < stop; ++i) {
-    const Tok& t = fWords[i];
-    if (t.IsSep(':') && i + 1 < stop && fWords[i + 1].IsSep(':')) {
+    const Tok& t = words[i];
+    if (t.IsSep(':') && i + 1 < stop && words[i + 1].IsSep(':')) {
       ++i;
       expectName = true;
       continue;
     }
     if (expectName && !t.sep) {
       if (t.Is(Kw::kDecltype) || t.Is(Kw::kTypeof) || t.Is(Kw::kGnuTypeof)) {
-        if (i + 1 < stop && fWords[i + 1].IsSep('('))
+        if (i + 1 < stop && words[i + 1].IsSep('('))
           i = Matching(i + 1, stop);
         expectName = false;
         continue;
@@ -2062,11 +2064,11 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
     i = stop;
   if (i == start)
     return i;
-  AppendNormalised(fWords.data() + start, fWords.data() + i, *type->text);
+  AppendNormalised(words + start, words + i, *type->text);
   type->found = true;
   // cv words after the name ("Type const& x").
-  while (i < stop && (fWords[i].Is(Kw::kConst) || fWords[i].Is(Kw::kVolatile))) {
-    type->isConst |= fWords[i].Is(Kw::kConst);
+  while (i < stop && (words[i].Is(Kw::kConst) || words[i].Is(Kw::kVolatile))) {
+    type->isConst |= words[i].Is(Kw::kConst);
     ++i;
   }
   return i;
@@ -2074,12 +2076,14 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
 
 size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
 {
+  // Through a local: a byte stored into the text may alias the list.
+  const Tok* const words = fWords.data();
   for (; i < stop; ++i) {
-    const Tok& t = fWords[i];
+    const Tok& t = words[i];
     if (t.IsSep('*')) {
       d->AddPointer();
     } else if (t.IsSep('&')) {
-      if (i + 1 < stop && fWords[i + 1].IsSep('&') && fWords[i + 1].p == t.p + 1) {
+      if (i + 1 < stop && words[i + 1].IsSep('&') && words[i + 1].p == t.p + 1) {
         d->reference = ZU_REF_RVALUE;
         ++i;
       } else {
@@ -2089,10 +2093,10 @@ size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
       d->isConst = true;
     } else if (t.Is(Kw::kVolatile) || t.Is(Kw::kGnuRestrict) || t.Is(Kw::kGnuRestrict2) ||
                t.Is(Kw::kRestrict)) {
-    } else if (t.IsSep('[') && i + 1 < stop && fWords[i + 1].IsSep('[')) {
+    } else if (t.IsSep('[') && i + 1 < stop && words[i + 1].IsSep('[')) {
       size_t k = Matching(i, stop);
       i = k;
-    } else if (IsAttributeCall(t) && i + 1 < stop && fWords[i + 1].IsSep('(')) {
+    } else if (IsAttributeCall(t) && i + 1 < stop && words[i + 1].IsSep('(')) {
       i = Matching(i + 1, stop);
     } else {
       break;
@@ -2528,6 +2532,8 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
 
 void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open)
 {
+  // Through a local: a byte stored into the text may alias the list.
+  const Tok* const words = fWords.data();
   const size_t stop = fWords.size();
   std::vector<ZuArgumentModel>& arguments = model.arguments;
   // Parameters: split at commas outside brackets; angle brackets count
@@ -2543,7 +2549,7 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
     bool atEnd = k >= stop;
     if (!atEnd) {
       // Names and literals (no separator byte) count nothing.
-      switch (fWords[k].ch) {
+      switch (words[k].ch) {
         case '(':
           ++parens;
           ++depth;
@@ -2613,17 +2619,19 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
 
 void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, ZuMethodModel& method)
 {
+  // Through a local: a byte stored into the text may alias the list.
+  const Tok* const words = fWords.data();
   // [decorations] type declarator [= default]
   size_t i = SkipDecorations(first, last);
-  if (last - i == 3 && fWords[i].IsSep('.') &&
-      fWords[i + 1].IsSep('.') && fWords[i + 2].IsSep('.')) {
+  if (last - i == 3 && words[i].IsSep('.') &&
+      words[i + 1].IsSep('.') && words[i + 2].IsSep('.')) {
     method.qualifiers |= ZU_METHOD_VARIADIC;
     return;
   }
   size_t equals = last;
   size_t depth = 0;
   for (size_t k = i; k < last && equals == last; ++k) {
-    switch (fWords[k].ch) {
+    switch (words[k].ch) {
       case '(':
       case '[':
       case '<':
@@ -2659,8 +2667,8 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
   d.isConst = type.isConst;
   k = ReadDecoration(k, equals, &d);
   while (k < equals) {
-    const Tok& t = fWords[k];
-    if (t.IsSep('(') && k > 0 && !fWords[k - 1].sep && IsMacroShaped(fWords[k - 1])) {
+    const Tok& t = words[k];
+    if (t.IsSep('(') && k > 0 && !words[k - 1].sep && IsMacroShaped(words[k - 1])) {
       // "UNUSED(name)": the macro hides the name, which is then no name.
       argument.name = ZuText();
       break;
@@ -2671,15 +2679,15 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
       size_t close = Matching(k, equals);
       d.reference = ZU_REF_NONE;  // a reference before it is the function's return
       for (size_t j = k + 1; j < close; ++j) {
-        if (fWords[j].IsSep('*'))
+        if (words[j].IsSep('*'))
           d.AddPointer();
-        else if (fWords[j].IsSep('&'))
-          d.reference = d.reference == ZU_REF_LVALUE && fWords[j - 1].p + 1 == fWords[j].p
+        else if (words[j].IsSep('&'))
+          d.reference = d.reference == ZU_REF_LVALUE && words[j - 1].p + 1 == words[j].p
                             ? ZU_REF_RVALUE : ZU_REF_LVALUE;
-        else if (!fWords[j].sep && !fWords[j].Is(Kw::kConst))
-          argument.name = Piece(fWords[j]);
+        else if (!words[j].sep && !words[j].Is(Kw::kConst))
+          argument.name = Piece(words[j]);
       }
-      for (size_t j = close + 1; j < equals && fWords[j].IsSep('['); j = Matching(j, equals) + 1)
+      for (size_t j = close + 1; j < equals && words[j].IsSep('['); j = Matching(j, equals) + 1)
         d.AddPointer();
       break;
     }
@@ -2700,7 +2708,7 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
   if (equals < last) {
     argument.hasDefault = true;
     PieceOut value = BeginPiece();
-    AppendNormalised(fWords.data() + equals + 1, fWords.data() + last, value);
+    AppendNormalised(words + equals + 1, words + last, value);
     argument.defaultValue = EndPiece(value);
   }
   argument.pointerLevel = d.pointerLevel;
