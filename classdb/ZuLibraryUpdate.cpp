@@ -39,7 +39,6 @@
 #include <thread>
 #include <new>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +50,108 @@ namespace {
 constexpr char kTypeAttribute[] = "user.mime_type";
 constexpr char kSourceType[] = "text/x-source-code";
 constexpr char kTemporarySuffix[] = ".zu-tmp";
+
+// The per-file table's records by path: open addressing over the paths'
+// hashes, the paths themselves being the records'. A record entered costs
+// no node of its own and no copy of its path; a path is compared only
+// where the hashes agree.
+class PathIndex {
+public:
+  static constexpr size_t kNone = ~size_t(0);
+
+  explicit PathIndex(const std::vector<FileRecord>* files) : fFiles(files) {}
+
+  static uint64 Hash(const std::string& path) { return std::hash<std::string>()(path); }
+
+  bool empty() const { return fCount == 0; }
+  void clear()
+  {
+    fSlots.clear();
+    fCount = 0;
+  }
+
+  // The index of the record of path (whose hash is hash), or kNone.
+  size_t Find(const std::string& path, uint64 hash) const
+  {
+    if (fSlots.empty())
+      return kNone;
+    const size_t mask = fSlots.size() - 1;
+    for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+      const Slot& at = fSlots[slot];
+      if (at.index == 0)
+        return kNone;
+      if (at.hash == hash && (*fFiles)[at.index - 1].path == path)
+        return at.index - 1;
+    }
+  }
+  size_t Find(const std::string& path) const { return Find(path, Hash(path)); }
+
+  // Enters the record at index, which Find did not find under its path's
+  // hash.
+  void Add(uint64 hash, size_t index)
+  {
+    if (2 * (fCount + 1) > fSlots.size())
+      Grow();
+    Place(hash, index);
+    ++fCount;
+  }
+
+  // Indexes every record of the table; of two with one path, the later.
+  void IndexAll()
+  {
+    clear();
+    for (size_t i = 0; i < fFiles->size(); ++i) {
+      const std::string& path = (*fFiles)[i].path;
+      const uint64 hash = Hash(path);
+      const size_t found = Find(path, hash);
+      if (found != kNone)
+        Replace(hash, found, i);
+      else
+        Add(hash, i);
+    }
+  }
+
+private:
+  struct Slot {
+    uint64 hash;
+    size_t index;  // in the table, plus one; 0 for an empty slot
+  };
+
+  void Place(uint64 hash, size_t index)
+  {
+    const size_t mask = fSlots.size() - 1;
+    size_t slot = size_t(hash) & mask;
+    while (fSlots[slot].index != 0)
+      slot = (slot + 1) & mask;
+    fSlots[slot] = {hash, index + 1};
+  }
+
+  void Replace(uint64 hash, size_t from, size_t to)
+  {
+    const size_t mask = fSlots.size() - 1;
+    for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+      if (fSlots[slot].index == from + 1) {
+        fSlots[slot].index = to + 1;
+        return;
+      }
+    }
+  }
+
+  void Grow()
+  {
+    std::vector<Slot> old;
+    old.swap(fSlots);
+    fSlots.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0});
+    for (const Slot& slot : old) {
+      if (slot.index != 0)
+        Place(slot.hash, slot.index - 1);
+    }
+  }
+
+  const std::vector<FileRecord>* fFiles;
+  std::vector<Slot> fSlots;  // a power of two, or none
+  size_t fCount = 0;
+};
 
 // A stream over a file descriptor that keeps the first error a transfer
 // met, so that a full disk is reported as such and not as a failed write.
@@ -537,7 +638,7 @@ struct ZuLibraryUpdate::Impl {
   // What the update keeps about itself.
   bool haveTable = false;  // the library had a usable per-file table
   zu_scan_tables::FileTable table;
-  std::unordered_map<std::string, size_t> recordOf;  // path -> index in table.files
+  PathIndex recordOf{&table.files};  // path -> index in table.files
   std::vector<bool> seen;
   bool tableChanged = false;
   // Only the times of touched files changed, in files of so many bytes.
@@ -746,8 +847,7 @@ status_t ZuLibraryUpdate::Impl::Inspect()
   if (!Plain() && oldLibrary->GetExtraChunk(ZU_CHUNK_FILE_TABLE, &data) == B_OK &&
       zu_scan_tables::DecodeFileTable(data, &table)) {
     haveTable = true;
-    for (size_t i = 0; i < table.files.size(); ++i)
-      recordOf[table.files[i].path] = i;
+    recordOf.IndexAll();
   } else {
     table = zu_scan_tables::FileTable();
   }
@@ -1019,7 +1119,7 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
           seg.Problem(kPathTooLong, child, B_NAME_TOO_LONG);
           continue;
         }
-        if (item->d_type == DT_REG && recordOf.count(child) == 0) {
+        if (item->d_type == DT_REG && recordOf.Find(child) == PathIndex::kNone) {
           seg.files.push_back(Candidate{child, {}, false, false});
           continue;
         }
@@ -1282,10 +1382,10 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   // A file to store has its record looked up once it is stored, in the
   // same step that adds one for it where there is none.
   if (!Plain() && p.kind != Prepared::kParse) {
-    auto found = recordOf.find(c.path);
-    if (found != recordOf.end()) {
-      record = &table.files[found->second];
-      seen[found->second] = true;
+    const size_t found = recordOf.Find(c.path);
+    if (found != PathIndex::kNone) {
+      record = &table.files[found];
+      seen[found] = true;
     }
   }
   counts.files++;
@@ -1352,9 +1452,9 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
     reporter->Report({kOutOfMemory, c.path.c_str(), B_NO_MEMORY, 0});
     counts.failed++;
     if (!Plain()) {
-      auto found = recordOf.find(c.path);
-      if (found != recordOf.end())
-        seen[found->second] = true;
+      const size_t found = recordOf.Find(c.path);
+      if (found != PathIndex::kNone)
+        seen[found] = true;
     }
     return B_OK;
   } else {
@@ -1364,15 +1464,17 @@ status_t ZuLibraryUpdate::Impl::Apply(Prepared& p, uint32 options)
   }
   if (!Plain()) {
     const uint32 classes = parser->StoreCount() - before;
-    auto placed = recordOf.try_emplace(c.path, table.files.size());
+    const uint64 pathHash = PathIndex::Hash(c.path);
+    const size_t found = recordOf.Find(c.path, pathHash);
     // The path is not used again: the record takes it.
     FileRecord updated{std::move(c.path), p.size, p.modified, p.changed, p.hash, classes, p.flags};
-    if (!placed.second) {
-      table.files[placed.first->second] = std::move(updated);
-      seen[placed.first->second] = true;
+    if (found != PathIndex::kNone) {
+      table.files[found] = std::move(updated);
+      seen[found] = true;
     } else {
       table.files.push_back(std::move(updated));
       seen.push_back(true);
+      recordOf.Add(pathHash, table.files.size() - 1);
     }
     tableChanged = true;
     onlyTimesChanged = false;
@@ -1393,9 +1495,9 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   std::vector<bool> hasKnown(n, false);
   if (UseTable() && !recordOf.empty()) {
     for (size_t i = 0; i < n; ++i) {
-      auto found = recordOf.find(candidates[i].path);
-      if (found != recordOf.end()) {
-        known[i] = table.files[found->second];
+      const size_t found = recordOf.Find(candidates[i].path);
+      if (found != PathIndex::kNone) {
+        known[i] = table.files[found];
         hasKnown[i] = true;
       }
     }
@@ -1686,9 +1788,7 @@ status_t ZuLibraryUpdate::Impl::RemoveDeleted(const std::string& root)
   }
   table.files.swap(files);
   seen.swap(marks);
-  recordOf.clear();
-  for (size_t i = 0; i < table.files.size(); ++i)
-    recordOf[table.files[i].path] = i;
+  recordOf.IndexAll();
   tableChanged = true;
   onlyTimesChanged = false;
   return B_OK;

@@ -634,6 +634,41 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
   }
 }
 
+// Each file's record is found again by its path: in a later update, and in
+// the same update when a second root holds files of the first. Enough
+// files for the index of the paths to grow several times.
+TEST_F(LibraryUpdate, RecordsAreFoundAgainByPath)
+{
+  const std::string tree = fDir + "/many";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  const int kDirs = 30, kFiles = 50;
+  for (int d = 0; d < kDirs; ++d) {
+    const std::string dir = tree + "/d" + std::to_string(d);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (int f = 0; f < kFiles; ++f)
+      WriteWhole(dir + "/f" + std::to_string(f) + ".h",
+                 "class C" + std::to_string(d * kFiles + f) + " { int v; };\n");
+  }
+  const uint32 all = kDirs * kFiles;
+  ZuLibraryUpdate::Counts counts;
+  ASSERT_EQ(Update({tree, tree + "/d3"}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.read, all);
+  EXPECT_EQ(counts.upToDate, uint32(kFiles));
+  EXPECT_EQ(counts.classesTotal, all);
+
+  WriteWhole(tree + "/d7/f7.h", "class C357 { int v; long w; };\n");
+  ASSERT_EQ(unlink((tree + "/d9/f9.h").c_str()), 0);
+  ASSERT_EQ(Update({tree}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.read, 1u);
+  EXPECT_EQ(counts.upToDate, all - 2);
+  EXPECT_EQ(counts.headersRemoved, 1u);
+  EXPECT_EQ(counts.classesTotal, all - 1);
+
+  ASSERT_EQ(Update({tree}, 0, &counts), B_OK);
+  EXPECT_EQ(counts.read, 0u);
+  EXPECT_EQ(counts.upToDate, all - 1);
+}
+
 // A path too long for the system to name is an error of its own, counted
 // and reported; the walk goes on.
 TEST_F(LibraryUpdate, PathsTooLongAreReportedAsErrors)
