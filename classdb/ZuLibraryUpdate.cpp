@@ -1849,6 +1849,12 @@ status_t ZuLibraryUpdate::Commit()
         zu_scan_tables::EncodeFileTable(*table, data);
       },
       [&m](std::function<void()> make) { return m.RunBeside(std::move(make)); });
+    // Once encoded, the table's records are freed there as well (the next
+    // Begin starts the table anew): thousands of paths long untouched,
+    // which would be freed last of all. The index of the paths goes with
+    // them.
+    m.recordOf.clear();
+    m.RunBeside([table] { std::vector<FileRecord>().swap(table->files); });
     std::string data;
     zu_scan_tables::EncodeRoots(m.roots, &data);
     parser->SetExtraChunk(ZU_CHUNK_ROOTS, data.data(), data.size());
@@ -1865,13 +1871,20 @@ status_t ZuLibraryUpdate::Commit()
     Abandon();
     return B_OK;
   }
-  // Only the plain summary reads the library written.
-  if ((m.Plain() ? m.tempLibrary->EndParse() : m.tempLibrary->FinishParse()) != B_OK) {
-    status_t reason = m.tempStream->FirstError();
-    Abandon();
-    return reason != B_OK ? reason : B_IO_ERROR;
-  }
+  // The records written so far start on their way to the disk while the
+  // file is completed: the flush at the end then waits for little more
+  // than the completion's own writes.
+  const int writtenFd = m.tempFd;
+  m.RunBeside([writtenFd] { sync_file_range(writtenFd, 0, 0, SYNC_FILE_RANGE_WRITE); });
+  // Only the plain summary reads the library written. Under the extended
+  // rules the file is completed and flushed before the parser is ended,
+  // so that its memory is given back while the copy goes to the disk.
   if (m.Plain()) {
+    if (m.tempLibrary->EndParse() != B_OK) {
+      status_t reason = m.tempStream->FirstError();
+      Abandon();
+      return reason != B_OK ? reason : B_IO_ERROR;
+    }
     // The plain summary counts the classes of the files found unchanged.
     m.counts.classesKept = 0;
     for (std::unique_ptr<ZuClass> cls(m.tempLibrary->GetFirstClass()); cls;
@@ -1880,15 +1893,17 @@ status_t ZuLibraryUpdate::Commit()
       if (header != nullptr && m.upToDateFiles.count(header) != 0)
         m.counts.classesKept++;
     }
+    m.tempLibrary.reset();
+  } else {
+    parser->Complete();
   }
-  m.tempLibrary.reset();
   status = m.tempStream->Flush();
   if (status != B_OK) {
     Abandon();
     return status;
   }
   // The copy goes to the disk on the thread the readers left, while the
-  // stream (its thread, its buffers) is ended here.
+  // parser and the stream (its thread, its buffers) are ended here.
   struct Synced {
     std::mutex lock;
     std::condition_variable ended;
@@ -1907,6 +1922,9 @@ status_t ZuLibraryUpdate::Commit()
   // No job follows: the thread ends, joining the readers, once it is done.
   if (m.finisher != nullptr)
     m.finisher->Stop();
+  // (Whether the file was completed is read back from it.)
+  const bool completed = m.tempLibrary == nullptr || m.tempLibrary->FinishParse() == B_OK;
+  m.tempLibrary.reset();
   m.tempStream.reset();
   int syncError;
   if (beside) {
@@ -1915,6 +1933,10 @@ status_t ZuLibraryUpdate::Commit()
     syncError = synced->error;
   } else {
     syncError = fsync(copyFd) != 0 ? errno : 0;
+  }
+  if (!completed) {
+    Abandon();
+    return B_IO_ERROR;
   }
   if (syncError != 0) {
     status = b_status_from_errno(syncError);

@@ -137,10 +137,24 @@ ZuParser::ZuParser(BPositionIO* stream)
 
 ZuParser::~ZuParser()
 {
-  // The makers of later chunks are waited for on every way out.
+  Complete();
+}
+
+void ZuParser::Complete()
+{
+  if (fCompleted)
+    return;
+  fCompleted = true;
+  // The makers of later chunks are waited for on every way out, and
+  // nothing is stored after.
   struct Waiter {
     ZuParser* parser;
-    ~Waiter() { parser->TakeLaterChunks(); }
+    ~Waiter()
+    {
+      parser->TakeLaterChunks();
+      if (parser->fStatus == B_OK)
+        parser->fStatus = B_NOT_ALLOWED;
+    }
   } waiter{this};
   if (fStatus != B_OK)
     return;

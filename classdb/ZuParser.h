@@ -45,9 +45,15 @@ public:
   // when the stream holds none. InitCheck tells the outcome.
   explicit ZuParser(BPositionIO* stream);
 
-  // Completes the library file. After a failed opening (InitCheck not 0)
-  // the stream is left exactly as it was.
+  // Completes the library file, unless Complete did. After a failed
+  // opening (InitCheck not 0) the stream is left exactly as it was.
   ~ZuParser() override;
+
+  // Completes the library file now, as the destructor would: for a host
+  // that flushes the file while the parser's memory is given back. The
+  // parser stores nothing more (InitCheck is B_NOT_ALLOWED after it); its
+  // destructor then only frees.
+  void Complete();
 
   // 0 when the library file is open for writing, -1 otherwise.
   status_t InitCheck() const { return fStatus; }
@@ -397,6 +403,7 @@ private:
   bool fMoved;          // some record lies behind the list
   bool fExisting;       // the stream held a library when the parser opened it
   bool fMarked;         // the file header says a scan is in progress
+  bool fCompleted = false;  // Complete ran
   std::string fRecord;  // a class chunk being assembled
   std::vector<uint32> fNameOffsets;  // of the names of the file being stored
   std::vector<long> fNameEntries;    // their entries in the table, or -1

@@ -14,14 +14,19 @@ namespace zu_names {
 
 std::string_view PlainNameOf(const char* name)
 {
-  // Most names hold neither "::" nor '<' at all.
-  if (name[strcspn(name, ":<")] == '\0')
+  // Most names hold neither "::" nor '<' at all, and no bracket either:
+  // up to the first of those bytes nothing counts, and a name without
+  // any is told at once. (A loop over the few bytes of a name costs less
+  // than a library search for a set of bytes.)
+  size_t i = 0;
+  for (char c = name[0]; c != '\0' && c != ':' && c != '<' && c != '(' && c != '['; c = name[++i]) {
+  }
+  if (name[i] == '\0')
     return std::string_view();
   size_t start = 0;
   size_t end = std::string_view::npos;
   int depth = 0;
   bool qualified = false;
-  size_t i = 0;
   for (; name[i] != '\0'; ++i) {
     char c = name[i];
     if (c == '<' || c == '(' || c == '[') {
@@ -68,8 +73,10 @@ void Encode(const ZuFNamesList& table, const char* text, unsigned int length, st
   std::vector<Keyed> qualified;
   unsigned int count = table.CountNames();
   for (unsigned int i = 0; i < count; ++i) {
+    if (table.ValueAt(i) == ZU_NO_OFFSET)
+      continue;  // no class: its name is not read
     const char* key = zu_text::StringIn(text, length, table.NameOffsetAt(i));
-    if (key == nullptr || table.ValueAt(i) == ZU_NO_OFFSET)
+    if (key == nullptr)
       continue;
     std::string_view plain = zu_names::PlainNameOf(key);
     if (!plain.empty())

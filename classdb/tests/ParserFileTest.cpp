@@ -38,6 +38,35 @@ TEST(ParserFile, EmptyStreamBecomesThirtyTwoByteLibrary)
   EXPECT_EQ(Contents(io), EmptyLibrary());
 }
 
+// A file completed before the parser is destroyed holds the same bytes
+// as one completed by the destructor, and takes no class after.
+TEST(ParserFile, CompletedEarlyTheFileIsTheSameAndTakesNoMoreClasses)
+{
+  const char first[] = "class A { int a; };";
+  const char later[] = "class B {};";
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended rules" : "plain rules");
+    BMallocIO byDestructor;
+    {
+      ZuParser parser(&byDestructor);
+      parser.SetExtendedRecognizer(extended);
+      ASSERT_EQ(parser.Parse(first, sizeof first - 1, nullptr, 0), B_OK);
+    }
+    BMallocIO early;
+    {
+      ZuParser parser(&early);
+      parser.SetExtendedRecognizer(extended);
+      ASSERT_EQ(parser.Parse(first, sizeof first - 1, nullptr, 0), B_OK);
+      parser.Complete();
+      EXPECT_EQ(Contents(early), Contents(byDestructor));
+      EXPECT_EQ(parser.InitCheck(), B_NOT_ALLOWED);
+      EXPECT_NE(parser.Parse(later, sizeof later - 1, nullptr, 0), B_OK);
+      parser.Complete();
+    }
+    EXPECT_EQ(Contents(early), Contents(byDestructor));
+  }
+}
+
 TEST(ParserFile, ForeignBytesAreReplaced)
 {
   BMallocIO io;

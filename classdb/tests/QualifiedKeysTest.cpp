@@ -429,6 +429,9 @@ TEST(QualifiedKeys, PlainNameOfAKey)
     {"Outer<int>::Inner", "Inner"},
     {"::Global", "Global"},
     {"ns::Name<", "Name"},
+    {"x[a::b]", ""},
+    {"f[2]<T>", "f[2]"},
+    {"a)::b", "b"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::string(zu_names::PlainNameOf(c.key)), c.plain) << c.key;
