@@ -1556,20 +1556,30 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   if (*endedBySemicolon)
     return true;  // a forward declaration
 
+  // The class as written (with a specialisation's arguments), which the
+  // scope holds while its members are read.
+  std::string self = model.qualifiedName;
   std::string outer = QualifiedScope();
-  if (!model.scope.empty())
-    model.scope = outer.empty() ? model.scope : outer + "::" + model.scope;
-  else
-    model.scope = outer;
-  if (!model.scope.empty())
-    model.qualifiedName = model.scope + "::" + model.qualifiedName;
+  if (model.scope.empty()) {
+    model.scope = std::move(outer);
+  } else if (!outer.empty()) {
+    outer += "::";
+    outer += model.scope;
+    model.scope = std::move(outer);
+  }
+  if (!model.scope.empty()) {
+    std::string qualified;
+    qualified.reserve(model.scope.size() + 2 + self.size());
+    qualified += model.scope;
+    qualified += "::";
+    qualified += self;
+    model.qualifiedName = std::move(qualified);
+  }
   model.initialZone = (model.kind & (ZU_CLASSKIND_STRUCT | ZU_CLASSKIND_UNION)) ? ZU_ZONE_PUBLIC
                                                                                  : ZU_ZONE_PRIVATE;
 
-  // The body. The scope holds the class as written (with a
-  // specialisation's arguments) while its members are read.
-  std::string self = model.qualifiedName.substr(model.scope.empty() ? 0 : model.scope.size() + 2);
-  fScope.push_back(self);
+  // The body.
+  fScope.push_back(std::move(self));
   // Room for the members of a usual class at once, rather than in steps
   // that each move every model read so far.
   model.methods.reserve(16);
