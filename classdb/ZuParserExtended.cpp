@@ -16,6 +16,7 @@
 #include "ZuScanHelpers.h"
 #include "ZuWordScanner.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #if defined(__SSE2__)
@@ -381,12 +382,27 @@ public:
   }
   void append(const char* p, size_t n)
   {
+    // Most pieces are words of the text, of at most sixteen bytes: copied
+    // sixteen at once where the text has them (the bytes past the word
+    // are written over next).
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if (n <= 16 && at >= fSourceBegin && at + 16 <= fSourceEnd && fCapacity - fSize >= 16) {
+      memcpy(fData.get() + fSize, p, 16);
+      fSize += n;
+      return;
+    }
     if (n > fCapacity - fSize)
       Grow(n);
     memcpy(fData.get() + fSize, p, n);
     fSize += n;
   }
   void Truncate(size_t size) { fSize = size; }
+  // The text the words come from.
+  void SetSource(const char* begin, const char* end)
+  {
+    fSourceBegin = reinterpret_cast<uintptr_t>(begin);
+    fSourceEnd = reinterpret_cast<uintptr_t>(end);
+  }
   // Gives the room back when it holds more than limit bytes.
   void ReleaseAbove(size_t limit)
   {
@@ -413,6 +429,8 @@ private:
   std::unique_ptr<char[]> fData;
   size_t fSize = 0;
   size_t fCapacity = 0;
+  uintptr_t fSourceBegin = 0;
+  uintptr_t fSourceEnd = 0;
 };
 
 // One piece being written at the end of a PieceText, with what
@@ -740,6 +758,7 @@ public:
   {
     fWords.clear();
     fPieces.Truncate(0);
+    fPieces.SetSource(text, end);
     fRules.textStart = text;
     fRules.cxxLiterals = true;
   }
