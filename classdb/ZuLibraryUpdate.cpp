@@ -589,6 +589,46 @@ private:
   bool fStop = false;
 };
 
+// A reader of files that starts, before it reads, up to two more while
+// some are still to be started (toStart), and waits for those when it is
+// done: the readers are all at work after a few rounds of starting rather
+// than after one thread has started them all.
+struct Reader {
+  static constexpr int kStarted = 2;
+  std::function<void()> work;
+  std::atomic<unsigned>* toStart;
+  const std::atomic<bool>* stop;
+  void Start(std::thread* started) const
+  {
+    for (int k = 0; k < kStarted && !stop->load();) {
+      unsigned left = toStart->load();
+      if (left == 0)
+        break;
+      if (!toStart->compare_exchange_weak(left, left - 1))
+        continue;
+      try {
+        started[k] = std::thread(*this);
+        ++k;
+      } catch (...) {
+        break;  // fewer threads than asked for; the ones there do the work
+      }
+    }
+  }
+  static void Join(std::thread* started)
+  {
+    for (int k = 0; k < kStarted; ++k) {
+      if (started[k].joinable())
+        started[k].join();
+    }
+  }
+  void operator()() const
+  {
+    std::thread started[kStarted];
+    Start(started);
+    work();
+    Join(started);
+  }
+};
 // One file met by a walk, or named by the host.
 struct Candidate {
   std::string path;
@@ -1568,7 +1608,6 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
     std::mutex lock;
     std::condition_variable readyChanged;
     std::condition_variable roomChanged;
-    std::vector<std::thread> others;  // the first reader's
   };
   std::shared_ptr<Shared> shared = std::make_shared<Shared>(n);
   Shared& results = *shared;
@@ -1646,27 +1685,27 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
       }
     }
   };
-  // The first reader starts the others, so that the storer need not wait
-  // for threads to be made (each costs the more, the more the ones already
-  // there touch new memory) before it stores the first file. It holds the
-  // shared part until they are done. Its reading done, it runs jobs of the
-  // completion (see RunBeside) until it is told to end.
+  // The readers start one another, so that the storer need not wait for
+  // threads to be made (each costs the more, the more the ones already
+  // there touch new memory) before it stores the first file, and that
+  // they are all at work the sooner: each reader starts two more, while
+  // some are still to be made, before it reads, and waits for those two
+  // when it is done. The first reader holds the shared part until they
+  // are done. Its reading done, it runs jobs of the completion (see
+  // RunBeside) until it is told to end.
   std::shared_ptr<Finisher> jobs = std::make_shared<Finisher>();
+  std::shared_ptr<std::atomic<unsigned>> toStart =
+    std::make_shared<std::atomic<unsigned>>(workers - 1);
+
   std::thread first;
   try {
-    first = std::thread([shared, work, workers, jobs] {
-      Shared& results = *shared;
-      for (unsigned k = 1; k < workers && !results.stop.load(); ++k) {
-        try {
-          results.others.emplace_back(work);
-        } catch (...) {
-          break;  // fewer threads than asked for; the ones there do the work
-        }
-      }
-      work();
+    Reader reader{work, toStart.get(), &results.stop};
+    first = std::thread([shared, toStart, reader, jobs] {
+      std::thread started[Reader::kStarted];
+      reader.Start(started);
+      reader.work();
       jobs->Run();
-      for (std::thread& thread : results.others)
-        thread.join();
+      Reader::Join(started);
     });
   } catch (...) {
     // No thread: this one prepares every file.
