@@ -10,6 +10,7 @@
 #include <ZuLibraryUpdate.h>
 
 #include <limits.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -193,6 +194,13 @@ int CommandScan(Arguments& args)
     flags |= ZuLibraryUpdate::kPlainRules;
   const uint32 options = args.Has("--no-headers") ? uint32(ZuLibraryUpdate::kNoHeaders) : 0u;
 
+  // The readers' heaps grow as they read: 2 MiB at a time rather than the
+  // allocator's default of 128 KiB, since each step changes the process's
+  // mappings, which holds up every other thread that touches new memory
+  // meanwhile.
+#ifdef M_TOP_PAD
+  mallopt(M_TOP_PAD, 2 << 20);
+#endif
   ScanReporter reporter;
   ZuLibraryUpdate update;
   update.SetThreads(static_cast<unsigned>(threads));
