@@ -315,6 +315,21 @@ struct Tok {
     return t;
   }
 
+  // A name word whose macro shape is known.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  static Tok MakeName(const char* p, uint32 length, bool macro)
+  {
+    Tok t;
+    t.p = p;
+    t.length = length;
+    if (*p < 'A' || *p > 'Z')
+      t.kw = KeywordOf(p, length);
+    t.macro = macro;
+    return t;
+  }
+
   bool Is(Kw k) const { return kw == k; }
   template <size_t N>
   bool Is(const char (&literal)[N]) const
@@ -508,6 +523,30 @@ inline unsigned NameMask(const char* p)
   __m128i digit = BytesInRange(v, '0', 10);
   __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
+}
+
+// A name word at p (whose first byte is a name byte) shorter than sixteen
+// bytes, with sixteen bytes of text from p on: its length, and whether it
+// has a macro's shape (zu_scan::IsMacroName: two bytes or more, capitals,
+// digits and underscores, a capital among them). Returns 0 for a longer
+// word.
+inline unsigned ShortName(const char* p, bool* macro)
+{
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i small = BytesInRange(v, 'a', 26);
+  __m128i capital = BytesInRange(v, 'A', 26);
+  __m128i digit = BytesInRange(v, '0', 10);
+  __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+  unsigned names = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(small, capital), _mm_or_si128(digit, underscore))));
+  unsigned other = names ^ 0xFFFF;
+  if (other == 0)
+    return 0;
+  unsigned length = static_cast<unsigned>(__builtin_ctz(other));
+  unsigned within = (1u << length) - 1;
+  *macro = length >= 2 && (static_cast<unsigned>(_mm_movemask_epi8(small)) & within) == 0 &&
+           (static_cast<unsigned>(_mm_movemask_epi8(capital)) & within) != 0;
+  return length;
 }
 
 inline unsigned SpaceMask(const char* p)
@@ -892,6 +931,19 @@ inline bool Recognizer::NextHere(Tok* t)
     if (p < end) {
       unsigned char kind = ClassOf(*p);
       if (kind == zu_scan::detail::kName) {
+#if defined(__SSE2__)
+        if (end - p >= 16) {
+          bool macro;
+          if (unsigned length = ShortName(p, &macro)) {
+            const char* q = p + length;
+            if (*q == '\'' || *q == '"')
+              return NextWord(t);
+            *t = Tok::MakeName(p, length, macro);
+            fCursor = q;
+            return true;
+          }
+        }
+#endif
         const char* q = AfterNameBytes(p + 1, end);
         if (q < end && *q != '\'' && *q != '"') {
           *t = Tok::Make(p, static_cast<uint32>(q - p), false);

@@ -404,6 +404,40 @@ TEST(ExtendedRecognizer, PassesOverTopLevelStatementsWordByWord)
   }
 }
 
+TEST(ExtendedRecognizer, TellsMacroShapedWordsOfEveryLength)
+{
+  // A macro-shaped word before a declaration decorates it and is dropped;
+  // any other word is the declaration's type, and "int" its member. Each
+  // word is read once with a long text behind it and once near the end.
+  const struct {
+    const char* word;
+    bool macro;
+  } cases[] = {
+      {"AB", true},
+      {"A1_", true},
+      {"ABCDEFGHIJKLM_4", true},    // 15 bytes
+      {"ABCDEFGHIJKLM_45", true},   // 16
+      {"ABCDEFGHIJKLM_456", true},  // 17
+      {"A", false},
+      {"Ab", false},
+      {"_1", false},
+      {"ABCDEFGHIJKLMNo", false},
+      {"ABCDEFGHIJKLMNOp", false},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = c.macro ? "M1 int|f() q0\n" : "V1 " + std::string(c.word) + "|int\n";
+    for (bool longText : {true, false}) {
+      std::string text = std::string("struct S { ") + c.word + " int f(); };";
+      if (longText)
+        text += "\n// " + std::string(40, 'x') + "\n";
+      std::vector<ZuClassModel> models;
+      ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.word;
+      ASSERT_EQ(models.size(), 1u) << c.word;
+      EXPECT_EQ(Render(models[0]), expected) << c.word << (longText ? " long" : " short");
+    }
+  }
+}
+
 TEST(ExtendedRecognizer, OffByDefaultWithTheDefaultRules)
 {
   const std::string text = "class FL_EXPORT Fl_Widget : public Fl_Group {};\nstruct S {};\n";
