@@ -816,6 +816,7 @@ private:
   bool Next(Tok* t);
   bool NextHere(Tok* t);
   bool NextWord(Tok* t);
+  bool PlainWordAt(const char* p, Tok* t);
   bool Peek(Tok* t);
   char NextChar() const;
   void SkipDirective(const char* hash) { fCursor = DirectiveEndAt(hash); }
@@ -923,41 +924,52 @@ __attribute__((always_inline))
 #endif
 inline bool Recognizer::NextHere(Tok* t)
 {
-  using zu_scan::detail::ClassOf;
   const char* p = fCursor;
   if (p != fPeekFrom) {
-    const char* const end = fEnd;
-    p = AfterSpaces(p, end);
-    if (p < end) {
-      unsigned char kind = ClassOf(*p);
-      if (kind == zu_scan::detail::kName) {
-#if defined(__SSE2__)
-        if (end - p >= 16) {
-          bool macro;
-          if (unsigned length = ShortName(p, &macro)) {
-            const char* q = p + length;
-            if (*q == '\'' || *q == '"')
-              return NextWord(t);
-            *t = Tok::MakeName(p, length, macro);
-            fCursor = q;
-            return true;
-          }
-        }
+    p = AfterSpaces(p, fEnd);
+    if (p < fEnd && PlainWordAt(p, t))
+      return true;
+  }
+  return NextWord(t);
+}
+
+// The usual word at p (before fEnd, after blanks): a name that no quote
+// follows, or a separator that begins no comment, directive or literal.
+// Anything else is left to the word scanner.
+#if defined(__GNUC__)
+__attribute__((always_inline))
 #endif
-        const char* q = AfterNameBytes(p + 1, end);
-        if (q < end && *q != '\'' && *q != '"') {
-          *t = Tok::Make(p, static_cast<uint32>(q - p), false);
-          fCursor = q;
-          return true;
-        }
-      } else if (kind == zu_scan::detail::kOther && *p != '#' && *p != '\'') {
-        *t = Tok::Make(p, 1, true);
-        fCursor = p + 1;
+inline bool Recognizer::PlainWordAt(const char* p, Tok* t)
+{
+  using zu_scan::detail::ClassOf;
+  const char* const end = fEnd;
+  unsigned char kind = ClassOf(*p);
+  if (kind == zu_scan::detail::kName) {
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+      bool macro;
+      if (unsigned length = ShortName(p, &macro)) {
+        const char* q = p + length;
+        if (*q == '\'' || *q == '"')
+          return false;
+        *t = Tok::MakeName(p, length, macro);
+        fCursor = q;
         return true;
       }
     }
+#endif
+    const char* q = AfterNameBytes(p + 1, end);
+    if (q < end && *q != '\'' && *q != '"') {
+      *t = Tok::Make(p, static_cast<uint32>(q - p), false);
+      fCursor = q;
+      return true;
+    }
+  } else if (kind == zu_scan::detail::kOther && *p != '#' && *p != '\'') {
+    *t = Tok::Make(p, 1, true);
+    fCursor = p + 1;
+    return true;
   }
-  return NextWord(t);
+  return false;
 }
 
 // The statement loop reads its words with NextHere, in place; every other
@@ -999,6 +1011,8 @@ bool Recognizer::NextWord(Tok* t)
       continue;
     }
     fCursor = p;
+    if (PlainWordAt(p, t))
+      return true;
     const char* start;
     size_t length;
     bool separator;
