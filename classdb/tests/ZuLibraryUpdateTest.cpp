@@ -669,6 +669,47 @@ TEST_F(LibraryUpdate, RecordsAreFoundAgainByPath)
   EXPECT_EQ(counts.upToDate, all - 1);
 }
 
+// A class declared again with a record of another length is moved behind
+// the list, and the list is put in order when the library is completed:
+// the records from the first one moved on are read back, while their
+// writes may still be in flight, and written again in order: each must
+// keep the names its fields give. Each class is listed with its methods
+// and members: return and argument types, member types.
+TEST_F(LibraryUpdate, RecordsMovedIntoOrderKeepTheirNames)
+{
+  WriteWhole(fTreeA + "/Again.h",
+             "class Top { Small f(); };\n"
+             "class After { Right g(Left l, Lower k); Member m; };\n"
+             "class Top { Larger f(Wider w); Longest h(); Kept t; };\n"
+             "class Last { Final z(); };\n");
+  unlink((fTreeA + "/Shape.h").c_str());
+  unlink((fTreeA + "/Point.h").c_str());
+  ASSERT_EQ(Update({fTreeA}), B_OK);
+
+  std::map<std::string, std::string> listed;
+  BFile file(fLibrary.c_str(), B_READ_ONLY);
+  ZuLibrary library(&file);
+  ASSERT_EQ(library.InitCheck(), B_OK);
+  for (std::unique_ptr<ZuClass> cls(library.GetFirstClass()); cls; cls.reset(library.GetNextClass())) {
+    std::string line;
+    for (std::unique_ptr<ZuMethod> m(cls->GetFirstMethod(ZU_ZONE_ALL)); m; m.reset(cls->GetNextMethod())) {
+      line += std::string(m->GetReturnTypeName()) + " " + m->GetName() + "(";
+      for (std::unique_ptr<ZuVariable> a(m->GetFirstArgument()); a; a.reset(m->GetNextArgument()))
+        line += std::string(a->GetTypeName()) + ",";
+      line += ") ";
+    }
+    for (std::unique_ptr<ZuVariable> v(cls->GetFirstMember(ZU_ZONE_ALL)); v; v.reset(cls->GetNextMember()))
+      line += std::string(v->GetTypeName()) + " " + v->GetName() + " ";
+    listed[cls->GetName()] = line;
+  }
+  const std::map<std::string, std::string> expected = {
+    {"Top", "Larger f(Wider,) Longest h() Kept t "},
+    {"After", "Right g(Left,Lower,) Member m "},
+    {"Last", "Final z() "},
+  };
+  EXPECT_EQ(listed, expected);
+}
+
 // A path too long for the system to name is an error of its own, counted
 // and reported; the walk goes on.
 TEST_F(LibraryUpdate, PathsTooLongAreReportedAsErrors)
