@@ -12,14 +12,43 @@
 
 namespace zu_names {
 
+namespace {
+
+// What a byte of a name is to PlainNameOf.
+enum ByteKind : uint8 { kOther, kEnd, kOpen, kAngle, kClose, kColon };
+
+struct ByteKinds {
+  uint8 of[256];
+  constexpr ByteKinds() : of()
+  {
+    of[0] = kEnd;
+    of[static_cast<unsigned char>('(')] = kOpen;
+    of[static_cast<unsigned char>('[')] = kOpen;
+    of[static_cast<unsigned char>('<')] = kAngle;
+    of[static_cast<unsigned char>(')')] = kClose;
+    of[static_cast<unsigned char>(']')] = kClose;
+    of[static_cast<unsigned char>('>')] = kClose;
+    of[static_cast<unsigned char>(':')] = kColon;
+  }
+};
+
+constexpr ByteKinds kKinds;
+
+inline uint8 KindAt(const char* name, size_t i)
+{
+  return kKinds.of[static_cast<unsigned char>(name[i])];
+}
+
+}  // namespace
+
 std::string_view PlainNameOf(const char* name)
 {
   // Most names hold neither "::" nor '<' at all, and no bracket either:
-  // up to the first of those bytes nothing counts, and a name without
-  // any is told at once. (A loop over the few bytes of a name costs less
-  // than a library search for a set of bytes.)
+  // up to the first colon or opening bracket nothing counts (a closing
+  // one outside brackets is passed over), and a name without any is told
+  // at once. Each byte is told by one look into a table.
   size_t i = 0;
-  for (char c = name[0]; c != '\0' && c != ':' && c != '<' && c != '(' && c != '['; c = name[++i]) {
+  for (uint8 kind = KindAt(name, 0); kind == kOther || kind == kClose; kind = KindAt(name, ++i)) {
   }
   if (name[i] == '\0')
     return std::string_view();
@@ -27,17 +56,22 @@ std::string_view PlainNameOf(const char* name)
   size_t end = std::string_view::npos;
   int depth = 0;
   bool qualified = false;
-  for (; name[i] != '\0'; ++i) {
-    char c = name[i];
-    if (c == '<' || c == '(' || c == '[') {
-      if (depth == 0 && end == std::string_view::npos && c == '<') {
+  for (;; ++i) {
+    const uint8 kind = KindAt(name, i);
+    if (kind == kOther)
+      continue;
+    if (kind == kEnd)
+      break;
+    if (kind == kOpen || kind == kAngle) {
+      if (kind == kAngle && depth == 0 && end == std::string_view::npos) {
         end = i;
         qualified = true;
       }
       ++depth;
-    } else if ((c == '>' || c == ')' || c == ']') && depth > 0) {
-      --depth;
-    } else if (depth == 0 && c == ':' && name[i + 1] == ':') {
+    } else if (kind == kClose) {
+      if (depth > 0)
+        --depth;
+    } else if (depth == 0 && name[i + 1] == ':') {
       start = i + 2;
       end = std::string_view::npos;
       qualified = true;
@@ -60,6 +94,32 @@ namespace {
 constexpr uint32 kVersion = 1;
 constexpr size_t kHeader = 16;
 
+// The first eight bytes of name, those past its end as zero, read so that
+// comparing two of them compares the names' first eight bytes in the
+// order of unsigned bytes, a prefix first (a plain name holds no NUL).
+uint64 PrefixOf(std::string_view name)
+{
+  uint64 prefix = 0;
+  for (size_t k = 0; k < 8; ++k)
+    prefix = (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+  return prefix;
+}
+
+// The order of the NUL-terminated key beside plain, as comparing the
+// views would give it, without measuring the key first.
+int CompareKey(const char* key, std::string_view plain)
+{
+  // Most keys walked past differ from the plain name in their first byte.
+  const unsigned char first = static_cast<unsigned char>(key[0]);
+  const unsigned char plainFirst = static_cast<unsigned char>(plain[0]);
+  if (first != plainFirst)
+    return first < plainFirst ? -1 : 1;
+  const int order = strncmp(key, plain.data(), plain.size());
+  if (order != 0)
+    return order;
+  return key[plain.size()] == '\0' ? 0 : 1;
+}
+
 }  // namespace
 
 void Encode(const ZuFNamesList& table, const char* text, unsigned int length, std::string* data)
@@ -67,6 +127,7 @@ void Encode(const ZuFNamesList& table, const char* text, unsigned int length, st
   // The entries keyed by a qualified name, by plain name and then in
   // table order.
   struct Keyed {
+    uint64 prefix;  // the plain name's first eight bytes, as PrefixOf
     std::string_view plain;
     uint32 index;
   };
@@ -80,9 +141,13 @@ void Encode(const ZuFNamesList& table, const char* text, unsigned int length, st
       continue;
     std::string_view plain = zu_names::PlainNameOf(key);
     if (!plain.empty())
-      qualified.push_back({plain, i});
+      qualified.push_back({PrefixOf(plain), plain, i});
   }
+  // Most plain names differ in their first eight bytes: those decide
+  // without a comparison of the names.
   std::sort(qualified.begin(), qualified.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
     const int order = a.plain.compare(b.plain);
     return order != 0 ? order < 0 : a.index < b.index;
   });
@@ -105,10 +170,10 @@ void Encode(const ZuFNamesList& table, const char* text, unsigned int length, st
       const char* key = zu_text::StringIn(text, length, table.NameOffsetAt(cursor));
       if (key == nullptr)
         continue;
-      std::string_view name(key);
-      if (name < plain)
+      const int order = CompareKey(key, plain);
+      if (order < 0)
         continue;
-      plainKeyed = name == plain && table.ValueAt(cursor) != ZU_NO_OFFSET;
+      plainKeyed = order == 0 && table.ValueAt(cursor) != ZU_NO_OFFSET;
       break;
     }
     // The qualified entries are in table order already; the plain name's
