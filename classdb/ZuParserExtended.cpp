@@ -2098,6 +2098,19 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
 {
   // Through a local: a byte stored into the text may alias the list.
   const Tok* const words = fWords.data();
+  if (i < stop) {
+    // Most types are one word that is no keyword, with neither "::" nor
+    // "<" behind it: read as the loops below would read it.
+    const Tok& t = words[i];
+    if (!t.sep && t.kw == Kw::kNone && t.length > 0 && *t.p != '{' && type->text->empty() &&
+        (i + 1 >= stop || (words[i + 1].ch != ':' && words[i + 1].ch != '<'))) {
+      type->text->append(t.p, t.length);
+      type->found = true;
+      for (++i; i < stop && (words[i].Is(Kw::kConst) || words[i].Is(Kw::kVolatile)); ++i)
+        type->isConst |= words[i].Is(Kw::kConst);
+      return i;
+    }
+  }
   // Optional cv words, then a name with its "::" parts and balanced
   // "<...>" arguments, or a run of built-in type words.
   for (; i < stop; ++i) {
@@ -2175,6 +2188,8 @@ size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
   const Tok* const words = fWords.data();
   for (; i < stop; ++i) {
     const Tok& t = words[i];
+    if (!t.sep && t.kw == Kw::kNone)
+      break;  // a name or literal: no decoration
     if (t.IsSep('*')) {
       d->AddPointer();
     } else if (t.IsSep('&')) {
