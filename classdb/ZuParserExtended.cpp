@@ -675,8 +675,9 @@ private:
 template <typename T>
 class ListPlace {
 public:
-  ListPlace(std::vector<T>& list, size_t limit, T& aside)
-    : fList(list), fAside(aside), fInList(list.size() < limit)
+  // *stayed, when given, counts the models that stay in their lists.
+  ListPlace(std::vector<T>& list, size_t limit, T& aside, uint32* stayed = nullptr)
+    : fList(list), fAside(aside), fStayed(stayed), fInList(list.size() < limit)
   {
     if (fInList)
       fList.emplace_back();
@@ -685,8 +686,12 @@ public:
   }
   ~ListPlace()
   {
-    if (fInList && !fKept)
-      fList.pop_back();
+    if (fInList) {
+      if (!fKept)
+        fList.pop_back();
+      else if (fStayed != nullptr)
+        ++*fStayed;
+    }
   }
   ListPlace(const ListPlace&) = delete;
   ListPlace& operator=(const ListPlace&) = delete;
@@ -699,6 +704,7 @@ public:
 private:
   std::vector<T>& fList;
   T& fAside;
+  uint32* fStayed;
   bool fInList;
   bool fKept = false;
 };
@@ -872,6 +878,9 @@ private:
     fPieces.push_back('\0');
     return piece;
   }
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
   ZuText Piece(const char* p, size_t length)
   {
     PieceOut out = BeginPiece();
@@ -902,6 +911,9 @@ private:
   // one begins.
   PieceText& fPieces;
   size_t fClassText = 0;
+  // The methods, members and nested types that stayed in their classes'
+  // lists, counted as they do.
+  uint32 fStayed = 0;
   std::string fOperatorName;
   // The last word Peek read: from fPeekFrom up to fPeekTo.
   const char* fPeekFrom = nullptr;
@@ -2016,6 +2028,7 @@ void Recognizer::AddNestedType(ClassContext& c, const Tok& name, uint8 kind)
   nested.zone = c.zone;
   nested.line = fLines.LineOf(name.p);
   c.model->nestedTypes.push_back(std::move(nested));
+  ++fStayed;
 }
 
 // ---- a gathered declaration -------------------------------------------------------
@@ -2361,15 +2374,14 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   struct Pieces {
     ~Pieces()
     {
-      if (model.methods.size() + model.members.size() + model.nestedTypes.size() == entries)
+      if (stayed == before)
         text.Truncate(size);
     }
-    const ZuClassModel& model;
+    const uint32& stayed;
+    uint32 before;
     PieceText& text;
-    size_t entries;
     size_t size;
-  } pieces{model, fPieces, model.methods.size() + model.members.size() + model.nestedTypes.size(),
-           fPieces.size()};
+  } pieces{fStayed, fStayed, fPieces, fPieces.size()};
   auto isClassNameAt = [&](size_t k) {
     const Tok& t = fWords[k];
     return !t.sep && t.length == model.name.size() && memcmp(t.p, model.name.data(), t.length) == 0;
@@ -2440,7 +2452,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     ++i;
   }
 
-  ListPlace<ZuMethodModel> place(model.methods, zu_layout::kMaxMembers, fAsideMethod);
+  ListPlace<ZuMethodModel> place(model.methods, zu_layout::kMaxMembers, fAsideMethod, &fStayed);
   ZuMethodModel& method = *place;
   // The arguments read for a method that does not stay leave the class's
   // list with it.
@@ -2538,7 +2550,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       return;
     }
-    ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember);
+    ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember, &fStayed);
     ZuMemberModel& member = *memberPlace;
     member.zone = c.zone;
     member.qualifiers = memberQualifiers;
