@@ -464,9 +464,30 @@ status_t ZuParser::StoreFile(EncodedFile& file)
   };
   size_t field = 0;
   uint32 name = 0;
+  // A record's bytes were written on the thread that encoded them: the
+  // lines its name fields go into, and that are copied into the stream
+  // then, are asked for, to be written, one record ahead, while the names
+  // of the record before are looked up. (Its first few kilobytes: most
+  // records are shorter.)
+  auto askFor = [&file](size_t index) {
+    if (index >= file.records.size())
+      return;
+    const EncodedFile::Record& next = file.records[index];
+    const char* at = file.bytes.data() + next.start;
+    const char* const end = at + std::min<uint64>(next.size, 4096);
+#if defined(__GNUC__)
+    for (; at < end; at += 64)
+      __builtin_prefetch(at, 1, 3);
+#else
+    (void)at;
+    (void)end;
+#endif
+  };
+  askFor(0);
   for (EncodedFile::Record& record : file.records) {
     if (fStatus != B_OK)
       return fStatus;
+    askFor(size_t(&record - file.records.data()) + 1);
     if (fNames.Order() != order)
       findAgain(name);
     for (uint32 k = name; k < record.nameEnd; ++k) {
