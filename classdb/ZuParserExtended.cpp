@@ -863,7 +863,8 @@ private:
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
   void ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open);
-  void ReadParameter(size_t first, size_t last, ZuClassModel& model, ZuMethodModel& method);
+  void ReadParameter(size_t first, size_t last, bool hasEquals, ZuClassModel& model,
+                     ZuMethodModel& method);
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
   size_t Matching(size_t open, size_t stop) const;
   void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
@@ -2667,6 +2668,7 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
   size_t first = open + 1;
   size_t depth = 0;
   bool inDefault = false;
+  bool hasEquals = false;  // an "=" at any depth
   for (size_t k = first;; ++k) {
     bool atEnd = k >= stop;
     if (!atEnd) {
@@ -2701,6 +2703,7 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
             --depth;
           continue;
         case '=':
+          hasEquals = true;
           if (depth == 0)
             inDefault = true;
           continue;
@@ -2716,11 +2719,12 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
       // Room for the arguments of a usual class at once.
       if (arguments.capacity() == 0)
         arguments.reserve(32);
-      ReadParameter(first, k, model, method);
+      ReadParameter(first, k, hasEquals, model, method);
     }
     first = k + 1;
     depth = 0;
     inDefault = false;
+    hasEquals = false;
     if (atEnd)
       break;
   }
@@ -2739,7 +2743,8 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
     method.qualifiers |= ZU_METHOD_STATIC;
 }
 
-void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, ZuMethodModel& method)
+void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, ZuClassModel& model,
+                               ZuMethodModel& method)
 {
   // Through a local: a byte stored into the text may alias the list.
   const Tok* const words = fWords.data();
@@ -2750,9 +2755,10 @@ void Recognizer::ReadParameter(size_t first, size_t last, ZuClassModel& model, Z
     method.qualifiers |= ZU_METHOD_VARIADIC;
     return;
   }
+  // The default value's "=", when [first, last) holds one at all.
   size_t equals = last;
   size_t depth = 0;
-  for (size_t k = i; k < last && equals == last; ++k) {
+  for (size_t k = i; hasEquals && k < last && equals == last; ++k) {
     switch (words[k].ch) {
       case '(':
       case '[':
