@@ -1656,6 +1656,10 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
             return results.stop.load() || mine.back() < results.applied.load();
           });
           results.readersWait.fetch_sub(1);
+          // Once the storing ends, the storer wakes one reader and each
+          // one woken wakes the next, rather than the storer all of them.
+          if (results.stop.load())
+            results.roomChanged.notify_one();
         }
         freeStored();
         return;
@@ -1669,6 +1673,8 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
                  results.held.load() < readAhead / 2;
         });
         results.readersWait.fetch_sub(1);
+        if (results.stop.load())
+          results.roomChanged.notify_one();  // the next one, as above
       }
       if (results.stop.load())
         return;
@@ -1747,7 +1753,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   if (!results.stop.load()) {
     results.stop.store(true);
     std::lock_guard<std::mutex> hold(results.lock);
-    results.roomChanged.notify_all();
+    results.roomChanged.notify_one();  // which wakes the next (see work)
   }
   if (first.joinable()) {
     // Every file stored, the readers only free what they hold: they are
