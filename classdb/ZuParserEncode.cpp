@@ -466,22 +466,24 @@ status_t ZuParser::StoreFile(EncodedFile& file)
   uint32 name = 0;
   // A record's bytes were written on the thread that encoded them: the
   // lines its name fields go into, and that are copied into the stream
-  // then, are asked for, to be written, one record ahead, while the names
-  // of the record before are looked up. (Its first few kilobytes: most
-  // records are shorter.)
+  // then, are fetched one record ahead, while the names of the record
+  // before are looked up. (Its first few kilobytes: most records are
+  // shorter.)
   auto askFor = [&file](size_t index) {
     if (index >= file.records.size())
       return;
     const EncodedFile::Record& next = file.records[index];
-    const char* at = file.bytes.data() + next.start;
-    const char* const end = at + std::min<uint64>(next.size, 4096);
-#if defined(__GNUC__)
-    for (; at < end; at += 64)
-      __builtin_prefetch(at, 1, 3);
-#else
-    (void)at;
-    (void)end;
+    const char* const at = file.bytes.data() + next.start;
+    const size_t length = static_cast<size_t>(std::min<uint64>(next.size, 4096));
+    for (size_t k = 0; k < length; k += 64) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+      // An instruction of its own: GCC 12 leaves out the built-in
+      // prefetch of this loop altogether.
+      asm volatile("prefetcht0 %0" : : "m"(at[k]));
+#elif defined(__GNUC__)
+      __builtin_prefetch(at + k, 1, 3);
 #endif
+    }
   };
   askFor(0);
   for (EncodedFile::Record& record : file.records) {
