@@ -1894,36 +1894,50 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
       return End::kTextEnd;
     haveWord = false;
     if (w.sep) {
-      char ch = *w.p;
-      if (ch == '(' || ch == '[') {
-        if (ch == '(' && depth == 0)
-          sawParen = true;
-        ++depth;
-      } else if (ch == ')' || ch == ']') {
-        if (depth > 0)
-          --depth;
-      } else if (ch == '{') {
-        const char* open = w.p;
-        SkipBlock();
-        if (depth == 0 && sawParen) {
-          return End::kStatement;  // a function body
+      switch (w.ch) {
+        case '(':
+          if (depth == 0)
+            sawParen = true;
+          ++depth;
+          break;
+        case '[':
+          ++depth;
+          break;
+        case ')':
+        case ']':
+          if (depth > 0)
+            --depth;
+          break;
+        case '{': {
+          const char* open = w.p;
+          SkipBlock();
+          if (depth == 0 && sawParen) {
+            return End::kStatement;  // a function body
+          }
+          // A brace initialiser or a brace default value: one word.
+          Tok block = Tok::Make(open, static_cast<uint32>(fCursor - open), false);
+          add(block);
+          continue;
         }
-        // A brace initialiser or a brace default value: one word.
-        Tok block = Tok::Make(open, static_cast<uint32>(fCursor - open), false);
-        add(block);
-        continue;
-      } else if (depth == 0 && ch == ';') {
-        return End::kStatement;
-      } else if (ch == '}') {
-        if (depth == 0)
+        case ';':
+          if (depth == 0)
+            return End::kStatement;
+          break;
+        case '}':
+          if (depth == 0)
+            return End::kClassEnd;
+          fCursor = w.p;
           return End::kClassEnd;
-        fCursor = w.p;
-        return End::kClassEnd;
-      } else if (depth == 0 && ch == ':' && sawParen && !(fCursor < fEnd && *fCursor == ':') &&
-                 !(w.p > fText && w.p[-1] == ':')) {
-        if (!SkipInitializerList())
-          return End::kTextEnd;
-        return End::kStatement;
+        case ':':
+          if (depth == 0 && sawParen && !(fCursor < fEnd && *fCursor == ':') &&
+              !(w.p > fText && w.p[-1] == ':')) {
+            if (!SkipInitializerList())
+              return End::kTextEnd;
+            return End::kStatement;
+          }
+          break;
+        default:
+          break;
       }
       if (overflow)
         continue;
