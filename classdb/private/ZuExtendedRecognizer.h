@@ -16,9 +16,11 @@
 //   zu_rec::Recognize(text, length, &models);            // any thread
 //   status_t status = parser.StoreClasses(models, path, time);  // in order
 //
-// Recognize reads only [text, text + length) and shared constant tables; it
-// allocates, but keeps no state between calls, so calls on different
-// threads do not interfere.
+// Recognize reads only [text, text + length) and shared constant tables. It
+// allocates; between calls it keeps only the room its thread wrote into
+// (emptied at each call, and given back when it grew large), so that calls
+// on different threads do not interfere and no call sees another's text.
+// The models it appends hold their own text (ZuClassModel::text).
 #ifndef ZU_EXTENDED_RECOGNIZER_H
 #define ZU_EXTENDED_RECOGNIZER_H
 
