@@ -1096,9 +1096,12 @@ struct WalkTask {
 status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std::vector<Candidate>* out)
 {
   constexpr size_t kListing = size_t(32) << 10;
-  // A tree of few directories is walked on this thread alone: a thread
-  // costs more than it would save there.
+  // A tree of few directories, and few files, is walked on this thread
+  // alone: a thread costs more than it would save there. (Reading a
+  // directory costs the system about as much for each entry as for the
+  // directory itself: a few large directories make a large tree too.)
   constexpr size_t kListedAlone = 64;
+  constexpr size_t kFoundAlone = 1024;
   constexpr size_t kWaitingPerThread = 4;
   // Reads one directory into its segment; its directories become tasks.
   auto list = [this](WalkTask& task, char* buffer, std::vector<WalkTask>* below) {
@@ -1245,7 +1248,7 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
       if (tasks.size() > 1 || busy == 0)
         changed.notify_all();
       listed++;
-      if (first && listed >= kListedAlone && pool.size() < helpers &&
+      if (first && (listed >= kListedAlone || found >= kFoundAlone) && pool.size() < helpers &&
           tasks.size() >= kWaitingPerThread * (pool.size() + 1))
         return true;  // room for another thread
     }

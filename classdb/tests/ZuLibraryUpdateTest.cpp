@@ -634,6 +634,48 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
   }
 }
 
+// A tree of few directories that hold many files is walked on several
+// threads too, and comes out in the order of one.
+TEST_F(LibraryUpdate, FewLargeDirectoriesAreWalkedInTheOrderOfOne)
+{
+  const std::string tree = fDir + "/wide";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  unsigned files = 0;
+  for (int d = 0; d < 12; ++d) {
+    const std::string dir = tree + "/d" + std::to_string(d);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (int s = 0; s < 2; ++s) {
+      const std::string sub = dir + "/s" + std::to_string(s);
+      ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+      for (int f = 0; f < 5; ++f, ++files)
+        WriteWhole(sub + "/h" + std::to_string(f) + ".h",
+                   "class Top { int s" + std::string(size_t(f), 'x') + "; };\n");
+    }
+    for (int f = 0; f < 120; ++f, ++files) {
+      // Top is replaced again and again, by records of other lengths.
+      WriteWhole(dir + "/h" + std::to_string(f) + ".h",
+                 "class Top { int v" + std::string(size_t(f % 7), 'x') + "; };\nclass W" +
+                   std::to_string(d) + "_" + std::to_string(f) + " {};\n");
+    }
+  }
+  std::string first;
+  for (unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    unlink(fLibrary.c_str());
+    ZuLibraryUpdate update;
+    update.SetThreads(threads);
+    ASSERT_EQ(update.Begin(fLibrary.c_str(), 0), B_OK);
+    ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
+    ASSERT_EQ(update.Commit(), B_OK);
+    EXPECT_EQ(update.GetCounts().files, files);
+    const std::string bytes = ReadWhole(fLibrary);
+    if (first.empty())
+      first = bytes;
+    else
+      EXPECT_TRUE(bytes == first);
+  }
+}
+
 // Each file's record is found again by its path: in a later update, and in
 // the same update when a second root holds files of the first. Enough
 // files for the index of the paths to grow several times.
