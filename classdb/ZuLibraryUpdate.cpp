@@ -1101,7 +1101,7 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
   // directory costs the system about as much for each entry as for the
   // directory itself: a few large directories make a large tree too.)
   constexpr size_t kListedAlone = 64;
-  constexpr size_t kFoundAlone = 1024;
+  constexpr size_t kFoundAlone = 512;
   constexpr size_t kWaitingPerThread = 4;
   // Reads one directory into its segment; its directories become tasks.
   auto list = [this](WalkTask& task, char* buffer, std::vector<WalkTask>* below) {
