@@ -751,7 +751,9 @@ struct ZuLibraryUpdate::Impl {
   }
   status_t RemoveDeleted(const std::string& root);
   bool IsOwnFile(const struct stat& st) const;
-  static bool ReadText(int fd, off_t size, std::vector<char>* text);
+  // Reads size bytes from the start of fd into text, which has room for
+  // them and a terminating zero, and ends them with it.
+  static bool ReadText(int fd, off_t size, char* text);
   uint32 CountOldClasses();
 };
 
@@ -939,24 +941,61 @@ bool ZuLibraryUpdate::Impl::IsOwnFile(const struct stat& st) const
   return ownTemporary && st.st_dev == ownTemporaryDevice && st.st_ino == ownTemporaryInode;
 }
 
-bool ZuLibraryUpdate::Impl::ReadText(int fd, off_t size, std::vector<char>* buffer)
+bool ZuLibraryUpdate::Impl::ReadText(int fd, off_t size, char* text)
 {
-  std::vector<char>& text = *buffer;
   size_t want = size_t(size);
-  if (text.size() < want + 1)
-    text.resize(want + 1);
   size_t done = 0;
   errno = 0;
   while (done < want) {
-    ssize_t n = pread(fd, text.data() + done, want - done, off_t(done));
+    ssize_t n = pread(fd, text + done, want - done, off_t(done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
       return false;
     done += size_t(n);
   }
+  text[want] = '\0';
   return true;
 }
+
+namespace {
+
+// Under the extended rules a file's text is needed only until it is
+// recognised, so each thread that reads files reads them into one buffer of
+// its own: grown when a file does not fit, not cleared before a read, and
+// given back after a file larger than most so that it does not stay held.
+class TextBuffer {
+public:
+  static TextBuffer& OfThread()
+  {
+    thread_local TextBuffer buffer;
+    return buffer;
+  }
+
+  char* Room(size_t bytes)
+  {
+    if (bytes > fRoom) {
+      fBytes.reset(new char[bytes]);
+      fRoom = bytes;
+    }
+    return fBytes.get();
+  }
+
+  void Done()
+  {
+    if (fRoom > kKept) {
+      fBytes.reset();
+      fRoom = 0;
+    }
+  }
+
+private:
+  static constexpr size_t kKept = size_t(1) << 20;
+  std::unique_ptr<char[]> fBytes;
+  size_t fRoom = 0;
+};
+
+}  // namespace
 
 status_t ZuLibraryUpdate::ScanPath(const char* path, uint32 depth, uint32 options)
 {
@@ -1391,27 +1430,39 @@ void ZuLibraryUpdate::Impl::Prepare(Candidate& c, const FileRecord* known, uint3
     out->status = B_BAD_VALUE;
     return;
   }
-  if (!ReadText(fd, c.st.st_size, &out->text)) {
+  // The plain rules' parser runs on the storing thread, so their text is
+  // kept with what is prepared; the extended rules recognise it here.
+  TextBuffer& buffer = TextBuffer::OfThread();
+  char* text;
+  if (Plain()) {
+    out->text.resize(size_t(c.st.st_size) + 1);
+    text = out->text.data();
+  } else {
+    text = buffer.Room(size_t(c.st.st_size) + 1);
+  }
+  if (!ReadText(fd, c.st.st_size, text)) {
+    out->text = std::vector<char>();
     out->problem = kCannotRead;
     out->status = b_status_from_errno(errno != 0 ? errno : EIO);
     return;
   }
   out->size = static_cast<uint32>(c.st.st_size);
-  out->hash = Plain() ? 0 : zu_scan_tables::ContentHash(out->text.data(), out->size);
+  out->hash = Plain() ? 0 : zu_scan_tables::ContentHash(text, out->size);
   if (known != nullptr && known->hash == out->hash && known->size == out->size &&
       known->flags == out->flags) {
     out->kind = Prepared::kTouched;
     out->text = std::vector<char>();
+    buffer.Done();
     return;
   }
   out->kind = Prepared::kParse;
   if (!Plain()) {
     std::vector<ZuClassModel> models;
-    out->complete = zu_rec::Recognize(out->text.data(), out->size, &models);
+    out->complete = zu_rec::Recognize(text, out->size, &models);
     const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
     ZuParser::EncodeFile(models, headerPath, zu_scan_tables::StoredTime(c.st.st_mtime), &out->encoded);
     out->recognised = true;
-    out->text = std::vector<char>();
+    buffer.Done();
   }
 }
 
