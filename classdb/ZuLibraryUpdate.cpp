@@ -728,7 +728,7 @@ struct ZuLibraryUpdate::Impl {
   {
     const ZuParser::EncodedFile& e = p.encoded;
     return p.text.capacity() + e.bytes.capacity() + e.nameText.capacity() +
-           e.names.capacity() * sizeof e.names[0] + e.fields.capacity() * sizeof e.fields[0] +
+           e.names.capacity() * sizeof e.names[0] + e.fieldSteps.capacity() +
            e.records.capacity() * sizeof e.records[0];
   }
   void Prepare(Candidate& candidate, const FileRecord* known, uint32 options,

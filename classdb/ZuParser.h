@@ -214,21 +214,21 @@ public:
   // library: every byte but the name offsets, which only the thread that
   // stores can hand out. The names are kept once each, in the order the
   // store first meets them, with their hashes; each name field of a record
-  // says which name goes there.
+  // holds, until StoreFile puts the offset there, the index in names of
+  // the name that goes there. The fields are told by where they lie, each
+  // a step of a few bytes from the one before (the first from the start
+  // of its record): the store reads a byte per field besides the record
+  // it writes anyway.
   struct EncodedFile {
     struct Name {
       uint32 text;    // in nameText, NUL-terminated
       uint32 length;
       uint32 hash;    // ZuPNamesList::HashName
     };
-    struct Field {
-      uint32 at;      // from the start of its record
-      uint32 name;    // in names
-    };
     struct Record {
       size_t start = 0;      // in bytes
       uint64 size = 0;       // a size of 32 bits or more cannot be stored
-      uint32 fieldEnd = 0;   // the record's fields end here in fields
+      uint32 fieldEnd = 0;   // the record's fields end here in fieldSteps
       uint32 nameEnd = 0;    // names first met in this record end here
       uint32 plain = 0;      // the plain and qualified names, in names
       uint32 qualified = 0;
@@ -240,7 +240,7 @@ public:
     std::string bytes;       // the records, one after the other
     std::string nameText;
     std::vector<Name> names;
-    std::vector<Field> fields;
+    std::vector<uint8> fieldSteps;
     std::vector<Record> records;
     bool hasPath = false;    // the records hold the header path and time
     int32 time = 0;
@@ -249,7 +249,8 @@ public:
   // StoreClasses in two steps, so that the first may run on any thread:
   // EncodeFile touches no parser state and writes nothing; StoreFile
   // stores what it gave, as StoreClasses would have, on the one thread
-  // that stores. path and time are as StoreClasses takes them.
+  // that stores, once: the name fields then hold the offsets. path and
+  // time are as StoreClasses takes them.
   static void EncodeFile(const std::vector<ZuClassModel>& models, const char* path, int32 time,
                          EncodedFile* file);
   status_t StoreFile(EncodedFile& file);

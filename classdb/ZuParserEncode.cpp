@@ -37,6 +37,15 @@ constexpr size_t MethodChunkSize(size_t count)
   return ZU_CHUNK_HEADER_SIZE + zu_layout::kMethodFixedSize + zu_layout::kArgumentSize * count;
 }
 
+// The longest step from one name field to the next: from the qualified
+// name past the rest of INFO (kind, counts, header path and time), the
+// chunk headers of METHODS and of a METHOD or of MEMBERS, and a method's
+// name or the member count, to the method's return type or the member's
+// type. An argument's type is a shorter step from the field before it and
+// to the next.
+constexpr size_t kLongestStep = 4 + 4 + 8 + 2 * ZU_CHUNK_HEADER_SIZE + 4;
+static_assert(kLongestStep < 256, "a step between name fields is kept in a byte");
+
 uint8 Flags(bool isConst, bool isVirtual)
 {
   return static_cast<uint8>((isConst ? ZU_FLAG_CONST : 0) | (isVirtual ? ZU_FLAG_VIRTUAL : 0));
@@ -283,7 +292,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
               (zu_layout::kArgumentSize + 3) * arguments + (zu_layout::kMemberSize + 9) * model.members.size() +
               12 * model.nestedTypes.size();
     }
-    file->fields.reserve(fields);
+    file->fieldSteps.reserve(fields);
     file->names.reserve(std::min<size_t>(fields, 1024));
     bytes.reserve(size);
   }
@@ -336,16 +345,18 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       put32(id);
       put32(static_cast<uint32>(length + ZU_CHUNK_HEADER_SIZE));
     };
-    // A field is written member by member in its place: built whole on the
-    // stack, it would be read back in one load the two stores cannot feed.
-    auto addField = [&](uint32 at, uint32 entry) {
-      EncodedFile::Field& field = file->fields.emplace_back();
-      field.at = at;
-      field.name = entry;
+    // A name field holds its name's index until the store; the steps tell
+    // where the fields are.
+    size_t lastField = 0;
+    auto addField = [&](size_t at) {
+      file->fieldSteps.push_back(static_cast<uint8>(at - lastField));
+      lastField = at;
     };
     auto name = [&](const Text& text) {
-      addField(static_cast<uint32>(p - base), index.Intern(text));
-      put32(0);
+      addField(static_cast<size_t>(p - base));
+      const uint32 entry = index.Intern(text);
+      put32(entry);
+      return entry;
     };
     auto string = [&](const Text& text) {
       uint32 offset = static_cast<uint32>(strings - (base + stringsData));
@@ -361,8 +372,8 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
 
     chunk(ZU_CHUNK_CLASS, 0);  // the length is set below
     chunk(ZU_CHUNK_INFO, infoSize);
-    const uint32 firstField = static_cast<uint32>(file->fields.size());
-    name(TextOf(model.name));
+    record.plain = name(TextOf(model.name));
+    addField(kInfoRealName);
     put32(0);  // the qualified name, below
     put16(model.kind);
     put8(static_cast<uint8>(bases));
@@ -434,11 +445,10 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
 
     // The store adds the plain name, then the qualified one, behind the
     // names of the record's fields.
-    record.plain = file->fields[firstField].name;
     record.qualified = index.Intern(TextOf(model.qualifiedName.empty() ? model.name : model.qualifiedName));
-    addField(static_cast<uint32>(kInfoRealName), record.qualified);
+    zu_le::Encode32(&bytes[record.start + kInfoRealName], record.qualified);
     record.kind = model.kind;
-    record.fieldEnd = static_cast<uint32>(file->fields.size());
+    record.fieldEnd = static_cast<uint32>(file->fieldSteps.size());
     record.nameEnd = static_cast<uint32>(file->names.size());
     file->records.push_back(record);
   }
@@ -532,11 +542,15 @@ status_t ZuParser::StoreFile(EncodedFile& file)
     char* bytes = &file.bytes[record.start];
     {
       // Through locals: a store into the record may alias anything else.
-      const EncodedFile::Field* fields = file.fields.data();
+      // Each field holds its name's index, which its offset replaces.
+      const uint8* const steps = file.fieldSteps.data();
       const uint32* const known = offsets.data();
       const size_t end = record.fieldEnd;
-      for (size_t k = field; k < end; ++k)
-        zu_le::Encode32(bytes + fields[k].at, known[fields[k].name]);
+      char* at = bytes;
+      for (size_t k = field; k < end; ++k) {
+        at += steps[k];
+        zu_le::Encode32(at, known[zu_le::Decode32(at)]);
+      }
       field = end;
     }
 
