@@ -15,6 +15,7 @@
 #include "ZuLittleEndian.h"
 #include "ZuRecordLayout.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
@@ -477,23 +478,38 @@ status_t ZuParser::StoreFile(EncodedFile& file)
   // A record's bytes were written on the thread that encoded them: the
   // lines its name fields go into, and that are copied into the stream
   // then, are fetched one record ahead, while the names of the record
-  // before are looked up. (Its first few kilobytes: most records are
-  // shorter.)
-  auto askFor = [&file](size_t index) {
-    if (index >= file.records.size())
-      return;
-    const EncodedFile::Record& next = file.records[index];
-    const char* const at = file.bytes.data() + next.start;
-    const size_t length = static_cast<size_t>(std::min<uint64>(next.size, 4096));
-    for (size_t k = 0; k < length; k += 64) {
+  // before are looked up; so are the steps to its fields and the names it
+  // meets first, written there too. (Their first few kilobytes each: most
+  // records are shorter.)
+  auto fetch = [](const void* from, size_t length) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(from);
+    const uintptr_t end = start + std::min<size_t>(length, 4096);
+    for (uintptr_t line = start & ~uintptr_t(63); line < end; line += 64) {
+      const char* const at = reinterpret_cast<const char*>(line);
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
       // An instruction of its own: GCC 12 leaves out the built-in
       // prefetch of this loop altogether.
-      asm volatile("prefetcht0 %0" : : "m"(at[k]));
+      asm volatile("prefetcht0 %0" : : "m"(*at));
 #elif defined(__GNUC__)
-      __builtin_prefetch(at + k, 1, 3);
+      __builtin_prefetch(at, 1, 3);
+#else
+      (void)at;
 #endif
     }
+  };
+  auto askFor = [&file, &fetch](size_t index) {
+    if (index >= file.records.size())
+      return;
+    const EncodedFile::Record& next = file.records[index];
+    const EncodedFile::Record* before = index > 0 ? &file.records[index - 1] : nullptr;
+    if (next.size > 0)
+      fetch(file.bytes.data() + next.start, static_cast<size_t>(std::min<uint64>(next.size, 4096)));
+    const uint32 firstField = before != nullptr ? before->fieldEnd : 0;
+    if (next.fieldEnd > firstField)
+      fetch(file.fieldSteps.data() + firstField, next.fieldEnd - firstField);
+    const uint32 firstName = before != nullptr ? before->nameEnd : 0;
+    if (next.nameEnd > firstName)
+      fetch(file.names.data() + firstName, (next.nameEnd - firstName) * sizeof(EncodedFile::Name));
   };
   askFor(0);
   for (EncodedFile::Record& record : file.records) {
