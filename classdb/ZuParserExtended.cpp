@@ -297,21 +297,17 @@ struct Tok {
 #endif
   static Tok Make(const char* p, uint32 length, bool sep)
   {
+    if (!sep && length > 0) {
+      // No macro name begins with a small letter.
+      char c = *p;
+      return MakeName(p, length, (c < 'a' || c > 'z') && IsMacroWord(p, length));
+    }
     Tok t;
     t.p = p;
     t.length = length;
     t.sep = sep;
     if (sep)
       t.ch = *p;
-    if (!sep && length > 0) {
-      // No keyword begins with a capital, and no macro name with a small
-      // letter.
-      char c = *p;
-      if (c < 'A' || c > 'Z')
-        t.kw = KeywordOf(p, length);
-      if (c < 'a' || c > 'z')
-        t.macro = IsMacroWord(p, length);
-    }
     return t;
   }
 
@@ -324,6 +320,7 @@ struct Tok {
     Tok t;
     t.p = p;
     t.length = length;
+    // No keyword begins with a capital.
     if (*p < 'A' || *p > 'Z')
       t.kw = KeywordOf(p, length);
     t.macro = macro;
