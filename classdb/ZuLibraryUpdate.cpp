@@ -1462,7 +1462,6 @@ void ZuLibraryUpdate::Impl::Prepare(Candidate& c, const FileRecord* known, uint3
     const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
     ZuParser::EncodeFile(models, headerPath, zu_scan_tables::StoredTime(c.st.st_mtime), &out->encoded);
     out->recognised = true;
-    zu_rec::Recycle(&models);
     buffer.Done();
   }
 }

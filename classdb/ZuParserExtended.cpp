@@ -791,53 +791,6 @@ private:
   Scratch& fScratch;
 };
 
-// Models given back by Recycle, for the classes this thread reads next,
-// and the bytes of room they hold.
-class SpareModels {
-public:
-  static SpareModels& OfThread()
-  {
-    thread_local SpareModels spare;
-    return spare;
-  }
-
-  ZuClassModel Take()
-  {
-    if (fModels.empty())
-      return ZuClassModel();
-    ZuClassModel model(std::move(fModels.back()));
-    fModels.pop_back();
-    fBytes -= Room(model);
-    return model;
-  }
-
-  // Keeps model, emptied, while the room kept stays within bounds.
-  void Give(ZuClassModel& model)
-  {
-    constexpr size_t kKept = size_t(4) << 20;
-    const size_t room = Room(model);
-    if (fBytes + room > kKept)
-      return;
-    model.Clear();
-    fModels.push_back(std::move(model));
-    fBytes += room;
-  }
-
-private:
-  static size_t Room(const ZuClassModel& m)
-  {
-    return m.name.capacity() + m.qualifiedName.capacity() + m.scope.capacity() +
-           m.templateParameters.capacity() + m.text.capacity() +
-           m.bases.capacity() * sizeof m.bases[0] + m.friends.capacity() * sizeof m.friends[0] +
-           m.methods.capacity() * sizeof m.methods[0] + m.arguments.capacity() * sizeof m.arguments[0] +
-           m.members.capacity() * sizeof m.members[0] +
-           m.nestedTypes.capacity() * sizeof m.nestedTypes[0] + sizeof m;
-  }
-
-  std::vector<ZuClassModel> fModels;
-  size_t fBytes = 0;
-};
-
 class Recognizer {
 public:
   Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out, Scratch& scratch,
@@ -1675,7 +1628,7 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
                            unsigned depth, bool* endedBySemicolon, Tok* nameOut)
 {
   *endedBySemicolon = false;
-  ZuClassModel model = SpareModels::OfThread().Take();
+  ZuClassModel model;
   model.kind = kind;
   if (!ReadClassHead(model, endedBySemicolon, nameOut))
     return false;
@@ -3042,14 +2995,6 @@ bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* class
   }
   Recognizer reader(text, text + length, classes, scratch, &directives);
   return reader.ReadTopLevel();
-}
-
-void Recycle(std::vector<ZuClassModel>* classes)
-{
-  SpareModels& spare = SpareModels::OfThread();
-  for (ZuClassModel& model : *classes)
-    spare.Give(model);
-  classes->clear();
 }
 
 bool RecognizeClassAt(const char** cursor, const char* end, bool isStruct,

@@ -110,25 +110,6 @@ struct ZuClassModel {
   // class rather than one for each of them.
   std::string text;
 
-  // Empties the model for another class, keeping the room its strings and
-  // lists hold. Every other field takes the value a new model has.
-  void Clear()
-  {
-    ZuClassModel next;
-    Keep(&name, &next.name);
-    Keep(&qualifiedName, &next.qualifiedName);
-    Keep(&scope, &next.scope);
-    Keep(&templateParameters, &next.templateParameters);
-    Keep(&bases, &next.bases);
-    Keep(&friends, &next.friends);
-    Keep(&methods, &next.methods);
-    Keep(&arguments, &next.arguments);
-    Keep(&members, &next.members);
-    Keep(&nestedTypes, &next.nestedTypes);
-    Keep(&text, &next.text);
-    *this = std::move(next);
-  }
-
   std::string_view Text(ZuText piece) const
   {
     return std::string_view(text.data() + piece.at, piece.length);
@@ -157,14 +138,6 @@ struct ZuClassModel {
     methods.back().argumentCount = static_cast<uint32>(count);
     arguments.resize(arguments.size() + count);
     return arguments.data() + methods.back().firstArgument;
-  }
-
-private:
-  template <typename List>
-  static void Keep(List* from, List* to)
-  {
-    from->clear();
-    to->swap(*from);
   }
 };
 

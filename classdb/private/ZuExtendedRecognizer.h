@@ -19,10 +19,8 @@
 // Recognize reads only [text, text + length) and shared constant tables. It
 // allocates; between calls it keeps only the room its thread wrote into
 // (emptied at each call, and given back when it grew large), so that calls
-// on different threads do not interfere and no call sees another's text;
-// models given back with Recycle are kept too, emptied, and the next calls
-// on that thread read classes into them. The models it appends hold their
-// own text (ZuClassModel::text).
+// on different threads do not interfere and no call sees another's text.
+// The models it appends hold their own text (ZuClassModel::text).
 #ifndef ZU_EXTENDED_RECOGNIZER_H
 #define ZU_EXTENDED_RECOGNIZER_H
 
@@ -39,11 +37,6 @@ namespace zu_rec {
 // it). Forward declarations and unnamed classes give no model. Returns
 // false when the text ends inside a class (whose model is then left out).
 bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* classes);
-
-// Gives the models of *classes back to this thread's recogniser, which
-// reads the next classes into their room rather than into new memory;
-// *classes is left empty. A few megabytes of room are kept at the most.
-void Recycle(std::vector<ZuClassModel>* classes);
 
 // Reads one class definition whose keyword ("class", or "struct" when
 // isStruct) ends just before *cursor, as a header scan does from there on,

@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace zu_test;
@@ -499,48 +498,3 @@ TEST(ExtendedRecognizer, ClassicHeadersGiveTheSamePlainFields)
 }
 
 }  // namespace
-
-// A thread reads the classes of a header into the room of the models it was
-// given back: what it reads must not keep anything of the classes before.
-TEST(ExtendedRecognizer, ModelsGivenBackReadLikeNewOnes)
-{
-  const std::string rich =
-    "namespace ns {\n"
-    "template <typename T, int N = 4> class Big : public Base, protected Other<T> {\n"
-    "  friend class Pal;\n"
-    "  struct Nested { int inner; };\n"
-    "public:\n"
-    "  Big(int a = 1, const char* b = \"x\");\n"
-    "  virtual ~Big();\n"
-    "  static T* Make(T&& from, unsigned count = 2u) const;\n"
-    "  int first, second : 3;\n"
-    "  enum Mode { kOne, kTwo };\n"
-    "};\n}\n";
-  const std::string small = "struct S { void Go(); char c; };\nclass E {};\n";
-  auto encode = [](const std::string& text, std::vector<ZuClassModel>* models) {
-    ZuParser::EncodedFile file;
-    EXPECT_TRUE(zu_rec::Recognize(text.data(), text.size(), models));
-    ZuParser::EncodeFile(*models, "h.h", 7, &file);
-    return file.bytes + '|' + std::string(file.nameText.data(), file.nameText.size());
-  };
-  // As read by a thread with no models given back.
-  std::string richNew, smallNew;
-  std::thread([&] {
-    std::vector<ZuClassModel> models;
-    richNew = encode(rich, &models);
-    models.clear();
-    smallNew = encode(small, &models);
-  }).join();
-
-  std::thread([&] {
-    std::vector<ZuClassModel> models;
-    for (int round = 0; round < 2; ++round) {
-      SCOPED_TRACE(round);
-      EXPECT_EQ(encode(rich, &models), richNew);
-      zu_rec::Recycle(&models);
-      EXPECT_TRUE(models.empty());
-      EXPECT_EQ(encode(small, &models), smallNew);
-      zu_rec::Recycle(&models);
-    }
-  }).join();
-}
