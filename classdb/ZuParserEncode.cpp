@@ -207,7 +207,9 @@ public:
            memcmp(fFile->nameText.data() + fFile->names[entry].text, text, length) == 0))
         return entry;
     }
-    uint32 hash = 2166136261u;  // ZuPNamesList::HashName
+    // ZuPNamesList::HashName, over the name's length: an empty piece of a
+    // class's text points at the text's start, not at a NUL.
+    uint32 hash = 2166136261u;
     for (size_t k = 0; k < length; ++k) {
       hash ^= static_cast<unsigned char>(text[k]);
       hash *= 16777619u;

@@ -17,7 +17,8 @@
 #include <vector>
 
 // A piece of its class model's text (ZuClassModel::text): length bytes from
-// at on, which a NUL follows.
+// at on, which a NUL follows. An empty piece made by default points at the
+// text's start instead, where no NUL need be.
 struct ZuText {
   uint32 at = 0;
   uint32 length = 0;
