@@ -19,6 +19,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sched.h>
 #include <linux/fs.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -50,6 +51,33 @@ namespace {
 constexpr char kTypeAttribute[] = "user.mime_type";
 constexpr char kSourceType[] = "text/x-source-code";
 constexpr char kTemporarySuffix[] = ".zu-tmp";
+
+// The cores this process may run on (its affinity mask, which a container
+// or taskset may narrow), or all the machine has where that cannot be read.
+unsigned UsableCores()
+{
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0)
+      return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The readers a scan starts by default on cores cores. Beside the readers
+// run the thread that stores (the bound of a threaded scan once there are
+// a dozen readers or so), the stream's writer and the name table's sort:
+// a reader on every core leaves the storer taken off its core now and
+// then, and every pause there lengthens the scan by as much. One core in
+// seven is left to them (13 readers of 15 cores, 7 of 8; 4 of 4, where
+// the readers are the bound): on 15 cores that scans the generated 105 MB
+// tree in about 80% of the time that 15 readers take, and no tree measured
+// took longer.
+unsigned DefaultReaders(unsigned cores)
+{
+  return std::max(1u, cores - cores / 7);
+}
 
 // The per-file table's records by path: open addressing over the paths'
 // hashes, the paths themselves being the records'. A record entered costs
@@ -1253,7 +1281,7 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
   // thread there, up to one for each file reader, once the tree is seen to
   // be large.
   const unsigned helpers = static_cast<unsigned>(std::min<size_t>(
-      threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads, 64)) - 1;
+      threads == 0 ? UsableCores() : threads, 64)) - 1;
   auto work = [&](bool first) {
     std::unique_ptr<char[]> buffer(new char[kListing]);
     std::vector<WalkTask> below;
@@ -1609,7 +1637,7 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
                     : c.named || IsSourceByName(c.path))
       toRead++;
   }
-  unsigned workers = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+  unsigned workers = threads == 0 ? DefaultReaders(UsableCores()) : threads;
   workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(toRead / 4, 64)));
 
   if (workers <= 1) {

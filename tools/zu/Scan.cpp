@@ -42,8 +42,9 @@ const char kScanHelp[] =
     "  --rebuild      discard the classes LIBRARY holds (also a damaged library) and\n"
     "                 scan every remembered path and every PATH anew\n"
     "  --no-wait      fail at once when another scan of LIBRARY is running\n"
-    "  --threads N    read and recognise files on N threads (default: one per core;\n"
-    "                 the library written is the same whatever N)\n";
+    "  --threads N    read and recognise files on N threads (default: one per core,\n"
+    "                 less one core in seven; the library written is the same\n"
+    "                 whatever N)\n";
 
 class ScanReporter : public ZuLibraryUpdate::Reporter {
 public:
