@@ -198,7 +198,7 @@ public:
   {
     struct stat st;
     fSize = fstat(fd, &st) == 0 ? st.st_size : 0;
-    fBuffer.reserve(kGather);
+    fBuffer.reserve(fGatherLimit);
     try {
       fWriter = std::thread([this] { WriteHandedOver(); });
     } catch (...) {
@@ -276,7 +276,7 @@ public:
       return B_BAD_VALUE;
     const char* bytes = static_cast<const char*>(buffer);
     bool follows = !fBuffer.empty() && position == fBufferStart + off_t(fBuffer.size());
-    if (!follows || fBuffer.size() + size > kGather) {
+    if (!follows || fBuffer.size() + size > fGatherLimit) {
       if (HandOver() != B_OK)
         return Error();
     }
@@ -341,7 +341,13 @@ public:
   }
 
 private:
+  // Writes are gathered up to kGather bytes, and up to kFirstGather while
+  // the first kSmallWrites bytes are written: a small library then touches
+  // a quarter of the memory (each page first touched costs a fault, a
+  // good part of a small scan), and a large one hands over few buffers.
   static constexpr size_t kGather = size_t(1) << 20;
+  static constexpr size_t kFirstGather = size_t(256) << 10;
+  static constexpr uint64 kSmallWrites = uint64(4) << 20;
   // Write-back is started each time so many bytes were written.
   static constexpr size_t kWriteBack = size_t(4) << 20;
   // Gathered buffers handed over and not written yet, at most.
@@ -383,13 +389,16 @@ private:
       next.swap(fSpare.back());
       fSpare.pop_back();
     }
+    const size_t handed = fBuffer.size();
     fJobs.push_back({fBufferStart, std::move(fBuffer)});
     fBuffer.swap(next);
     fBuffer.clear();
     hold.unlock();
     fChanged.notify_all();
-    if (fBuffer.capacity() < kGather)
-      fBuffer.reserve(kGather);
+    if (fGatherLimit < kGather && (fHandedOver += handed) >= kSmallWrites)
+      fGatherLimit = kGather;
+    if (fBuffer.capacity() < fGatherLimit)
+      fBuffer.reserve(fGatherLimit);
     return Error();
   }
 
@@ -476,6 +485,8 @@ private:
   off_t fPosition = 0;
   off_t fSize = 0;
   std::string fBuffer;
+  size_t fGatherLimit = kFirstGather;
+  uint64 fHandedOver = 0;  // bytes handed over while the limit is the first one
   off_t fBufferStart = 0;
   size_t fUnsynced = 0;  // written by one thread at a time: the writes are ordered
 

@@ -634,6 +634,62 @@ TEST_F(LibraryUpdate, ThreadsWriteTheBytesOfOneThread)
   }
 }
 
+// A library of several megabytes: the stream gathers its writes in larger
+// buffers once the first megabytes are written, and the class replaced
+// file after file is read back from writes still in flight. Every class
+// comes out as its file has it, whatever the threads.
+TEST_F(LibraryUpdate, LargeLibrariesComeOutWhole)
+{
+  const std::string tree = fDir + "/large";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  const int files = 300;
+  Content expected, topOf;
+  for (int f = 0; f < files; ++f) {
+    const std::string header = tree + "/h" + std::to_string(1000 + f) + ".h";
+    // Top is replaced in every file, with a count of methods of its own.
+    std::string text = "class Top {\n";
+    for (int m = 0; m <= f % 7; ++m)
+      text += "  void Top" + std::to_string(m) + "(int a, const char* b = \"x\");\n";
+    text += "};\n";
+    for (int c = 0; c < 12; ++c) {
+      const std::string name = "C" + std::to_string(f) + "_" + std::to_string(c);
+      text += "class " + name + " : public Top {\npublic:\n";
+      for (int m = 0; m < 20; ++m)
+        text += "  virtual long Method" + std::to_string(m) + "(int first, double second = 1.5, " +
+                name + "* third = nullptr);\n";
+      text += "  int fMember;\n};\n";
+      expected[name] = header + " 20 1";
+    }
+    topOf[header] = header + " " + std::to_string(f % 7 + 1) + " 0";
+    WriteWhole(header, text);
+  }
+  std::string first;
+  for (unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    fLibrary = fDir + "/large" + std::to_string(threads) + ".zul";
+    ZuLibraryUpdate update;
+    update.SetThreads(threads);
+    ASSERT_EQ(update.Begin(fLibrary.c_str(), 0), B_OK);
+    ASSERT_EQ(update.ScanPath(tree.c_str(), 64), B_OK);
+    ASSERT_EQ(update.Commit(), B_OK);
+    // Top is the one of the file the walk met last, which the order of the
+    // directory decides: its record holds that file's methods.
+    Content got = Query(fLibrary);
+    const std::string top = got["Top"];
+    auto lastFile = topOf.find(top.substr(0, top.find(' ')));
+    ASSERT_NE(lastFile, topOf.end()) << top;
+    expected["Top"] = lastFile->second;
+    EXPECT_EQ(got, expected);
+    const std::string bytes = ReadWhole(fLibrary);
+    if (first.empty()) {
+      first = bytes;
+      EXPECT_GT(first.size(), size_t(4) << 20);
+    } else {
+      EXPECT_TRUE(bytes == first);
+    }
+  }
+}
+
 // A tree of few directories that hold many files is walked on several
 // threads too, and comes out in the order of one.
 TEST_F(LibraryUpdate, FewLargeDirectoriesAreWalkedInTheOrderOfOne)
