@@ -754,6 +754,9 @@ struct Scratch {
   std::string live;  // the text with the branches not read blanked
   std::vector<DirectiveSpan> directives;
   std::vector<Tok> words;
+  // The statement words of the classes around a nested one, by depth.
+  std::vector<Tok> outerWords[kMaxNesting];
+  std::vector<Tok> angleWords;  // what SkipAngles writes out
   PieceText pieces;
   bool busy = false;
 };
@@ -796,7 +799,8 @@ public:
   Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out, Scratch& scratch,
              const std::vector<DirectiveSpan>* directives = nullptr)
     : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out), fDirectives(directives),
-      fWords(scratch.words), fPieces(scratch.pieces)
+      fWords(scratch.words), fOuterWords(scratch.outerWords), fAngleWords(scratch.angleWords),
+      fPieces(scratch.pieces)
   {
     fWords.clear();
     fPieces.Truncate(0);
@@ -905,6 +909,8 @@ private:
   // anonymous namespace or a linkage block adds an empty entry.
   std::vector<std::string> fScope;
   std::vector<Tok>& fWords;  // the statement being read
+  std::vector<Tok> (&fOuterWords)[kMaxNesting];
+  std::vector<Tok>& fAngleWords;
   // The text of the classes being read, and where that of the innermost
   // one begins.
   PieceText& fPieces;
@@ -1111,7 +1117,8 @@ bool Recognizer::SkipAngles(std::string* text)
   // "(a > b)" closes nothing.
   size_t angles = 1;
   size_t parens = 0;
-  std::vector<Tok> words;
+  std::vector<Tok>& words = fAngleWords;
+  words.clear();
   Tok t;
   bool closed = false;
   while (Next(&t)) {
@@ -1351,12 +1358,19 @@ bool Recognizer::ReadTopLevel()
         continue;
       }
       Next(&next);
-      std::string parameters;
-      SkipAngles(&parameters);
+      // Most templates here are functions': the parameters are written
+      // out only once a class is seen to follow them.
+      const char* parametersAt = fCursor;
+      SkipAngles(nullptr);
       Tok keyword;
       if (Peek(&keyword) && (keyword.Is(Kw::kClass) || keyword.Is(Kw::kStruct) || keyword.Is(Kw::kUnion))) {
         Next(&keyword);
         if (IsClassHead(fCursor)) {
+          const char* afterKeyword = fCursor;
+          fCursor = parametersAt;
+          std::string parameters;
+          SkipAngles(&parameters);
+          fCursor = afterKeyword;
           complete &= ReadClassStatement(keyword, &parameters, true);
           continue;
         }
@@ -2002,10 +2016,10 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
           continue;
         }
         // The nested class reads statements of its own.
-        std::vector<Tok> outer;
-        outer.swap(fWords);
+        fOuterWords[c.depth].clear();
+        fOuterWords[c.depth].swap(fWords);
         bool read = ReadClass(kind, nullptr, false, c.depth + 1, &semicolon, &name);
-        fWords.swap(outer);
+        fWords.swap(fOuterWords[c.depth]);
         if (!read)
           return End::kTextEnd;
         if (semicolon)

@@ -332,7 +332,9 @@ TEST(ExtendedRecognizer, FillsTheHeadOfEachClass)
     "namespace testing {\nnamespace internal { struct Pod {}; }\n"
     "class TestInfo {\n  class Inner {};\n};\n}\n"
     "namespace llvm {\ntemplate <typename T> struct DenseMapInfo<T*> {};\n"
-    "template <typename T, unsigned N = 2> class SmallVector : public SmallVectorImpl<T> {};\n}\n"
+    "template <typename T, unsigned N = 2> class SmallVector : public SmallVectorImpl<T> {};\n"
+    "template <class F> void Call(F f);\n"
+    "template <typename /* kind */ K, int = sizeof(K)> struct Key {};\n}\n"
     "union U { int a; };\n";
   std::vector<ZuClassModel> models;
   ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
@@ -349,7 +351,8 @@ TEST(ExtendedRecognizer, FillsTheHeadOfEachClass)
                      "testing::TestInfo [testing] <> k0 L3 z2",
                      "llvm::DenseMapInfo<T*> [llvm] <typename T> k11 L8 z1",
                      "llvm::SmallVector [llvm] <typename T,unsigned N=2> k8 L9 z2",
-                     "U [] <> k2 L11 z1",
+                     "llvm::Key [llvm] <typename K,int=sizeof(K)> k9 L11 z1",
+                     "U [] <> k2 L13 z1",
                    }));
 }
 
