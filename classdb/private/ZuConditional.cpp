@@ -17,7 +17,7 @@ struct Macro {
   const char* value;
 };
 
-const Macro kPredefined[] = {
+constexpr Macro kPredefined[] = {
 #define ZU_MACRO(name, value) {name, sizeof(name) - 1, value},
 #include "ZuPredefinedMacros.inc"
 #undef ZU_MACRO
@@ -27,7 +27,7 @@ const Macro kPredefined[] = {
 // processors. Missing from the table, they are not defined here. Sorted
 // bytewise.
 #define ZU_NAME(name) {name, sizeof(name) - 1}
-const Name kForeign[] = {
+constexpr Name kForeign[] = {
     ZU_NAME("WIN32"),
     ZU_NAME("WIN64"),
     ZU_NAME("_AIX"),
@@ -101,11 +101,6 @@ int CompareName(const char* name, size_t length, const char* other, size_t other
   return length < otherLength ? -1 : length > otherLength ? 1 : 0;
 }
 
-int CompareName(const char* name, size_t length, const char* other)
-{
-  return CompareName(name, length, other, strlen(other));
-}
-
 template <typename Entry, size_t N, typename NameOf>
 const Entry* Find(const Entry (&table)[N], const char* name, size_t length, NameOf nameOf)
 {
@@ -125,22 +120,38 @@ const Entry* Find(const Entry (&table)[N], const char* name, size_t length, Name
   return nullptr;
 }
 
-// Whether some name of either table begins with c: most names a condition
-// names are in neither, and most are turned away here.
-bool MayBeKnown(char c)
+// Whether a name of either table has the shape of this one: its first
+// byte, then its length and its first two and last two bytes. Most names a
+// condition names are in neither table, and most are turned away here.
+constexpr size_t ShapeOf(const char* name, size_t length)
 {
-  struct FirstBytes {
-    bool known[256] = {};
-    FirstBytes()
-    {
-      for (const Macro& m : kPredefined)
-        known[static_cast<unsigned char>(m.name[0])] = true;
-      for (const Name& n : kForeign)
-        known[static_cast<unsigned char>(n.text[0])] = true;
+  const size_t last = length - 1;
+  auto byte = [name](size_t k) { return static_cast<size_t>(static_cast<unsigned char>(name[k])); };
+  return (length * 131 + byte(0) * 31 + byte(length > 1 ? 1 : 0) * 17 + byte(last) * 7 +
+          byte(last > 0 ? last - 1 : 0) * 3) % 4096;
+}
+
+struct Shapes {
+  bool first[256] = {};
+  bool known[4096] = {};
+  constexpr Shapes()
+  {
+    for (const Macro& m : kPredefined) {
+      first[static_cast<unsigned char>(m.name[0])] = true;
+      known[ShapeOf(m.name, m.length)] = true;
     }
-  };
-  static const FirstBytes bytes;
-  return bytes.known[static_cast<unsigned char>(c)];
+    for (const Name& n : kForeign) {
+      first[static_cast<unsigned char>(n.text[0])] = true;
+      known[ShapeOf(n.text, n.length)] = true;
+    }
+  }
+};
+
+constexpr Shapes kShapes;
+
+bool MayBeKnown(const char* name, size_t length)
+{
+  return kShapes.first[static_cast<unsigned char>(name[0])] && kShapes.known[ShapeOf(name, length)];
 }
 
 bool IsForeign(const char* name, size_t length)
@@ -408,9 +419,10 @@ class Evaluator {
 
   bool IsOp(int op) const { return token_.kind == kPunct && token_.op == op; }
 
-  bool NameIs(const char* word) const
+  template <size_t N>
+  bool NameIs(const char (&word)[N]) const
   {
-    return token_.kind == kName && CompareName(token_.start, token_.length, word) == 0;
+    return token_.kind == kName && token_.length == N - 1 && memcmp(token_.start, word, N - 1) == 0;
   }
 
   // Alternative spellings of operators read as the operators.
@@ -418,15 +430,18 @@ class Evaluator {
   {
     static const struct {
       const char* word;
+      size_t length;
       int op;
     } kAlternatives[] = {
-        {"and", kAnd},   {"or", kOr},      {"not", '!'},    {"not_eq", kNotEqual},
-        {"bitand", '&'}, {"bitor", '|'},   {"xor", '^'},    {"compl", '~'},
+        {"and", 3, kAnd},   {"or", 2, kOr},      {"not", 3, '!'},    {"not_eq", 6, kNotEqual},
+        {"bitand", 6, '&'}, {"bitor", 5, '|'},   {"xor", 3, '^'},    {"compl", 5, '~'},
     };
-    if (token_.kind != kName)
+    // Every spelling is two to six small letters and underscores long;
+    // the names of most conditions are longer.
+    if (token_.kind != kName || token_.length > 6)
       return;
     for (const auto& a : kAlternatives) {
-      if (NameIs(a.word)) {
+      if (token_.length == a.length && memcmp(token_.start, a.word, a.length) == 0) {
         token_.kind = kPunct;
         token_.op = a.op;
         return;
@@ -872,7 +887,7 @@ namespace zu_pp {
 
 const char* PredefinedValue(const char* name, size_t length)
 {
-  if (length == 0 || !MayBeKnown(name[0]))
+  if (length == 0 || !MayBeKnown(name, length))
     return nullptr;
   const Macro* m = Find(kPredefined, name, length, [](const Macro& entry) { return Name{entry.name, entry.length}; });
   return m != nullptr ? m->value : nullptr;
@@ -880,7 +895,7 @@ const char* PredefinedValue(const char* name, size_t length)
 
 Truth IsDefined(const char* name, size_t length)
 {
-  if (length == 0 || !MayBeKnown(name[0]))
+  if (length == 0 || !MayBeKnown(name, length))
     return Truth::kUnknown;
   if (PredefinedValue(name, length) != nullptr)
     return Truth::kTrue;
@@ -934,6 +949,51 @@ bool ReadLoneDefined(const char* p, const char* end, zu_pp::Truth* truth)
   return true;
 }
 
+// The headers of one library test the same few conditions over and over
+// ("__cplusplus >= 201103L"): the answers given last are kept by each
+// thread, keyed by the condition's bytes, in a table of a few slots that
+// each condition may take over. An answer depends on those bytes alone.
+class ConditionCache {
+public:
+  static constexpr size_t kLongest = 62;  // longer conditions are not kept
+
+  // The slot that holds or would hold [begin, end).
+  struct Slot {
+    uint8_t length = 0;  // 0: empty
+    zu_pp::Truth truth = zu_pp::Truth::kUnknown;
+    char bytes[kLongest];
+
+    bool Holds(const char* p, size_t n) const { return length == n && memcmp(bytes, p, n) == 0; }
+    void Keep(const char* p, size_t n, zu_pp::Truth t)
+    {
+      memcpy(bytes, p, n);
+      length = static_cast<uint8_t>(n);
+      truth = t;
+    }
+  };
+
+  Slot& SlotOf(const char* p, size_t n)
+  {
+    uint32_t h = 2166136261u;
+    for (size_t k = 0; k < n; ++k)
+      h = (h ^ static_cast<unsigned char>(p[k])) * 16777619u;
+    return fSlots[(h ^ (h >> 15)) % kSlots];
+  }
+
+private:
+  static constexpr size_t kSlots = 256;
+  Slot fSlots[kSlots];
+};
+
+zu_pp::Truth Evaluate(const char* begin, const char* end)
+{
+  Evaluator evaluator(begin, end, 0);
+  Value v = evaluator.Run();
+  if (!v.known)
+    return zu_pp::Truth::kUnknown;
+  return v.bits != 0 ? zu_pp::Truth::kTrue : zu_pp::Truth::kFalse;
+}
+
 }  // namespace
 
 namespace zu_pp {
@@ -944,12 +1004,15 @@ Truth EvaluateCondition(const char* begin, const char* end)
     return Truth::kUnknown;
   Truth lone;
   if (ReadLoneDefined(begin, end, &lone))
-    return lone;
-  Evaluator evaluator(begin, end, 0);
-  Value v = evaluator.Run();
-  if (!v.known)
-    return Truth::kUnknown;
-  return v.bits != 0 ? Truth::kTrue : Truth::kFalse;
+    return lone;  // read faster than looked up
+  const size_t length = static_cast<size_t>(end - begin);
+  if (length == 0 || length > ConditionCache::kLongest)
+    return Evaluate(begin, end);
+  thread_local ConditionCache cache;
+  ConditionCache::Slot& slot = cache.SlotOf(begin, length);
+  if (!slot.Holds(begin, length))
+    slot.Keep(begin, length, Evaluate(begin, end));
+  return slot.truth;
 }
 
 const char* EndOfDirectiveLine(const char* p, const char* end)

@@ -84,6 +84,12 @@ TEST(Conditional, DecidesWhatThePredefinedMacrosDecide)
     {"true && !false", Truth::kTrue},
     {"1 and not 0", Truth::kTrue},
     {"0 or 0", Truth::kFalse},
+    {"1 not_eq 2 and (6 bitand 3) == 2 and (4 bitor 1) == 5 and (6 xor 3) == 5", Truth::kTrue},
+    {"compl 0 == -1", Truth::kTrue},
+    {"andx", Truth::kUnknown},
+    {"not_equal", Truth::kUnknown},
+    {"__cplusplus < 201703L", Truth::kFalse},
+    {"__cplusplus <= 201703L", Truth::kTrue},
     {"1 \\\n  && 0", Truth::kFalse},
     {"1 \\\r\n  && 1", Truth::kTrue},
     {"0\n#define X 1", Truth::kFalse},
@@ -122,6 +128,22 @@ TEST(Conditional, DecidesWhatThePredefinedMacrosDecide)
   };
   for (const auto& c : cases)
     EXPECT_STREQ(Name(Evaluate(c.condition)), Name(c.expected)) << c.condition;
+  // Asked again, in the other order: what was answered for one condition
+  // is no answer for another.
+  for (size_t k = sizeof cases / sizeof cases[0]; k-- > 0;)
+    EXPECT_STREQ(Name(Evaluate(cases[k].condition)), Name(cases[k].expected)) << cases[k].condition;
+}
+
+// Many conditions of one length, each asked twice: more of them than a
+// kept answer could tell apart by anything but all of its bytes.
+TEST(Conditional, AnswersEachConditionByItsOwnBytes)
+{
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 100; n < 1000; ++n) {
+      std::string condition = std::to_string(n) + " % 7 == 3";
+      EXPECT_STREQ(Name(Evaluate(condition)), n % 7 == 3 ? "true" : "false") << condition;
+    }
+  }
 }
 
 TEST(Conditional, HostileConditionsEndUndecided)
