@@ -2932,11 +2932,21 @@ namespace {
 void BlankLines(char* q, size_t n)
 {
   char* const end = q + n;
-  while (q < end) {
-    char* lf = static_cast<char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
-    char* stop = lf != nullptr ? lf : end;
-    memset(q, ' ', static_cast<size_t>(stop - q));
-    q = stop + (lf != nullptr ? 1 : 0);
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each becomes a line feed where it was one and
+  // a space elsewhere.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; end - q >= 16; q += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed);
+    __m128i blanked = _mm_or_si128(_mm_and_si128(isLineFeed, lineFeed), _mm_andnot_si128(isLineFeed, space));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), blanked);
+  }
+#endif
+  for (; q < end; ++q) {
+    if (*q != '\n')
+      *q = ' ';
   }
 }
 

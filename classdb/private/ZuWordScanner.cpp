@@ -40,10 +40,9 @@ bool IsDigitSeparator(const char* start, const char* quote)
 // Just after the next line feed at or after p, or end.
 inline const char* AfterLineFeed(const char* p, const char* end)
 {
-  if (p >= end)
-    return p;
-  const void* lf = memchr(p, '\n', static_cast<size_t>(end - p));
-  return lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
+  // Most lines are short: searched inline rather than by a call.
+  const char* lf = zu_bytes::FindFirstOf<'\n'>(p, end);
+  return lf < end ? lf + 1 : end;
 }
 
 // The first byte at or after p at which a skipped block may change its
@@ -53,18 +52,12 @@ inline const char* NextBlockStop(const char* p, const char* end)
   return zu_bytes::FindFirstOf<'{', '}', '/', '"', '\'', '\0'>(p, end);
 }
 
-// The bytes at which a literal may end or escape.
-struct LiteralStops {
-  bool stops[256];
-  constexpr LiteralStops() : stops()
-  {
-    for (const char c : {'"', '\'', '\\', '\n'})
-      stops[static_cast<unsigned char>(c)] = true;
-  }
-  bool operator[](char c) const { return stops[static_cast<unsigned char>(c)]; }
-};
-
-constexpr LiteralStops kLiteralStops;
+// The first byte at or after p at which a literal may end or escape, or
+// end.
+inline const char* NextLiteralStop(const char* p, const char* end)
+{
+  return zu_bytes::FindFirstOf<'"', '\'', '\\', '\n'>(p, end);
+}
 
 }  // namespace
 
@@ -149,11 +142,7 @@ const char* AfterLiteral(const char* p, const char* end)
   const char quote = *p;
   const char* q = p + 1;
   while (q < end) {
-    while (end - q >= 4 && !kLiteralStops[q[0]] && !kLiteralStops[q[1]] &&
-           !kLiteralStops[q[2]] && !kLiteralStops[q[3]])
-      q += 4;
-    while (q < end && !kLiteralStops[*q])
-      ++q;
+    q = NextLiteralStop(q, end);
     if (q >= end)
       break;
     const char c = *q;

@@ -500,4 +500,45 @@ TEST(ExtendedRecognizer, ClassicHeadersGiveTheSamePlainFields)
   }
 }
 
+// The branches not read are blanked byte for byte, line feeds kept, so
+// that every offset and line of the text stays where it was.
+TEST(ExtendedRecognizer, BlanksTheLinesOfBranchesNotRead)
+{
+  struct BlankCase {
+    const char* rule;
+    const char* text;
+    const char* blanked;  // per line of the text, 1 where it is blanked
+  };
+  const BlankCase cases[] = {
+    {"one short line", "#if 0\nint a;\n#endif\nint b;\n", "0100"},
+    {"long and short lines, a carriage return, a tab and an empty line",
+     "#ifdef _WIN32\nstruct WindowsOnlyName { int first, second, third; };\r\n\tx\ny\n\nz\n"
+     "#else\nint c;\n#endif\n",
+     "011111000"},
+    {"lines that end the text without a line feed",
+     "#if 0\nint a_name_longer_than_sixteen_bytes;\nint tail_without_line_feed_0123456789;", "011"},
+    {"a branch taken after one not read",
+     "int before;\n#if 0\naaaaaaaaaaaaaaa\nbbbbbbbbbbbbbbbb\nccccccccccccccccc\n#elif 1\nlive;\n#endif\n",
+     "00111000"},
+  };
+  for (const BlankCase& c : cases) {
+    const std::string text = c.text;
+    std::string expected;
+    size_t line = 0;
+    for (char ch : text) {
+      bool blank = c.blanked[line] == '1';
+      expected += ch == '\n' ? '\n' : blank ? ' ' : ch;
+      line += ch == '\n';
+    }
+    std::string out;
+    ASSERT_TRUE(zu_rec::BlankSkippedBranches(text.data(), text.size(), &out)) << c.rule;
+    EXPECT_EQ(out, expected) << c.rule;
+  }
+  // Every branch read: nothing is written.
+  std::string out = "untouched";
+  const std::string live = "#if 1\nint a;\n#endif\n";
+  EXPECT_FALSE(zu_rec::BlankSkippedBranches(live.data(), live.size(), &out));
+  EXPECT_EQ(out, "untouched");
+}
+
 }  // namespace
