@@ -2,6 +2,7 @@
 
 #include "ZuFile.h"
 #include "ZuLittleEndian.h"
+#include "ZuNameHash.h"
 
 #include <DataIO.h>
 
@@ -19,13 +20,7 @@
 
 uint32 ZuPNamesList::HashName(const char* name)
 {
-  // FNV-1a.
-  uint32 hash = 2166136261u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
-    hash ^= *p;
-    hash *= 16777619u;
-  }
-  return hash;
+  return zu_name_hash::Of(name, strlen(name));
 }
 
 namespace {

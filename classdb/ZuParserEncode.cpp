@@ -13,6 +13,7 @@
 #include "ZuClassExtension.h"
 #include "ZuClassModel.h"
 #include "ZuLittleEndian.h"
+#include "ZuNameHash.h"
 #include "ZuRecordLayout.h"
 
 #include <stdint.h>
@@ -208,12 +209,10 @@ public:
         return entry;
     }
     // ZuPNamesList::HashName, over the name's length: an empty piece of a
-    // class's text points at the text's start, not at a NUL.
-    uint32 hash = 2166136261u;
-    for (size_t k = 0; k < length; ++k) {
-      hash ^= static_cast<unsigned char>(text[k]);
-      hash *= 16777619u;
-    }
+    // class's text points at the text's start, not at a NUL. A short name's
+    // key holds its bytes already.
+    const uint32 hash = key.Whole() ? zu_name_hash::OfShort(key.lo, key.hi, length)
+                                    : zu_name_hash::OfLong(text, length);
     const uint32 entry = static_cast<uint32>(fFile->names.size());
     fFile->names.push_back({static_cast<uint32>(fFile->nameText.size()), static_cast<uint32>(length), hash});
     fKeys->push_back(key);
