@@ -79,6 +79,13 @@ public:
   // ZU_NO_OFFSET.
   unsigned int AppendName(const char* name, size_t length, uint32 hash, BMallocIO* text,
                           unsigned int value, long* entry);
+  // Asks for the slot where FindEntry looks first for a name of this
+  // hash, so that a lookup soon after does not wait for it.
+  void FetchSlot(uint32 hash) const
+  {
+    if (fSlots != nullptr)
+      __builtin_prefetch(&fSlots[hash & (fSlotCount - 1)]);
+  }
   unsigned int EntryOffset(unsigned int entry) const { return fEntries[entry].offset; }
   unsigned int EntryValue(unsigned int entry) const { return fEntries[entry].value; }
   void SetEntryValue(unsigned int entry, unsigned int value) { fEntries[entry].value = value; }

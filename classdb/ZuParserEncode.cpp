@@ -498,7 +498,7 @@ status_t ZuParser::StoreFile(EncodedFile& file)
 #endif
     }
   };
-  auto askFor = [&file, &fetch](size_t index) {
+  auto askFor = [this, &file, &fetch](size_t index) {
     if (index >= file.records.size())
       return;
     const EncodedFile::Record& next = file.records[index];
@@ -511,6 +511,10 @@ status_t ZuParser::StoreFile(EncodedFile& file)
     const uint32 firstName = before != nullptr ? before->nameEnd : 0;
     if (next.nameEnd > firstName)
       fetch(file.names.data() + firstName, (next.nameEnd - firstName) * sizeof(EncodedFile::Name));
+    // And the table's slots where those names are looked for: most of the
+    // time a lookup waits on nothing else.
+    for (uint32 k = firstName; k < next.nameEnd; ++k)
+      fNames.FetchSlot(file.names[k].hash);
   };
   askFor(0);
   for (EncodedFile::Record& record : file.records) {
