@@ -19,6 +19,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 namespace {
@@ -103,41 +107,47 @@ inline uint64 Load64(const char* p)
   return value;
 }
 
-// The low n bytes of a word, for n < 8.
-inline uint64 LowBytes(uint64 value, size_t n)
+#if defined(__GNUC__) && defined(__x86_64__)
+#define ZU_SHORT_NAMES_AT_ONCE 1
+// Sixteen bytes of ones, then sixteen zeros: the sixteen from 16 - n on
+// keep the first n bytes of sixteen.
+alignas(32) constexpr char kKeepFirst[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1};
+
+inline __m128i KeepFirst(size_t n)
 {
-  return value & ((uint64(1) << (8 * n)) - 1);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepFirst + 16 - n));
 }
 
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// The place of the first zero byte in the sixteen bytes lo and hi hold
-// (little-endian), which must hold one: the length of a short string.
-inline unsigned FirstZeroByte(uint64 lo, uint64 hi)
+// The length of a short text up to its first NUL, from its sixteen bytes
+// with those behind the text made zero (so that the byte at text.size is
+// zero if none before it is); without a branch on the length, which varies
+// from name to name.
+inline unsigned ShortLength(__m128i bytes)
 {
-  const uint64 kOnes = 0x0101010101010101ull;
-  const uint64 kHighs = 0x8080808080808080ull;
-  const uint64 zeroLo = (lo - kOnes) & ~lo & kHighs;
-  const uint64 zeroHi = (hi - kOnes) & ~hi & kHighs;
-  return zeroLo != 0 ? static_cast<unsigned>(__builtin_ctzll(zeroLo)) / 8
-                     : 8 + static_cast<unsigned>(__builtin_ctzll(zeroHi)) / 8;
+  return static_cast<unsigned>(__builtin_ctz(
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())))));
 }
 
-// The sixteen bytes of a short text, those behind it made zero, and the
-// length up to its first NUL.
+inline __m128i ShortBytes(const Text& text)
+{
+  return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data)),
+                       KeepFirst(text.size));
+}
+
+// The sixteen bytes of a short text up to its first NUL, those behind it
+// made zero, and that length.
 inline unsigned LoadShort(const Text& text, uint64* lo, uint64* hi)
 {
-  uint64 l = Load64(text.data);
-  uint64 h = Load64(text.data + 8);
-  if (text.size >= 8) {
-    h = LowBytes(h, text.size - 8);
-  } else {
-    l = LowBytes(l, text.size);
-    h = 0;
-  }
-  *lo = l;
-  *hi = h;
-  return FirstZeroByte(l, h);
+  __m128i bytes = ShortBytes(text);
+  const unsigned length = ShortLength(bytes);
+  bytes = _mm_and_si128(bytes, KeepFirst(length));
+  *lo = static_cast<uint64>(_mm_cvtsi128_si64(bytes));
+  *hi = static_cast<uint64>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+  return length;
 }
+#else
+#define ZU_SHORT_NAMES_AT_ONCE 0
 #endif
 
 inline NameKey KeyOf(const Text& name)
@@ -145,14 +155,9 @@ inline NameKey KeyOf(const Text& name)
   NameKey key;
   const char* const text = name.data;
   const size_t size = name.size;
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if ZU_SHORT_NAMES_AT_ONCE
   if (name.IsShort()) {
-    // The first zero byte ends the name.
-    uint64 lo, hi;
-    const unsigned length = LoadShort(name, &lo, &hi);
-    key.length = length;
-    key.lo = length >= 8 ? lo : lo & ((uint64(1) << (8 * length)) - 1);
-    key.hi = length >= 8 ? hi & ((uint64(1) << (8 * (length - 8))) - 1) : 0;
+    key.length = LoadShort(name, &key.lo, &key.hi);
   } else
 #endif
   {
@@ -174,86 +179,128 @@ inline NameKey KeyOf(const Text& name)
   return key;
 }
 
-// The names of one file, each once: an open-addressed index over
-// file->names by key, reused from file to file by the thread.
+// The names of one file, each once: an open-addressed index by key over
+// file->names, whose slots hold the keys themselves. The thread keeps the
+// slots from file to file; a slot belongs to the file being encoded when it
+// bears the index's stamp, so that none is cleared between files.
 class NameIndex {
 public:
   explicit NameIndex(ZuParser::EncodedFile* file) : fFile(file)
   {
-    thread_local std::vector<uint32> slots;
-    thread_local std::vector<NameKey> keys;
-    fSlots = &slots;
-    fSlots->assign(256, kEmpty);
-    fKeys = &keys;
-    fKeys->clear();
+    thread_local Table table;
+    fTable = &table;
+    if (table.slots.size() < kFirstSlots)
+      table.slots.resize(kFirstSlots);
+    fSlots = table.slots.data();
+    fMask = kFirstSlots - 1;
+    NewStamp();
   }
 
   // The index in the file's names of text (up to its first NUL), added
   // when new.
-  uint32 Intern(const Text& name)
+  inline uint32 Intern(const Text& name)
   {
     const NameKey key = KeyOf(name);
-    const char* const text = name.data;
-    const size_t length = key.length;
-    std::vector<uint32>& slots = *fSlots;
-    size_t mask = slots.size() - 1;
-    size_t slot = key.mixed & mask;
-    for (;; slot = (slot + 1) & mask) {
-      uint32 entry = slots[slot];
-      if (entry == kEmpty)
+    size_t slot = key.mixed & fMask;
+    for (;; slot = (slot + 1) & fMask) {
+      const Slot& known = fSlots[slot];
+      if (known.stamp != fStamp)
         break;
-      const NameKey& known = (*fKeys)[entry];
-      if (known == key &&
-          (key.Whole() ||
-           memcmp(fFile->nameText.data() + fFile->names[entry].text, text, length) == 0))
-        return entry;
+      if (known.lo == key.lo && known.hi == key.hi && known.length == key.length &&
+          (key.Whole() || memcmp(fFile->nameText.data() + fFile->names[known.entry].text, name.data,
+                                 key.length) == 0))
+        return known.entry;
     }
+    return Add(name, key, slot);
+  }
+
+private:
+  static constexpr size_t kFirstSlots = 256;
+
+  struct Slot {
+    uint64 lo;
+    uint64 hi;
+    uint32 length;
+    uint32 mixed;
+    uint32 entry;
+    uint32 stamp;  // of the file the slot is filled for; 0 for none
+  };
+  struct Table {
+    std::vector<Slot> slots;
+    uint32 stamp = 0;
+    std::vector<Slot> kept;  // room for Grow
+  };
+
+  void NewStamp()
+  {
+    if (++fTable->stamp == 0) {
+      for (Slot& slot : fTable->slots)
+        slot.stamp = 0;
+      fTable->stamp = 1;
+    }
+    fStamp = fTable->stamp;
+  }
+
+  // A new name, in the empty slot where the search for it ended.
+#if defined(__GNUC__)
+  __attribute__((noinline))
+#endif
+  uint32 Add(const Text& name, const NameKey& key, size_t slot)
+  {
     // ZuPNamesList::HashName, over the name's length: an empty piece of a
     // class's text points at the text's start, not at a NUL. A short name's
     // key holds its bytes already.
+    const size_t length = key.length;
     const uint32 hash = key.Whole() ? zu_name_hash::OfShort(key.lo, key.hi, length)
-                                    : zu_name_hash::OfLong(text, length);
+                                    : zu_name_hash::OfLong(name.data, length);
     const uint32 entry = static_cast<uint32>(fFile->names.size());
     fFile->names.push_back({static_cast<uint32>(fFile->nameText.size()), static_cast<uint32>(length), hash});
-    fKeys->push_back(key);
-    fFile->nameText.append(text, length);
+    fFile->nameText.append(name.data, length);
     fFile->nameText.push_back('\0');
-    slots[slot] = entry;
-    if (2 * fFile->names.size() > slots.size())
+    fSlots[slot] = {key.lo, key.hi, key.length, key.mixed, entry, fStamp};
+    if (2 * fFile->names.size() > fMask + 1)
       Grow();
     return entry;
   }
 
-private:
-  static constexpr uint32 kEmpty = 0xFFFFFFFFu;
-
+  // The file's slots placed again, under a new stamp, in twice the room.
   void Grow()
   {
-    std::vector<uint32>& slots = *fSlots;
-    slots.assign(slots.size() * 2, kEmpty);
-    const size_t mask = slots.size() - 1;
-    for (size_t k = 0; k < fKeys->size(); ++k) {
-      size_t slot = (*fKeys)[k].mixed & mask;
-      while (slots[slot] != kEmpty)
-        slot = (slot + 1) & mask;
-      slots[slot] = static_cast<uint32>(k);
+    std::vector<Slot>& kept = fTable->kept;
+    kept.clear();
+    for (size_t k = 0; k <= fMask; ++k) {
+      if (fSlots[k].stamp == fStamp)
+        kept.push_back(fSlots[k]);
+    }
+    const size_t size = 2 * (fMask + 1);
+    if (fTable->slots.size() < size)
+      fTable->slots.resize(size);
+    fSlots = fTable->slots.data();
+    fMask = size - 1;
+    NewStamp();
+    for (Slot slot : kept) {
+      slot.stamp = fStamp;
+      size_t at = slot.mixed & fMask;
+      while (fSlots[at].stamp == fStamp)
+        at = (at + 1) & fMask;
+      fSlots[at] = slot;
     }
   }
 
   ZuParser::EncodedFile* fFile;
-  std::vector<uint32>* fSlots;
-  std::vector<NameKey>* fKeys;
+  Table* fTable;
+  Slot* fSlots;
+  size_t fMask;
+  uint32 fStamp;
 };
 
 // A model string as the record stores it: up to its first NUL.
 size_t StoredLength(const Text& text)
 {
-#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // Most are short; their first zero byte is found a word at a time.
-  if (text.IsShort()) {
-    uint64 lo, hi;
-    return LoadShort(text, &lo, &hi);
-  }
+#if ZU_SHORT_NAMES_AT_ONCE
+  // Most are short; their first zero byte is found among sixteen at once.
+  if (text.IsShort())
+    return ShortLength(ShortBytes(text));
 #endif
   return strnlen(text.data, text.size);
 }
