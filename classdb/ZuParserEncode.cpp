@@ -214,8 +214,12 @@ public:
     return Add(name, key, slot);
   }
 
+  // Cuts the file's name text to the names written.
+  void Finish() { fFile->nameText.resize(fTextEnd); }
+
 private:
   static constexpr size_t kFirstSlots = 256;
+  static constexpr size_t kFirstText = 1024;
 
   struct Slot {
     uint64 lo;
@@ -254,9 +258,22 @@ private:
     const uint32 hash = key.Whole() ? zu_name_hash::OfShort(key.lo, key.hi, length)
                                     : zu_name_hash::OfLong(name.data, length);
     const uint32 entry = static_cast<uint32>(fFile->names.size());
-    fFile->names.push_back({static_cast<uint32>(fFile->nameText.size()), static_cast<uint32>(length), hash});
-    fFile->nameText.append(name.data, length);
-    fFile->nameText.push_back('\0');
+    fFile->names.push_back({static_cast<uint32>(fTextEnd), static_cast<uint32>(length), hash});
+    // The text is written through a pointer into room made ahead, with
+    // sixteen bytes to spare, and cut to its length by Finish.
+    std::string& text = fFile->nameText;
+    if (fTextEnd + length + 1 + 16 > text.size())
+      text.resize(std::max(2 * text.size(), fTextEnd + length + 1 + 16 + kFirstText));
+    char* const at = &text[fTextEnd];
+    if (key.Whole()) {
+      // The key's sixteen bytes, a NUL among those behind the name.
+      memcpy(at, &key.lo, 8);
+      memcpy(at + 8, &key.hi, 8);
+    } else {
+      memcpy(at, name.data, length);
+      at[length] = '\0';
+    }
+    fTextEnd += length + 1;
     fSlots[slot] = {key.lo, key.hi, key.length, key.mixed, entry, fStamp};
     if (2 * fFile->names.size() > fMask + 1)
       Grow();
@@ -292,6 +309,7 @@ private:
   Slot* fSlots;
   size_t fMask;
   uint32 fStamp;
+  size_t fTextEnd = 0;  // of the names written in file->nameText
 };
 
 // A model string as the record stores it: up to its first NUL.
@@ -355,13 +373,29 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     const size_t members = std::min<size_t>(model.members.size(), kMaxMembers);
     size_t methodBytes = 0;
     size_t stringBytes = 0;  // at most
+    // The methods take the class's arguments in order, one after the
+    // other, as the recogniser lists them: the arguments are then measured
+    // in one pass rather than method by method.
+    size_t argumentCount = 0;
+    bool inOrder = true;
     for (const ZuMethodModel& method : model.methods) {
-      size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
-      methodBytes += MethodChunkSize(count);
+      inOrder &= method.firstArgument == argumentCount && method.argumentCount <= kMaxArguments;
+      const size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
+      argumentCount += count;
       stringBytes += method.name.length + 1;
-      const ZuArgumentModel* arguments = model.ArgumentsOf(method);
-      for (size_t k = 0; k < count; ++k)
+    }
+    methodBytes = MethodChunkSize(0) * model.methods.size() + zu_layout::kArgumentSize * argumentCount;
+    if (inOrder) {
+      const ZuArgumentModel* const arguments = model.arguments.data();
+      for (size_t k = 0; k < argumentCount; ++k)
         stringBytes += arguments[k].name.length + arguments[k].defaultValue.length + 2;
+    } else {
+      for (const ZuMethodModel& method : model.methods) {
+        const size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
+        const ZuArgumentModel* arguments = model.ArgumentsOf(method);
+        for (size_t k = 0; k < count; ++k)
+          stringBytes += arguments[k].name.length + arguments[k].defaultValue.length + 2;
+      }
     }
     for (size_t k = 0; k < members; ++k)
       stringBytes += model.members[k].name.length + 1;
@@ -501,6 +535,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     record.nameEnd = static_cast<uint32>(file->names.size());
     file->records.push_back(record);
   }
+  index.Finish();
 }
 
 status_t ZuParser::StoreFile(EncodedFile& file)

@@ -25,10 +25,10 @@ constexpr size_t kArgumentCount = 12;
 constexpr size_t kMemberCount = 16;
 constexpr size_t kNestedCount = 20;
 
-// Strings of the extension's text, each stored once. The views point into
-// the model, which outlives the text. A class has few such strings, mostly
-// none: they are looked for one by one, and through a hash map once there
-// are many.
+// Strings of the extension's text, each stored once, where they are
+// written once the text's size is known. The views point into the model,
+// which outlives the text. A class has few such strings, mostly none: they
+// are looked for one by one, and through a hash map once there are many.
 class Text {
 public:
   uint32 Add(std::string_view text)
@@ -37,41 +37,57 @@ public:
     // what a reader sees, so that is what is stored.
     std::string_view value(text.data(), strnlen(text.data(), text.size()));
     if (fOffsets.empty()) {
-      for (const Entry& known : fFew) {
-        if (known.value == value)
-          return known.offset;
+      for (size_t k = 0; k < fFewCount; ++k) {
+        if (fFew[k].value == value)
+          return fFew[k].offset;
       }
     } else {
       auto found = fOffsets.find(value);
       if (found != fOffsets.end())
         return found->second;
     }
-    uint32 offset = static_cast<uint32>(fBytes.size());
-    fBytes.append(value);
-    fBytes.push_back('\0');
+    const uint32 offset = static_cast<uint32>(fSize);
+    fSize += value.size() + 1;
     if (!fOffsets.empty()) {
       fOffsets.emplace(value, offset);
-    } else if (fFew.size() < kFew) {
-      fFew.push_back({value, offset});
+      fMore.push_back({value, offset});
+    } else if (fFewCount < kFew) {
+      fFew[fFewCount++] = {value, offset};
     } else {
-      for (const Entry& known : fFew)
-        fOffsets.emplace(known.value, known.offset);
+      for (size_t k = 0; k < fFewCount; ++k)
+        fOffsets.emplace(fFew[k].value, fFew[k].offset);
       fOffsets.emplace(value, offset);
+      fMore.push_back({value, offset});
     }
     return offset;
   }
 
-  const std::string& Bytes() const { return fBytes; }
+  size_t Size() const { return fSize; }
+
+  // Writes each string, with its NUL, at its offset from out.
+  void WriteTo(char* out) const
+  {
+    auto write = [out](const Entry& entry) {
+      memcpy(out + entry.offset, entry.value.data(), entry.value.size());
+      out[entry.offset + entry.value.size()] = '\0';
+    };
+    for (size_t k = 0; k < fFewCount; ++k)
+      write(fFew[k]);
+    for (const Entry& entry : fMore)
+      write(entry);
+  }
 
 private:
   struct Entry {
     std::string_view value;
-    uint32 offset;
+    uint32 offset = 0;
   };
   static constexpr size_t kFew = 16;
 
-  std::string fBytes;
-  std::vector<Entry> fFew;
+  size_t fSize = 0;
+  Entry fFew[kFew];
+  size_t fFewCount = 0;
+  std::vector<Entry> fMore;
   std::unordered_map<std::string_view, uint32> fOffsets;
 };
 
@@ -88,9 +104,15 @@ void AppendClassExtension(const ZuClassModel& model, std::string& chunk)
 void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
 {
   const size_t memberCount = std::min(model.members.size(), kMaxMembers);
+  // When the methods take the class's arguments in order, one after the
+  // other, as the recogniser lists them, the argument entries are written
+  // in one pass rather than method by method.
   size_t argumentCount = 0;
-  for (const ZuMethodModel& method : model.methods)
+  bool inOrder = true;
+  for (const ZuMethodModel& method : model.methods) {
+    inOrder &= method.firstArgument == argumentCount && method.argumentCount <= kMaxArguments;
     argumentCount += std::min<size_t>(method.argumentCount, kMaxArguments);
+  }
 
   // The text first, in the order its offsets are handed out: the template
   // parameters, then the nested types' names.
@@ -98,14 +120,19 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
   uint32 templateParameters = ZU_NO_OFFSET;
   if (!model.templateParameters.empty())
     templateParameters = text.Add(model.templateParameters);
-  std::vector<uint32> nestedNames;
-  nestedNames.reserve(model.nestedTypes.size());
-  for (const ZuNestedTypeModel& nested : model.nestedTypes)
-    nestedNames.push_back(text.Add(model.Text(nested.name)));
+  const size_t nestedCount = model.nestedTypes.size();
+  constexpr size_t kFewNested = 16;
+  uint32 fewNames[kFewNested];
+  std::vector<uint32> manyNames;
+  if (nestedCount > kFewNested)
+    manyNames.resize(nestedCount);
+  uint32* const nestedNames = nestedCount > kFewNested ? manyNames.data() : fewNames;
+  for (size_t i = 0; i < nestedCount; ++i)
+    nestedNames[i] = text.Add(model.Text(model.nestedTypes[i].name));
 
   const size_t dataSize = kHeaderSize + kMethodEntrySize * model.methods.size() +
                           kArgumentEntrySize * argumentCount + kMemberEntrySize * memberCount +
-                          kNestedEntrySize * model.nestedTypes.size() + text.Bytes().size();
+                          kNestedEntrySize * nestedCount + text.Size();
   const size_t at = chunk.size();
   chunk.resize(at + ZU_CHUNK_HEADER_SIZE + dataSize);
   char* p = &chunk[at];
@@ -120,7 +147,7 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
   put32(static_cast<uint32>(model.methods.size()));
   put32(static_cast<uint32>(argumentCount));
   put32(static_cast<uint32>(memberCount));
-  put32(static_cast<uint32>(model.nestedTypes.size()));
+  put32(static_cast<uint32>(nestedCount));
 
   for (const ZuMethodModel& method : model.methods) {
     put32(method.line);
@@ -128,11 +155,17 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
     put8(method.returnReference);
     put8(static_cast<uint8>(std::min<size_t>(method.argumentCount, kMaxArguments)));
   }
-  for (const ZuMethodModel& method : model.methods) {
-    size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
-    const ZuArgumentModel* arguments = model.ArgumentsOf(method);
-    for (size_t i = 0; i < count; ++i)
+  if (inOrder) {
+    const ZuArgumentModel* const arguments = model.arguments.data();
+    for (size_t i = 0; i < argumentCount; ++i)
       put8(arguments[i].reference);
+  } else {
+    for (const ZuMethodModel& method : model.methods) {
+      size_t count = std::min<size_t>(method.argumentCount, kMaxArguments);
+      const ZuArgumentModel* arguments = model.ArgumentsOf(method);
+      for (size_t i = 0; i < count; ++i)
+        put8(arguments[i].reference);
+    }
   }
   for (size_t i = 0; i < memberCount; ++i) {
     const ZuMemberModel& member = model.members[i];
@@ -141,7 +174,7 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
     put8(member.reference);
     put8(member.bitWidth);
   }
-  for (size_t i = 0; i < model.nestedTypes.size(); ++i) {
+  for (size_t i = 0; i < nestedCount; ++i) {
     const ZuNestedTypeModel& nested = model.nestedTypes[i];
     put32(nestedNames[i]);
     put8(nested.kind);
@@ -149,7 +182,7 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
     put16(0);
     put32(nested.line);
   }
-  memcpy(p, text.Bytes().data(), text.Bytes().size());
+  text.WriteTo(p);
 }
 
 void ClassExtension::Clear()

@@ -1,13 +1,17 @@
 // Class records written by the declaration parser, byte for byte.
 #include "ZuParser.h"
 
+#include "ZuClassExtension.h"
 #include "ZuClassModel.h"
+#include "ZuLittleEndian.h"
 #include "ZuPNamesList.h"
 #include "ZuTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zu_test;
@@ -239,4 +243,123 @@ TEST(ClassRecord, EncodedFilesListEachNameOnce)
   EXPECT_EQ(file.bytes.substr(record.stringsAt + ZU_CHUNK_HEADER_SIZE,
                               record.stringsEnd - record.stringsAt - ZU_CHUNK_HEADER_SIZE),
             strings);
+}
+
+// A method's arguments are the ones its first argument and count name,
+// whether the methods take the class's list in order (as the recogniser
+// fills it) or not: the record's strings and the extension's argument
+// entries follow the methods, each with its own arguments.
+TEST(ClassRecord, MethodsWriteTheirOwnArgumentsWhereverTheyLie)
+{
+  const struct {
+    const char* what;
+    size_t arguments;
+    std::vector<std::pair<uint32, uint32>> methods;  // first argument, count
+  } cases[] = {
+      {"in order", 3, {{0, 2}, {2, 1}}},
+      {"in order, none", 0, {{0, 0}, {0, 0}}},
+      {"second first", 3, {{1, 2}, {0, 1}}},
+      {"with a gap", 3, {{0, 1}, {2, 1}}},
+      {"shared", 2, {{0, 2}, {0, 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZuClassModel model;
+    model.name = "Holder";
+    for (size_t k = 0; k < c.arguments; ++k) {
+      ZuArgumentModel argument;
+      argument.type = model.AddText("int");
+      argument.name = model.AddText("a" + std::to_string(k));
+      argument.reference = static_cast<uint8>(k % 3 == 0 ? ZU_REF_LVALUE : ZU_REF_RVALUE);
+      model.arguments.push_back(argument);
+    }
+    std::string strings;
+    std::vector<std::vector<uint8>> references;
+    for (size_t m = 0; m < c.methods.size(); ++m) {
+      ZuMethodModel method;
+      method.name = model.AddText("m" + std::to_string(m));
+      method.firstArgument = c.methods[m].first;
+      method.argumentCount = c.methods[m].second;
+      model.methods.push_back(method);
+      strings += "m" + std::to_string(m) + '\0';
+      references.emplace_back();
+      for (uint32 k = 0; k < method.argumentCount; ++k) {
+        strings += "a" + std::to_string(method.firstArgument + k) + '\0';
+        references.back().push_back(model.arguments[method.firstArgument + k].reference);
+      }
+    }
+    ZuParser::EncodedFile file;
+    ZuParser::EncodeFile({model}, nullptr, 0, &file);
+    ASSERT_EQ(file.records.size(), 1u);
+    const ZuParser::EncodedFile::Record& record = file.records[0];
+    const char* const bytes = file.bytes.data() + record.start;
+    EXPECT_EQ(std::string(bytes + record.stringsAt + ZU_CHUNK_HEADER_SIZE,
+                          record.stringsEnd - record.stringsAt - ZU_CHUNK_HEADER_SIZE),
+              strings);
+    // The extension follows the strings.
+    const uint32 stringsLength = zu_le::Decode32(bytes + record.stringsAt + 4);
+    const size_t extension = record.stringsAt + stringsLength;
+    ASSERT_LE(extension + ZU_CHUNK_HEADER_SIZE, record.size);
+    ASSERT_EQ(zu_le::Decode32(bytes + extension), uint32(ZU_CHUNK_CLASS_EXTENSION));
+    zu_ext::ClassExtension decoded;
+    ASSERT_TRUE(decoded.Decode(bytes + extension + ZU_CHUNK_HEADER_SIZE,
+                               record.size - extension - ZU_CHUNK_HEADER_SIZE));
+    for (size_t m = 0; m < references.size(); ++m) {
+      for (size_t k = 0; k < references[m].size(); ++k) {
+        uint8 reference = 0;
+        ASSERT_TRUE(decoded.ArgumentReference(m, k, &reference)) << m << " " << k;
+        EXPECT_EQ(reference, references[m][k]) << m << " " << k;
+      }
+      uint8 beyond = 0;
+      EXPECT_FALSE(decoded.ArgumentReference(m, references[m].size(), &beyond)) << m;
+    }
+  }
+}
+
+// The encoder's index of names is kept by the thread from file to file:
+// each file still lists the names it uses, once each, in the order first
+// met, whatever the files before it held; a file of many names, whose
+// index and text grow, among them.
+TEST(ClassRecord, EachFileListsItsOwnNames)
+{
+  auto names = [](size_t first, size_t count, const char* stem) {
+    std::vector<std::string> out;
+    for (size_t k = first; k < first + count; ++k)
+      out.push_back(stem + std::to_string(k));
+    return out;
+  };
+  const std::vector<std::string> kLong = names(0, 300, "a_type_name_longer_than_sixteen_");
+  const std::vector<std::string> kShort = names(0, 300, "T");
+  const struct {
+    const char* what;
+    std::vector<std::string> types;
+  } files[] = {
+      {"many long names", kLong},
+      {"some of them again, and new ones", {kLong[5], "T1", kLong[7], "T1", "T2"}},
+      {"many short names", kShort},
+      {"the long names again", kLong},
+      {"one name", {"T1"}},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    ZuClassModel model;
+    model.name = "Holder";
+    std::vector<std::string> expected{"Holder"};
+    for (const std::string& type : f.types) {
+      ZuMemberModel member;
+      member.type = model.AddText(type);
+      model.members.push_back(member);
+      if (std::find(expected.begin(), expected.end(), type) == expected.end())
+        expected.push_back(type);
+    }
+    ZuParser::EncodedFile file;
+    ZuParser::EncodeFile({model}, nullptr, 0, &file);
+    ASSERT_EQ(file.names.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+      const ZuParser::EncodedFile::Name& name = file.names[k];
+      ASSERT_LT(name.text, file.nameText.size());
+      EXPECT_EQ(std::string(file.nameText.data() + name.text), expected[k]) << k;
+      EXPECT_EQ(name.hash, ZuPNamesList::HashName(expected[k].c_str())) << k;
+    }
+  }
 }
