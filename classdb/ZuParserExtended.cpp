@@ -616,27 +616,34 @@ public:
   }
 
 private:
-  // The line feeds in [p, end), counted sixteen bytes at a time without a
-  // branch on what the bytes hold (a step often crosses a long comment).
+  // The line feeds in [p, end), counted sixty-four bytes at a time without
+  // a branch on what the bytes hold (a step often crosses a long comment).
   static uint32 LineFeeds(const char* p, const char* end)
   {
 #if defined(__SSE2__)
     if (end - p >= 16) {
       const __m128i lf = _mm_set1_epi8('\n');
       uint32 count = 0;
-      // Each byte of counts gains one per line feed in its lane; 255
-      // steps at most before the lanes are added up.
+      // Each byte of counts gains one per line feed in its lane: sixty-four
+      // bytes a step add at most four, so 63 steps at most go by before
+      // the lanes are added up.
       __m128i counts = _mm_setzero_si128();
-      int steps = 0;
-      for (; end - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
-        if (++steps == 255) {
-          count += Sum(counts);
-          counts = _mm_setzero_si128();
-          steps = 0;
+      auto feeds = [lf](const char* at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lf);
+      };
+      while (end - p >= 64) {
+        const char* const stop = p + 64 * std::min<ptrdiff_t>((end - p) / 64, 63);
+        for (; p < stop; p += 64) {
+          const __m128i some = _mm_add_epi8(feeds(p), feeds(p + 16));
+          const __m128i more = _mm_add_epi8(feeds(p + 32), feeds(p + 48));
+          counts = _mm_sub_epi8(counts, _mm_add_epi8(some, more));
         }
+        count += Sum(counts);
+        counts = _mm_setzero_si128();
       }
+      // Three steps of sixteen at most.
+      for (; end - p >= 16; p += 16)
+        counts = _mm_sub_epi8(counts, feeds(p));
       // The rest: the last sixteen bytes, of which those already counted
       // are masked off.
       const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
