@@ -1652,11 +1652,15 @@ status_t ZuLibraryUpdate::Impl::ProcessAll(std::vector<Candidate>& candidates, u
   workers = static_cast<unsigned>(std::min<size_t>(workers, std::min<size_t>(toRead / 4, 64)));
 
   if (workers <= 1) {
+    // One file at a time: its records are encoded into the room the file
+    // before left.
     Prepared one;
     for (size_t i = 0; i < n; ++i) {
       Prepare(candidates[i], hasKnown[i] ? &known[i] : nullptr, options, &one);
       status_t status = Apply(one, options);
+      ZuParser::EncodedFile room = std::move(one.encoded);
       Release(one);
+      one.encoded = std::move(room);
       if (status != B_OK)
         return status;
     }

@@ -328,7 +328,12 @@ size_t StoredLength(const Text& text)
 void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* path, int32 time,
                           EncodedFile* file)
 {
-  *file = EncodedFile();
+  // Emptied, keeping the room a file encoded before left.
+  file->bytes.clear();
+  file->nameText.clear();
+  file->names.clear();
+  file->fieldSteps.clear();
+  file->records.clear();
   file->hasPath = path != nullptr;
   file->time = path != nullptr ? time : 0;
   const size_t pathLength = path != nullptr ? strlen(path) : 0;

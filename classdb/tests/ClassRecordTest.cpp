@@ -316,10 +316,11 @@ TEST(ClassRecord, MethodsWriteTheirOwnArgumentsWhereverTheyLie)
   }
 }
 
-// The encoder's index of names is kept by the thread from file to file:
-// each file still lists the names it uses, once each, in the order first
-// met, whatever the files before it held; a file of many names, whose
-// index and text grow, among them.
+// The encoder's index of names is kept by the thread from file to file,
+// and a file may be encoded into the room of one encoded before: each file
+// still lists the names it uses, once each, in the order first met, and
+// encodes as it would alone, whatever the files before it held; a file of
+// many names, whose index and text grow, among them.
 TEST(ClassRecord, EachFileListsItsOwnNames)
 {
   auto names = [](size_t first, size_t count, const char* stem) {
@@ -340,6 +341,7 @@ TEST(ClassRecord, EachFileListsItsOwnNames)
       {"the long names again", kLong},
       {"one name", {"T1"}},
   };
+  ZuParser::EncodedFile reused;
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);
     ZuClassModel model;
@@ -361,5 +363,21 @@ TEST(ClassRecord, EachFileListsItsOwnNames)
       EXPECT_EQ(std::string(file.nameText.data() + name.text), expected[k]) << k;
       EXPECT_EQ(name.hash, ZuPNamesList::HashName(expected[k].c_str())) << k;
     }
+    ZuParser::EncodeFile({model}, "inc/h.h", 7, &reused);
+    ZuParser::EncodedFile alone;
+    ZuParser::EncodeFile({model}, "inc/h.h", 7, &alone);
+    EXPECT_EQ(reused.bytes, alone.bytes);
+    EXPECT_EQ(reused.nameText, alone.nameText);
+    EXPECT_EQ(reused.fieldSteps, alone.fieldSteps);
+    ASSERT_EQ(reused.names.size(), alone.names.size());
+    for (size_t k = 0; k < alone.names.size(); ++k) {
+      EXPECT_EQ(reused.names[k].text, alone.names[k].text) << k;
+      EXPECT_EQ(reused.names[k].hash, alone.names[k].hash) << k;
+    }
+    ASSERT_EQ(reused.records.size(), alone.records.size());
+    EXPECT_EQ(reused.records[0].size, alone.records[0].size);
+    EXPECT_EQ(reused.records[0].nameEnd, alone.records[0].nameEnd);
+    EXPECT_EQ(reused.records[0].fieldEnd, alone.records[0].fieldEnd);
+    EXPECT_TRUE(reused.hasPath);
   }
 }
