@@ -381,18 +381,26 @@ bool IsAttributeCall(const Tok& t)
 // The text of the classes being read, reused from class to class: a class
 // nested in another writes its own behind that of the class around it, and
 // takes it away again when it is done.
+// Writing a piece is part of reading most words of a class: the few
+// functions it takes are kept inline whatever the size of their callers.
+#if defined(__GNUC__)
+#define ZU_PIECE_INLINE __attribute__((always_inline)) inline
+#else
+#define ZU_PIECE_INLINE inline
+#endif
+
 class PieceText {
 public:
   size_t size() const { return fSize; }
   const char* data() const { return fData.get(); }
   char back() const { return fData[fSize - 1]; }
-  void push_back(char c)
+  ZU_PIECE_INLINE void push_back(char c)
   {
     if (fSize == fCapacity)
       Grow(1);
     fData[fSize++] = c;
   }
-  void append(const char* p, size_t n)
+  ZU_PIECE_INLINE void append(const char* p, size_t n)
   {
     // Most pieces are words of the text, of at most sixteen bytes: copied
     // sixteen at once where the text has them (the bytes past the word
@@ -452,8 +460,8 @@ public:
   explicit PieceOut(PieceText& text) : fText(text), fStart(text.size()) {}
   bool empty() const { return fText.size() == fStart; }
   char back() const { return fText.back(); }
-  void push_back(char c) { fText.push_back(c); }
-  void append(const char* p, size_t n) { fText.append(p, n); }
+  ZU_PIECE_INLINE void push_back(char c) { fText.push_back(c); }
+  ZU_PIECE_INLINE void append(const char* p, size_t n) { fText.append(p, n); }
   size_t start() const { return fStart; }
   size_t length() const { return fText.size() - fStart; }
 
@@ -801,6 +809,11 @@ private:
   Scratch& fScratch;
 };
 
+// The rules of Recognizer::fRules as constants, so that the branches of
+// the other rules fold away where the word scanner is inlined (textStart is
+// not read under the literal rule).
+constexpr ZuScanRules kWordRules{false, false, false, nullptr, true};
+
 class Recognizer {
 public:
   Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out, Scratch& scratch,
@@ -836,6 +849,7 @@ private:
   void SkipDirective(const char* hash) { fCursor = DirectiveEndAt(hash); }
   const char* DirectiveEndAt(const char* hash);
   void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
+  const char* NextBracket();
   bool SkipParens();
   bool SkipAngles(std::string* text);
   void SkipStatement();
@@ -881,7 +895,7 @@ private:
 
   // Pieces of the text of the class being read.
   PieceOut BeginPiece() { return PieceOut(fPieces); }
-  ZuText EndPiece(const PieceOut& out)
+  ZU_PIECE_INLINE ZuText EndPiece(const PieceOut& out)
   {
     ZuText piece{static_cast<uint32>(out.start() - fClassText), static_cast<uint32>(out.length())};
     fPieces.push_back('\0');
@@ -896,7 +910,7 @@ private:
     out.append(p, length);
     return EndPiece(out);
   }
-  ZuText Piece(const Tok& t) { return Piece(t.p, t.length); }
+  ZU_PIECE_INLINE ZuText Piece(const Tok& t) { return Piece(t.p, t.length); }
   std::string_view PieceView(ZuText piece) const
   {
     return std::string_view(fPieces.data() + fClassText + piece.at, piece.length);
@@ -1015,9 +1029,6 @@ bool Recognizer::NextWord(Tok* t)
     fCursor = fPeekTo;
     return true;
   }
-  // The rules of fRules as constants, so that the branches of the other
-  // rules fold away (textStart is not read under the literal rule).
-  static constexpr ZuScanRules kWordRules{false, false, false, nullptr, true};
   for (;;) {
     // Blanks and comments first, as the word scanner would pass them, but
     // sixteen blanks at a time.
@@ -1096,23 +1107,79 @@ const char* Recognizer::DirectiveEndAt(const char* hash)
   return DirectiveEnd(hash, fEnd);
 }
 
+// Reads on from the cursor as Next reads, word by word, up to the next
+// separator word among ( ) < > ; { }, and returns it with the cursor just
+// after it; or returns null, with the cursor at the end, when the text ends
+// first. No other word is made: the text is searched for those bytes and
+// for the bytes that may begin a comment, literal or directive, which are
+// passed over as Next passes them (a name matters only where a quote
+// follows it, as in SkipStatement).
+const char* Recognizer::NextBracket()
+{
+  using zu_scan::detail::ClassOf;
+  const char* const end = fEnd;
+  const char* p = fCursor;
+  const char* from = p;  // the end of the last word looked at
+  for (;;) {
+    p = zu_bytes::FindFirstOf<'(', ')', '<', '>', ';', '{', '}', '"', '\'', '/', '#'>(p, end);
+    if (p >= end) {
+      fCursor = end;
+      return nullptr;
+    }
+    const char c = *p;
+    if (c == '/') {
+      if (end - p >= 2 && (p[1] == '/' || p[1] == '*')) {
+        p = zu_scan::detail::AfterComment(p, end);
+        if (p == nullptr) {
+          fCursor = end;
+          return nullptr;
+        }
+      } else {
+        ++p;  // a separator of its own
+      }
+    } else if (c == '#') {
+      p = DirectiveEndAt(p);
+    } else if (c == '"' || c == '\'') {
+      if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
+        const char* name = p - 1;
+        while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
+          --name;
+        const char* start;
+        size_t length;
+        bool separator;
+        zu_scan::detail::LiteralAfterName(fRules, name, p, &p, end, &start, &length, &separator);
+      } else {
+        p = zu_scan::AfterLiteral(p, end);
+      }
+    } else {
+      fCursor = p + 1;
+      return p;
+    }
+    from = p;
+  }
+}
+
 bool Recognizer::SkipParens()
 {
   size_t depth = 1;
-  Tok t;
-  while (Next(&t)) {
-    if (!t.sep)
-      continue;
-    if (*t.p == '(') {
-      ++depth;
-    } else if (*t.p == ')') {
-      if (--depth == 0)
-        return true;
-    } else if (*t.p == '{') {
-      SkipBlock();
-    } else if (*t.p == ';' || *t.p == '}') {
-      fCursor = t.p;
-      return false;
+  while (const char* p = NextBracket()) {
+    switch (*p) {
+      case '(':
+        ++depth;
+        break;
+      case ')':
+        if (--depth == 0)
+          return true;
+        break;
+      case '{':
+        SkipBlock();
+        break;
+      case ';':
+      case '}':
+        fCursor = p;
+        return false;
+      default:  // "<" or ">"
+        break;
     }
   }
   return false;
@@ -1124,6 +1191,31 @@ bool Recognizer::SkipAngles(std::string* text)
   // "(a > b)" closes nothing.
   size_t angles = 1;
   size_t parens = 0;
+  if (text == nullptr) {
+    while (const char* p = NextBracket()) {
+      switch (*p) {
+        case '(':
+          ++parens;
+          break;
+        case ')':
+          if (parens > 0)
+            --parens;
+          break;
+        case '<':
+          if (parens == 0)
+            ++angles;
+          break;
+        case '>':
+          if (parens == 0 && --angles == 0)
+            return true;
+          break;
+        default:  // ";", "{" or "}"
+          fCursor = p;
+          return false;
+      }
+    }
+    return false;
+  }
   std::vector<Tok>& words = fAngleWords;
   words.clear();
   Tok t;
@@ -1483,7 +1575,7 @@ bool Recognizer::ReadMacroAtTop()
     Next(&next);
     zu_scan::Word inside;
     const char* after = fCursor;
-    if (zu_scan::SkipParens(fRules, &after, fEnd, &inside)) {
+    if (zu_scan::SkipParens(kWordRules, &after, fEnd, &inside)) {
       Tok keyword = Tok::Make(inside.start, static_cast<uint32>(inside.length), inside.isSeparator);
       if (inside.length > 0 && (keyword.Is(Kw::kClass) || keyword.Is(Kw::kStruct))) {
         fCursor = after;

@@ -387,6 +387,18 @@ TEST(ExtendedRecognizer, PassesOverTopLevelStatementsWordByWord)
     {"a brace initialiser does not end the statement",
      "int arr[] = { 1, 2 } , b = 3; class Next {};\n", "Next After"},
     {"a use of a class name as a type", "struct tm* now; class Next {};\n", "Next After"},
+    {"a parenthesis in template parameters hides a \">\"",
+     "template <typename T = decltype(f(1 > 2))> void g(); class Next {};\n", "Next After"},
+    {"a character literal in template parameters", "template <char C = '>'> void g();\n", "After"},
+    {"a digit separator in template parameters", "template <int N = 1'000> void g();\n", "After"},
+    {"a prefixed literal in template parameters",
+     "template <typename T = decltype(u8\">\")> void g(); class Next {};\n", "Next After"},
+    {"comments in template parameters",
+     "template <typename T /* > */, typename U // >\n> void g(); class Next {};\n", "Next After"},
+    {"a directive in template parameters",
+     "template <typename T\n#define CLOSE >\n> void g(); class Next {};\n", "Next After"},
+    {"template parameters that a \";\" cuts short", "template <typename T; class Cut {};\n",
+     "Cut After"},
     {"a name that ends the text", "int ", ""},
     {"an unclosed block comment", "int k = 2 /* ; class Fake {};", ""},
   };
@@ -497,6 +509,44 @@ TEST(ExtendedRecognizer, ClassicHeadersGiveTheSamePlainFields)
       EXPECT_EQ(extended[c.first].methods, c.second.methods) << c.first;
       EXPECT_EQ(extended[c.first].members, c.second.members) << c.first;
     }
+  }
+}
+
+// Brackets inside a class body are passed over word by word too: in a
+// member template's parameters and in a macro statement's call, no
+// bracket inside a literal, comment or directive line counts.
+TEST(ExtendedRecognizer, PassesOverBracketsInClassBodiesWordByWord)
+{
+  struct BodyCase {
+    const char* rule;
+    const char* body;      // followed by "int after; };"
+    const char* expected;  // the members and methods read, in order
+  };
+  const BodyCase cases[] = {
+    {"a member template", "template <typename T = decltype(f(1 > 2))> void g(T); ", "g after"},
+    {"a character literal in a member template", "template <char C = '>'> void g(); ", "g after"},
+    {"a comment and a directive in a member template",
+     "template <typename T /* > */,\n#define X >\n int N = 1'0> void g(); ", "g after"},
+    {"a macro statement holding brackets in literals",
+     "DECLARE_THING(a, \")\", '(', u8\"{\") int b; ", "b after"},
+    {"names that run into literals without being their prefixes",
+     "DECLARE_THING(x\")\" 1'0u8\")\") int b; ", "b after"},
+    {"a macro statement holding a comment and a block",
+     "DECLARE_THING(a /* ) */, { int fake; }) int b; ", "b after"},
+    {"a macro statement a \";\" cuts short", "DECLARE_THING(a; int b; ", "b after"},
+  };
+  for (const BodyCase& c : cases) {
+    std::string text = std::string("class Holder {\npublic:\n") + c.body + "int after; };\n";
+    std::vector<ZuClassModel> models;
+    ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
+    ASSERT_EQ(models.size(), 1u) << c.rule;
+    const ZuClassModel& m = models[0];
+    std::string names;
+    for (const ZuMethodModel& method : m.methods)
+      names += std::string(names.empty() ? "" : " ") + std::string(m.Text(method.name));
+    for (const ZuMemberModel& member : m.members)
+      names += std::string(names.empty() ? "" : " ") + std::string(m.Text(member.name));
+    EXPECT_EQ(names, c.expected) << c.rule;
   }
 }
 
