@@ -849,7 +849,8 @@ private:
   void SkipDirective(const char* hash) { fCursor = DirectiveEndAt(hash); }
   const char* DirectiveEndAt(const char* hash);
   void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
-  const char* NextBracket();
+  const char* NextBracket(bool directives = true);
+  bool SkipCallParens(const char** cursor, zu_scan::Word* onlyWord);
   bool SkipParens();
   bool SkipAngles(std::string* text);
   void SkipStatement();
@@ -1037,7 +1038,13 @@ bool Recognizer::NextWord(Tok* t)
       fCursor = fEnd;
       return false;
     }
-    if (*p == '/' && fEnd - p >= 2 && (p[1] == '/' || p[1] == '*')) {
+    if (*p == '/' && fEnd - p >= 2 && p[1] == '/') {
+      // A line comment, the most common kind, searched here for its end.
+      const char* lineFeed = zu_bytes::FindFirstOf<'\n'>(p + 2, fEnd);
+      fCursor = lineFeed < fEnd ? lineFeed + 1 : fEnd;
+      continue;
+    }
+    if (*p == '/' && fEnd - p >= 2 && p[1] == '*') {
       p = zu_scan::detail::AfterComment(p, fEnd);
       fCursor = p != nullptr ? p : fEnd;
       if (p == nullptr)
@@ -1113,8 +1120,9 @@ const char* Recognizer::DirectiveEndAt(const char* hash)
 // first. No other word is made: the text is searched for those bytes and
 // for the bytes that may begin a comment, literal or directive, which are
 // passed over as Next passes them (a name matters only where a quote
-// follows it, as in SkipStatement).
-const char* Recognizer::NextBracket()
+// follows it, as in SkipStatement). Without directives, a "#" is a
+// separator like any other, as the word scanner reads it.
+const char* Recognizer::NextBracket(bool directives)
 {
   using zu_scan::detail::ClassOf;
   const char* const end = fEnd;
@@ -1138,7 +1146,7 @@ const char* Recognizer::NextBracket()
         ++p;  // a separator of its own
       }
     } else if (c == '#') {
-      p = DirectiveEndAt(p);
+      p = directives ? DirectiveEndAt(p) : p + 1;
     } else if (c == '"' || c == '\'') {
       if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
         const char* name = p - 1;
@@ -1157,6 +1165,66 @@ const char* Recognizer::NextBracket()
     }
     from = p;
   }
+}
+
+// zu_scan::SkipParens under kWordRules from *cursor (just after a "("),
+// with the same result, cursor and onlyWord; but only the first two words
+// are made, which tell whether the parentheses hold one word. The rest is
+// searched for brackets, with no directive passed over, as the word scanner
+// reads it.
+bool Recognizer::SkipCallParens(const char** cursor, zu_scan::Word* onlyWord)
+{
+  size_t depth = 1;
+  size_t words = 0;
+  zu_scan::Word w;
+  while (words < 2) {
+    if (!zu_scan::Next(kWordRules, cursor, fEnd, &w))
+      return false;
+    if (w.IsSeparator('(')) {
+      ++depth;
+    } else if (w.IsSeparator(')')) {
+      if (--depth == 0) {
+        if (words != 1)
+          onlyWord->length = 0;
+        return true;
+      }
+    } else if (w.IsSeparator(';') || w.IsSeparator('{') || w.IsSeparator('}')) {
+      *cursor = w.start;
+      return false;
+    }
+    if (++words == 1)
+      *onlyWord = w;
+  }
+  const char* const saved = fCursor;
+  fCursor = *cursor;
+  bool closed = false;
+  for (bool done = false; !done;) {
+    const char* p = NextBracket(false);
+    if (p == nullptr)
+      break;
+    switch (*p) {
+      case '(':
+        ++depth;
+        break;
+      case ')':
+        closed = --depth == 0;
+        done = closed;
+        break;
+      case ';':
+      case '{':
+      case '}':
+        fCursor = p;
+        done = true;
+        break;
+      default:  // "<" or ">"
+        break;
+    }
+  }
+  *cursor = fCursor;
+  fCursor = saved;
+  if (closed)
+    onlyWord->length = 0;  // two words or more
+  return closed;
 }
 
 bool Recognizer::SkipParens()
@@ -1575,7 +1643,7 @@ bool Recognizer::ReadMacroAtTop()
     Next(&next);
     zu_scan::Word inside;
     const char* after = fCursor;
-    if (zu_scan::SkipParens(kWordRules, &after, fEnd, &inside)) {
+    if (SkipCallParens(&after, &inside)) {
       Tok keyword = Tok::Make(inside.start, static_cast<uint32>(inside.length), inside.isSeparator);
       if (inside.length > 0 && (keyword.Is(Kw::kClass) || keyword.Is(Kw::kStruct))) {
         fCursor = after;

@@ -202,6 +202,11 @@ inline bool NextWord(const ZuScanRules& rules, const char** cursor, const char* 
         return false;
       }
     } else {
+      // Four bytes a step where the text has them: names run long in
+      // generated headers.
+      while (end - q >= 4 && ClassOf(q[0]) == detail::kName && ClassOf(q[1]) == detail::kName &&
+             ClassOf(q[2]) == detail::kName && ClassOf(q[3]) == detail::kName)
+        q += 4;
       while (q < end && ClassOf(*q) == detail::kName)
         ++q;
       if (q >= end) {

@@ -399,6 +399,12 @@ TEST(ExtendedRecognizer, PassesOverTopLevelStatementsWordByWord)
      "template <typename T\n#define CLOSE >\n> void g(); class Next {};\n", "Next After"},
     {"template parameters that a \";\" cuts short", "template <typename T; class Cut {};\n",
      "Cut After"},
+    {"a macro call that wraps the class keyword", "DECLARE_TYPE(class) Wrapped { int b; };\n",
+     "Wrapped After"},
+    {"a macro call of several words alone on its line",
+     "REGISTER_ALL(a_rather_long_first_argument, \")\", (b), c /* ) */)\nclass Next {};\n",
+     "Next After"},
+    {"a macro call of one word before a class", "EXPORT_API(visible) class Next {};\n", "Next After"},
     {"a name that ends the text", "int ", ""},
     {"an unclosed block comment", "int k = 2 /* ; class Fake {};", ""},
   };
