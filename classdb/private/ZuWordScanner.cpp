@@ -140,6 +140,15 @@ const char* AfterLiteral(const char* p, const char* end)
   if (p >= end)
     return p;
   const char quote = *p;
+  // One plain byte between the quotes ('x'), as most character literals
+  // are, or an escaped one ('\n').
+  if (end - p >= 4) {
+    const char c = p[1];
+    if (c != '"' && c != '\'' && c != '\\' && c != '\n' && p[2] == quote)
+      return p + 3;
+    if (c == '\\' && p[2] != '\r' && p[3] == quote)
+      return p + 4;
+  }
   const char* q = p + 1;
   while (q < end) {
     q = NextLiteralStop(q, end);

@@ -170,6 +170,11 @@ TEST(WordScanner, LiteralRuleReadsLiteralsAsCxxDoes)
      {"Q:\"abcdefghijklm\\\"nopq'rs\"", "S:;"}},
     {"literal closing at the fourth byte of a run", "\"abcdefg\" x;", {"Q:\"abcdefg\"", "N:x", "S:;"}},
     {"long unterminated literal ends at the line", "'abcdefghijkl\nx;", {"Q:'abcdefghijkl", "N:x", "S:;"}},
+    {"one-byte string", "\"x\" y;", {"Q:\"x\"", "N:y", "S:;"}},
+    {"empty character literal", "'' y;", {"Q:''", "N:y", "S:;"}},
+    {"escaped line feed in a character literal", "'\\\n' y;", {"Q:'\\\n'", "N:y", "S:;"}},
+    {"escaped carriage return and line feed", "'\\\r\n' y;", {"Q:'\\\r\n'", "N:y", "S:;"}},
+    {"character literal ending the text", "x 'a'", {"N:x", "Q:'a'"}},
   };
   for (const WordCase& c : cases)
     EXPECT_EQ(Words(c.text, cxx), c.words) << c.name;
