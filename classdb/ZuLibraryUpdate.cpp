@@ -1497,7 +1497,8 @@ void ZuLibraryUpdate::Impl::Prepare(Candidate& c, const FileRecord* known, uint3
   out->kind = Prepared::kParse;
   if (!Plain()) {
     std::vector<ZuClassModel> models;
-    out->complete = zu_rec::Recognize(text, out->size, &models);
+    // The text is the thread's own and read no more once recognised.
+    out->complete = zu_rec::RecognizeInPlace(text, out->size, &models);
     const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
     ZuParser::EncodeFile(models, headerPath, zu_scan_tables::StoredTime(c.st.st_mtime), &out->encoded);
     out->recognised = true;

@@ -3118,13 +3118,17 @@ void BlankLines(char* q, size_t n)
 }
 
 // BlankSkippedBranches, which also appends to *spans (when given) the
-// directive lines that stay in the text, in text order.
+// directive lines that stay in the text, in text order. With writable (the
+// text itself, which the caller may change), the lines are blanked there
+// and out is left alone: the text is read only ahead of where it is
+// blanked, and a blanked byte is still told from a line feed as before.
 bool BlankAndMeasure(const char* text, size_t length, std::string* out,
-                     std::vector<DirectiveSpan>* spans)
+                     std::vector<DirectiveSpan>* spans, char* writable = nullptr)
 {
   const char* end = text + length;
   ZuConditionalStack conditions;
   bool copying = false;
+  char* target = writable;  // where lines are blanked, once a branch is skipped
   const char* p = text;
   while (p < end) {
     // The next "#" that begins a line (after blanks).
@@ -3138,13 +3142,13 @@ bool BlankAndMeasure(const char* text, size_t length, std::string* out,
     if (hash < end && !atLineStart) {
       // Not a directive: the text up to it belongs to the current branch.
       if (!conditions.IsLive())
-        BlankLines(&(*out)[static_cast<size_t>(p - text)], static_cast<size_t>(hash + 1 - p));
+        BlankLines(target + (p - text), static_cast<size_t>(hash + 1 - p));
       p = hash + 1;
       continue;
     }
     const char* upTo = hash < end ? lineStart : end;
     if (!conditions.IsLive() && upTo > p)
-      BlankLines(&(*out)[static_cast<size_t>(p - text)], static_cast<size_t>(upTo - p));
+      BlankLines(target + (p - text), static_cast<size_t>(upTo - p));
     p = upTo;
     if (hash >= end)
       break;
@@ -3155,11 +3159,14 @@ bool BlankAndMeasure(const char* text, size_t length, std::string* out,
     if (spans != nullptr && (wasLive || kind != zu_pp::Directive::kNone))
       spans->push_back(DirectiveSpan{static_cast<size_t>(hash - text), static_cast<size_t>(lineEnd - text)});
     if (kind != zu_pp::Directive::kNone && wasLive != conditions.IsLive() && !copying) {
-      out->assign(text, length);
+      if (writable == nullptr) {
+        out->assign(text, length);
+        target = &(*out)[0];
+      }
       copying = true;
     }
     if (!wasLive && kind == zu_pp::Directive::kNone)
-      BlankLines(&(*out)[static_cast<size_t>(p - text)], static_cast<size_t>(lineEnd - p));
+      BlankLines(target + (p - text), static_cast<size_t>(lineEnd - p));
     p = lineEnd;
   }
   return copying;
@@ -3184,6 +3191,18 @@ bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* class
     Recognizer reader(live.data(), live.data() + live.size(), classes, scratch, &directives);
     return reader.ReadTopLevel();
   }
+  Recognizer reader(text, text + length, classes, scratch, &directives);
+  return reader.ReadTopLevel();
+}
+
+bool RecognizeInPlace(char* text, size_t length, std::vector<ZuClassModel>* classes)
+{
+  if (text == nullptr || length == 0)
+    return true;
+  ScratchUse use;
+  Scratch& scratch = *use;
+  std::vector<DirectiveSpan>& directives = scratch.directives;
+  BlankAndMeasure(text, length, nullptr, &directives, text);
   Recognizer reader(text, text + length, classes, scratch, &directives);
   return reader.ReadTopLevel();
 }

@@ -37,6 +37,9 @@ namespace zu_rec {
 // it). Forward declarations and unnamed classes give no model. Returns
 // false when the text ends inside a class (whose model is then left out).
 bool Recognize(const char* text, size_t length, std::vector<ZuClassModel>* classes);
+// Recognize for a text the caller lets change: the lines of the branches
+// not read are blanked in the text itself rather than in a copy of it.
+bool RecognizeInPlace(char* text, size_t length, std::vector<ZuClassModel>* classes);
 
 // Reads one class definition whose keyword ("class", or "struct" when
 // isStruct) ends just before *cursor, as a header scan does from there on,

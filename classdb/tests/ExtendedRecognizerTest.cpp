@@ -589,6 +589,11 @@ TEST(ExtendedRecognizer, BlanksTheLinesOfBranchesNotRead)
     std::string out;
     ASSERT_TRUE(zu_rec::BlankSkippedBranches(text.data(), text.size(), &out)) << c.rule;
     EXPECT_EQ(out, expected) << c.rule;
+    // Recognised in place, the text itself is blanked the same way.
+    std::string writable = text;
+    std::vector<ZuClassModel> models;
+    zu_rec::RecognizeInPlace(&writable[0], writable.size(), &models);
+    EXPECT_EQ(writable, expected) << c.rule;
   }
   // Every branch read: nothing is written.
   std::string out = "untouched";

@@ -54,6 +54,23 @@ bool Documented(status_t result)
   return result == B_OK || result == B_ERROR || result == ZU_UP_TO_DATE;
 }
 
+// The classes read, with their lines, methods and members, one a line.
+std::string Summary(const std::vector<ZuClassModel>& models)
+{
+  std::string out;
+  for (const ZuClassModel& m : models) {
+    out += m.name + ":" + std::to_string(m.line);
+    for (const ZuMethodModel& f : m.methods)
+      out += " " + std::string(m.Text(f.returnType)) + " " + std::string(m.Text(f.name)) + "/" +
+             std::to_string(f.line);
+    for (const ZuMemberModel& v : m.members)
+      out += " " + std::string(m.Text(v.type)) + " " + std::string(m.Text(v.name)) + "/" +
+             std::to_string(v.line);
+    out += "\n";
+  }
+  return out;
+}
+
 TEST(ScanSoup, AnyTextLeavesAValidLibrary)
 {
   // ZU_SOUP_ROUNDS runs more rounds, for a longer search by hand.
@@ -79,7 +96,12 @@ TEST(ScanSoup, AnyTextLeavesAValidLibrary)
     }
     // Every line the recogniser records lies in the text.
     std::vector<ZuClassModel> models;
-    zu_rec::Recognize(first.data(), first.size(), &models);
+    const bool complete = zu_rec::Recognize(first.data(), first.size(), &models);
+    // Recognised in place, the text gives the same classes.
+    std::string writable = first;
+    std::vector<ZuClassModel> inPlace;
+    EXPECT_EQ(zu_rec::RecognizeInPlace(&writable[0], writable.size(), &inPlace), complete) << round;
+    EXPECT_EQ(Summary(inPlace), Summary(models)) << round;
     const uint32 lines = static_cast<uint32>(std::count(first.begin(), first.end(), '\n')) + 1;
     for (const ZuClassModel& m : models) {
       EXPECT_TRUE(m.line >= 1 && m.line <= lines) << round << " " << m.name;
