@@ -754,6 +754,65 @@ inline const char* DirectiveEnd(const char* p, const char* end)
   return zu_pp::EndOfDirectiveLine(p, end);
 }
 
+// The words of a statement. A word is read into the place it takes at the
+// end of the list (Place), and joins the list only when it stays (Add):
+// a word copied into the list from one just written field by field would
+// wait for those writes to reach the memory.
+class WordList {
+public:
+  WordList() = default;
+  WordList(const WordList&) = delete;
+  WordList& operator=(const WordList&) = delete;
+
+  size_t size() const { return fSize; }
+  bool empty() const { return fSize == 0; }
+  Tok* data() { return fData.get(); }
+  const Tok* data() const { return fData.get(); }
+  Tok& operator[](size_t k) { return fData[k]; }
+  const Tok& operator[](size_t k) const { return fData[k]; }
+  Tok& back() { return fData[fSize - 1]; }
+  const Tok* begin() const { return fData.get(); }
+  const Tok* end() const { return fData.get() + fSize; }
+  void clear() { fSize = 0; }
+  void push_back(const Tok& t)
+  {
+    const Tok word = t;  // t may be a word of the list
+    *Place() = word;
+    Add();
+  }
+  void swap(WordList& other)
+  {
+    fData.swap(other.fData);
+    std::swap(fSize, other.fSize);
+    std::swap(fCapacity, other.fCapacity);
+  }
+  // Where the next word goes; it is no part of the list before Add.
+  Tok* Place()
+  {
+    if (fSize == fCapacity)
+      Grow();
+    return &fData[fSize];
+  }
+  void Add() { ++fSize; }
+  // Takes the last word away.
+  void Drop() { --fSize; }
+
+private:
+  void Grow()
+  {
+    const size_t capacity = fCapacity == 0 ? 64 : 2 * fCapacity;
+    std::unique_ptr<Tok[]> data(new Tok[capacity]);
+    if (fSize > 0)
+      memcpy(static_cast<void*>(data.get()), fData.get(), fSize * sizeof(Tok));
+    fData.swap(data);
+    fCapacity = capacity;
+  }
+
+  std::unique_ptr<Tok[]> fData;
+  size_t fSize = 0;
+  size_t fCapacity = 0;
+};
+
 // A directive line that the pass over the conditionals measured, by
 // offsets into the text: its "#" and its end. The line's bytes are the same
 // in the text the recogniser reads, so its end there is the same too.
@@ -768,9 +827,9 @@ struct DirectiveSpan {
 struct Scratch {
   std::string live;  // the text with the branches not read blanked
   std::vector<DirectiveSpan> directives;
-  std::vector<Tok> words;
+  WordList words;
   // The statement words of the classes around a nested one, by depth.
-  std::vector<Tok> outerWords[kMaxNesting];
+  WordList outerWords[kMaxNesting];
   std::vector<Tok> angleWords;  // what SkipAngles writes out
   PieceText pieces;
   bool busy = false;
@@ -930,8 +989,8 @@ private:
   // Names of the namespaces and classes around the reading point; an
   // anonymous namespace or a linkage block adds an empty entry.
   std::vector<std::string> fScope;
-  std::vector<Tok>& fWords;  // the statement being read
-  std::vector<Tok> (&fOuterWords)[kMaxNesting];
+  WordList& fWords;  // the statement being read
+  WordList (&fOuterWords)[kMaxNesting];
   std::vector<Tok>& fAngleWords;
   // The text of the classes being read, and where that of the innermost
   // one begins.
@@ -1890,7 +1949,9 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
 
 Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
 {
-  Tok w;
+  // The first word is read where it stays if the statement is gathered.
+  fWords.clear();
+  Tok& w = *fWords.Place();
   if (!NextHere(&w))
     return End::kTextEnd;
   if (w.sep) {
@@ -1930,19 +1991,15 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
         return End::kTextEnd;
       if (!goOn)
         return End::kStatement;
-      fWords.clear();
     } else if (IsMacroShaped(w) && zu_scan::AtEndOfLine(fCursor, fEnd) &&
                !(hasNext && (next.IsSep(':') || next.IsSep(';') || next.IsSep('=')))) {
       return End::kStatement;  // a marker macro alone on its line
     } else {
-      fWords.clear();
-      fWords.push_back(w);
+      fWords.Add();
     }
   }
-  if (w.sep) {
-    fWords.clear();
-    fWords.push_back(w);
-  }
+  if (w.sep)
+    fWords.Add();
   bool anonymousType = false;
   End end = GatherStatement(c, &anonymousType);
   if (end == End::kTextEnd)
@@ -2036,10 +2093,12 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
 {
   // fWords holds the statement's first word (or nothing). Words are added
   // up to the ";" that ends the statement, a function body, or the "}"
-  // that ends the class.
+  // that ends the class. Each word is read into the place at the end of
+  // the list that it takes if it stays, so that it is not copied there
+  // from a word just written byte by byte; a word that does not stay is
+  // taken away again.
   size_t depth = 0;
   bool sawParen = false;  // a parameter list at depth 0
-  bool overflow = false;
   // Words of the statement before its type: a nested class head may only
   // follow these.
   auto onlySpecifiers = [&]() {
@@ -2050,29 +2109,36 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
     }
     return true;
   };
-  auto add = [&](Tok t) {
-    if (fWords.size() < kMaxStatementWords) {
+  // A statement of more words keeps its first kMaxStatementWords.
+  auto add = [&](const Tok& t) {
+    if (fWords.size() < kMaxStatementWords)
       fWords.push_back(t);
-    } else {
-      overflow = true;
-    }
   };
   // The first word may open the statement's class or enumeration head.
   auto startsNestedType = [&](const Tok& t) {
     return t.kw >= Kw::kClass && t.kw <= Kw::kEnum && !sawParen && depth == 0;
   };
 
-  Tok w;
   bool haveWord = !fWords.empty();
-  if (haveWord)
-    w = fWords[0];
-  fWords.clear();
   for (;;) {
-    if (!haveWord && !NextHere(&w))
-      return End::kTextEnd;
-    haveWord = false;
-    if (w.sep) {
-      switch (w.ch) {
+    Tok* slot;
+    bool placed;  // the word is the last of fWords
+    if (haveWord) {
+      haveWord = false;
+      slot = &fWords.back();
+      placed = true;
+    } else {
+      // Once the statement holds as many words as it keeps, the place
+      // past them is where the others are read.
+      slot = fWords.Place();
+      if (!NextHere(slot))
+        return End::kTextEnd;
+      placed = fWords.size() < kMaxStatementWords;
+      if (placed)
+        fWords.Add();
+    }
+    if (slot->sep) {
+      switch (slot->ch) {
         case '(':
           if (depth == 0)
             sawParen = true;
@@ -2087,28 +2153,37 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
             --depth;
           break;
         case '{': {
-          const char* open = w.p;
+          const char* open = slot->p;
+          if (placed)
+            fWords.Drop();
           SkipBlock();
           if (depth == 0 && sawParen) {
             return End::kStatement;  // a function body
           }
           // A brace initialiser or a brace default value: one word.
-          Tok block = Tok::Make(open, static_cast<uint32>(fCursor - open), false);
-          add(block);
+          add(Tok::Make(open, static_cast<uint32>(fCursor - open), false));
           continue;
         }
         case ';':
-          if (depth == 0)
+          if (depth == 0) {
+            if (placed)
+              fWords.Drop();
             return End::kStatement;
+          }
           break;
-        case '}':
-          if (depth == 0)
-            return End::kClassEnd;
-          fCursor = w.p;
+        case '}': {
+          const char* at = slot->p;
+          if (placed)
+            fWords.Drop();
+          if (depth != 0)
+            fCursor = at;
           return End::kClassEnd;
+        }
         case ':':
           if (depth == 0 && sawParen && !(fCursor < fEnd && *fCursor == ':') &&
-              !(w.p > fText && w.p[-1] == ':')) {
+              !(slot->p > fText && slot->p[-1] == ':')) {
+            if (placed)
+              fWords.Drop();
             if (!SkipInitializerList())
               return End::kTextEnd;
             return End::kStatement;
@@ -2117,11 +2192,14 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
         default:
           break;
       }
-      if (overflow)
-        continue;
-      add(w);
       continue;
     }
+    if (!startsNestedType(*slot) && !slot->Is(Kw::kTemplate))
+      continue;  // the usual name word, which stays
+    // The rarer words read on: the word leaves the list while they are.
+    const Tok w = *slot;
+    if (placed)
+      fWords.Drop();
     if (startsNestedType(w) && onlySpecifiers()) {
       if (w.Is(Kw::kEnum)) {
         // enum [class|struct] [Name] [: type] { ... }
@@ -2208,8 +2286,7 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
         continue;
       }
     }
-    if (!overflow)
-      add(w);
+    add(w);
   }
 }
 

@@ -326,6 +326,51 @@ TEST(ExtendedRecognizer, CountsLinesAcrossLongStretches)
   EXPECT_EQ(lines, (std::vector<std::string>{"a2", "b5003", "c5004", "d5042", "e5042", "f5044"}));
 }
 
+// A statement of more words than a statement keeps is read to its end all
+// the same: what follows it in the class is read as usual, also where the
+// statement's end, a body or a nested class comes only after the words kept.
+TEST(ExtendedRecognizer, ReadsOnPastStatementsOfManyWords)
+{
+  std::string parameters;
+  std::string sum;
+  for (int k = 0; k < 3000; ++k) {
+    parameters += "int a" + std::to_string(k) + ", ";
+    sum += "1 + ";
+  }
+  const struct {
+    const char* rule;
+    std::string body;
+    Strings expected;  // name and line of each method and member
+  } cases[] = {
+    {"a long parameter list", "void f(" + parameters + "int z);\nint after;\nvoid g();\n",
+     {"f2", "g4", "after3"}},
+    {"a long array bound", "int big[" + sum + "1];\nint after;\n", {"big2", "after3"}},
+    {"a long default value, then a body", "int v = " + sum + "1;\nvoid g() { int x; }\nint after;\n",
+     {"g3", "v2", "after4"}},
+    {"a long method with a body", "void f(" + parameters + "int z) { return; }\nint after;\n",
+     {"f2", "after3"}},
+    {"a long statement, then a nested class",
+     "int v = " + sum + "1;\nstruct In { int i; } in;\nint after;\n", {"v2", "in3", "after4"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "class C {\n" + c.body + "};\n";
+    std::vector<ZuClassModel> models;
+    ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
+    const ZuClassModel* model = nullptr;
+    for (const ZuClassModel& m : models) {
+      if (m.name == "C")
+        model = &m;
+    }
+    ASSERT_NE(model, nullptr) << c.rule;
+    Strings found;
+    for (const ZuMethodModel& m : model->methods)
+      found.push_back(std::string(model->Text(m.name)) + std::to_string(m.line));
+    for (const ZuMemberModel& m : model->members)
+      found.push_back(std::string(model->Text(m.name)) + std::to_string(m.line));
+    EXPECT_EQ(found, c.expected) << c.rule;
+  }
+}
+
 TEST(ExtendedRecognizer, FillsTheHeadOfEachClass)
 {
   const std::string text =
