@@ -216,7 +216,11 @@ constexpr KeywordSlots kKeywordSlots;
 static_assert(kKeywordSlots.Distinct(), "two keywords share a slot");
 
 // Whether the n bytes at a and b are the same, for 3 <= n <= 16, reading
-// no byte outside either range.
+// no byte outside either range. Kept inline: a call costs more than the
+// comparison.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline bool SameBytes(const char* a, const char* b, size_t n)
 {
   if (n >= 8) {
