@@ -256,6 +256,47 @@ inline Kw KeywordOf(const char* p, uint32 length)
   return e.length == length && SameBytes(e.text, p, length) ? e.kw : Kw::kNone;
 }
 
+#if defined(__SSE2__)
+// The keywords by their hash slots, each with its bytes in sixteen (the
+// rest zero), for a word with sixteen bytes of text behind it: one load
+// and one comparison tell whether it is the keyword of its slot.
+struct KeywordBytes {
+  struct alignas(32) Slot {
+    char bytes[16] = {};
+    uint8 length = 0;  // 0 for a slot of no keyword
+    Kw kw = Kw::kNone;
+    uint8 unused[14] = {};
+  };
+  Slot slots[256];
+  constexpr KeywordBytes() : slots()
+  {
+    for (const KeywordEntry& e : kKeywords) {
+      Slot& slot = slots[KeywordHash(e.text, e.length)];
+      for (size_t k = 0; k < e.length; ++k)
+        slot.bytes[k] = e.text[k];
+      slot.length = e.length;
+      slot.kw = e.kw;
+    }
+  }
+};
+
+constexpr KeywordBytes kKeywordBytes;
+
+// KeywordOf for a word of 1 to 15 bytes with sixteen bytes readable at p.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Kw KeywordOfShort(const char* p, uint32 length)
+{
+  const KeywordBytes::Slot& slot = kKeywordBytes.slots[KeywordHash(p, length)];
+  const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i keyword = _mm_load_si128(reinterpret_cast<const __m128i*>(slot.bytes));
+  const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, keyword)));
+  const unsigned within = (1u << length) - 1;
+  return (same & within) == within && slot.length == length ? slot.kw : Kw::kNone;
+}
+#endif
+
 // zu_scan::IsMacroName over a table: bit 1 for the bytes a macro name may
 // hold, bit 2 for the capitals among them.
 struct MacroBytes {
@@ -314,6 +355,25 @@ struct Tok {
       t.ch = *p;
     return t;
   }
+
+#if defined(__SSE2__)
+  // A name word of 1 to 15 bytes whose macro shape is known, with sixteen
+  // bytes of text at p.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  static Tok MakeShortName(const char* p, uint32 length, bool macro)
+  {
+    Tok t;
+    t.p = p;
+    t.length = length;
+    // No keyword begins with a capital.
+    if (*p < 'A' || *p > 'Z')
+      t.kw = KeywordOfShort(p, length);
+    t.macro = macro;
+    return t;
+  }
+#endif
 
   // A name word whose macro shape is known.
 #if defined(__GNUC__)
@@ -1053,7 +1113,7 @@ inline bool Recognizer::PlainWordAt(const char* p, Tok* t)
         const char* q = p + length;
         if (*q == '\'' || *q == '"')
           return false;
-        *t = Tok::MakeName(p, length, macro);
+        *t = Tok::MakeShortName(p, length, macro);
         fCursor = q;
         return true;
       }

@@ -504,6 +504,47 @@ TEST(ExtendedRecognizer, TellsMacroShapedWordsOfEveryLength)
   }
 }
 
+// A specifier before a method is taken as the keyword it is; a word that
+// only resembles one (a letter more or less, a capital, a byte changed) is
+// the declaration's type, and "int" its member. Each word is read once with
+// a long text behind it and once near the end.
+TEST(ExtendedRecognizer, TellsKeywordsOfEveryLength)
+{
+  const struct {
+    const char* word;
+    const char* expected;  // Render of the model
+  } cases[] = {
+      {"static", "M1 int|f() q2\n"},
+      {"inline", "M1 int|f() q100\n"},
+      {"virtual", "M1 virtual int|f() q0\n"},
+      {"explicit", "M1 int|f() q200\n"},
+      {"constexpr", "M1 int|f() q400\n"},
+      {"__inline__", "M1 int|f() q100\n"},
+      {"__forceinline", "M1 int|f() q100\n"},
+      {"stati", "V1 stati|int\n"},
+      {"statics", "V1 statics|int\n"},
+      {"statik", "V1 statik|int\n"},
+      {"statxc", "V1 statxc|int\n"},  // the bytes a keyword's slot is found by, one other changed
+      {"virtuaL", "V1 virtuaL|int\n"},
+      {"virtuel", "V1 virtuel|int\n"},
+      {"__forxeinline", "V1 __forxeinline|int\n"},
+      {"__forceinlin", "V1 __forceinlin|int\n"},
+      {"__forceinline_", "V1 __forceinline_|int\n"},
+      {"__forceinlinex_", "V1 __forceinlinex_|int\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool longText : {true, false}) {
+      std::string text = std::string("struct S { ") + c.word + " int f(); };";
+      if (longText)
+        text += "\n// " + std::string(40, 'x') + "\n";
+      std::vector<ZuClassModel> models;
+      ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.word;
+      ASSERT_EQ(models.size(), 1u) << c.word;
+      EXPECT_EQ(Render(models[0]), c.expected) << c.word << (longText ? " long" : " short");
+    }
+  }
+}
+
 TEST(ExtendedRecognizer, OffByDefaultWithTheDefaultRules)
 {
   const std::string text = "class FL_EXPORT Fl_Widget : public Fl_Group {};\nstruct S {};\n";
