@@ -364,14 +364,7 @@ struct Tok {
 #endif
   static Tok MakeShortName(const char* p, uint32 length, bool macro)
   {
-    Tok t;
-    t.p = p;
-    t.length = length;
-    // No keyword begins with a capital.
-    if (*p < 'A' || *p > 'Z')
-      t.kw = KeywordOfShort(p, length);
-    t.macro = macro;
-    return t;
+    return NameWith(p, length, macro, KeywordOfShort);
   }
 #endif
 
@@ -381,12 +374,22 @@ struct Tok {
 #endif
   static Tok MakeName(const char* p, uint32 length, bool macro)
   {
+    return NameWith(p, length, macro, KeywordOf);
+  }
+
+  // A name word, its keyword told by keywordOf.
+  template <typename KeywordLookup>
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  static Tok NameWith(const char* p, uint32 length, bool macro, KeywordLookup keywordOf)
+  {
     Tok t;
     t.p = p;
     t.length = length;
     // No keyword begins with a capital.
     if (*p < 'A' || *p > 'Z')
-      t.kw = KeywordOf(p, length);
+      t.kw = keywordOf(p, length);
     t.macro = macro;
     return t;
   }
@@ -971,6 +974,10 @@ private:
   char NextChar() const;
   void SkipDirective(const char* hash) { fCursor = DirectiveEndAt(hash); }
   const char* DirectiveEndAt(const char* hash);
+  // Past the literal whose quote is at quote, with the prefix of a name that
+  // runs into it since from (u8"", R"()", L'') read as the word scanner
+  // reads it.
+  const char* PastLiteral(const char* from, const char* quote) const;
   void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
   const char* NextBracket(bool directives = true);
   bool SkipCallParens(const char** cursor, zu_scan::Word* onlyWord);
@@ -1218,6 +1225,23 @@ bool Recognizer::Peek(Tok* t)
   return found;
 }
 
+const char* Recognizer::PastLiteral(const char* from, const char* quote) const
+{
+  using zu_scan::detail::ClassOf;
+  const char* p = quote;
+  if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
+    const char* name = p - 1;
+    while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
+      --name;
+    const char* start;
+    size_t length;
+    bool separator;
+    zu_scan::detail::LiteralAfterName(fRules, name, quote, &p, fEnd, &start, &length, &separator);
+    return p;
+  }
+  return zu_scan::AfterLiteral(p, fEnd);
+}
+
 const char* Recognizer::DirectiveEndAt(const char* hash)
 {
   if (fDirectives != nullptr) {
@@ -1271,17 +1295,7 @@ const char* Recognizer::NextBracket(bool directives)
     } else if (c == '#') {
       p = directives ? DirectiveEndAt(p) : p + 1;
     } else if (c == '"' || c == '\'') {
-      if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
-        const char* name = p - 1;
-        while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
-          --name;
-        const char* start;
-        size_t length;
-        bool separator;
-        zu_scan::detail::LiteralAfterName(fRules, name, p, &p, end, &start, &length, &separator);
-      } else {
-        p = zu_scan::AfterLiteral(p, end);
-      }
+      p = PastLiteral(from, p);
     } else {
       fCursor = p + 1;
       return p;
@@ -1509,17 +1523,7 @@ void Recognizer::SkipStatement()
       default:
         // A literal, or a name running into a quote: a word, no separator.
         settle(p);
-        if (p > from && ClassOf(p[-1]) == zu_scan::detail::kName) {
-          const char* name = p - 1;
-          while (name > from && ClassOf(name[-1]) == zu_scan::detail::kName)
-            --name;
-          const char* start;
-          size_t length;
-          bool separator;
-          zu_scan::detail::LiteralAfterName(fRules, name, p, &p, end, &start, &length, &separator);
-        } else {
-          p = zu_scan::AfterLiteral(p, end);
-        }
+        p = PastLiteral(from, p);
         break;
     }
     from = p;

@@ -178,6 +178,18 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
 
 // One line per method, member and nested type of a model, in a form the
 // table below can spell out.
+// The model of the class of that name (the last one, where several are),
+// or null.
+const ZuClassModel* ModelNamed(const std::vector<ZuClassModel>& models, const std::string& name)
+{
+  const ZuClassModel* model = nullptr;
+  for (const ZuClassModel& m : models) {
+    if (m.name == name)
+      model = &m;
+  }
+  return model;
+}
+
 std::string Render(const ZuClassModel& c)
 {
   auto ref = [](uint8 r) { return r == ZU_REF_LVALUE ? "&" : r == ZU_REF_RVALUE ? "&&" : ""; };
@@ -220,6 +232,21 @@ struct ModelCase {
 
 // Each rule of the class-body reader on a few lines, with the model it
 // must give (lines count from the class head on line 1).
+// The model of "struct S { WORD int f(); };", the text ending there or a
+// long comment after it; what went wrong where there is not one model.
+std::string RenderWordBeforeMethod(const std::string& word, bool longText)
+{
+  std::string text = "struct S { " + word + " int f(); };";
+  if (longText)
+    text += "\n// " + std::string(40, 'x') + "\n";
+  std::vector<ZuClassModel> models;
+  if (!zu_rec::Recognize(text.data(), text.size(), &models))
+    return "incomplete";
+  if (models.size() != 1)
+    return std::to_string(models.size()) + " models";
+  return Render(models[0]);
+}
+
 TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
 {
   const ModelCase cases[] = {
@@ -293,11 +320,7 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
     std::string text = "class C { public:\n" + std::string(c.body) + "};\n";
     std::vector<ZuClassModel> models;
     EXPECT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
-    const ZuClassModel* model = nullptr;
-    for (const ZuClassModel& m : models) {
-      if (m.name == "C")
-        model = &m;
-    }
+    const ZuClassModel* model = ModelNamed(models, "C");
     ASSERT_NE(model, nullptr) << c.rule;
     EXPECT_EQ(Render(*model), c.expected) << c.rule;
   }
@@ -356,11 +379,7 @@ TEST(ExtendedRecognizer, ReadsOnPastStatementsOfManyWords)
     std::string text = "class C {\n" + c.body + "};\n";
     std::vector<ZuClassModel> models;
     ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
-    const ZuClassModel* model = nullptr;
-    for (const ZuClassModel& m : models) {
-      if (m.name == "C")
-        model = &m;
-    }
+    const ZuClassModel* model = ModelNamed(models, "C");
     ASSERT_NE(model, nullptr) << c.rule;
     Strings found;
     for (const ZuMethodModel& m : model->methods)
@@ -492,15 +511,9 @@ TEST(ExtendedRecognizer, TellsMacroShapedWordsOfEveryLength)
   };
   for (const auto& c : cases) {
     const std::string expected = c.macro ? "M1 int|f() q0\n" : "V1 " + std::string(c.word) + "|int\n";
-    for (bool longText : {true, false}) {
-      std::string text = std::string("struct S { ") + c.word + " int f(); };";
-      if (longText)
-        text += "\n// " + std::string(40, 'x') + "\n";
-      std::vector<ZuClassModel> models;
-      ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.word;
-      ASSERT_EQ(models.size(), 1u) << c.word;
-      EXPECT_EQ(Render(models[0]), expected) << c.word << (longText ? " long" : " short");
-    }
+    for (bool longText : {true, false})
+      EXPECT_EQ(RenderWordBeforeMethod(c.word, longText), expected)
+          << c.word << (longText ? " long" : " short");
   }
 }
 
@@ -533,15 +546,9 @@ TEST(ExtendedRecognizer, TellsKeywordsOfEveryLength)
       {"__forceinlinex_", "V1 __forceinlinex_|int\n"},
   };
   for (const auto& c : cases) {
-    for (bool longText : {true, false}) {
-      std::string text = std::string("struct S { ") + c.word + " int f(); };";
-      if (longText)
-        text += "\n// " + std::string(40, 'x') + "\n";
-      std::vector<ZuClassModel> models;
-      ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.word;
-      ASSERT_EQ(models.size(), 1u) << c.word;
-      EXPECT_EQ(Render(models[0]), c.expected) << c.word << (longText ? " long" : " short");
-    }
+    for (bool longText : {true, false})
+      EXPECT_EQ(RenderWordBeforeMethod(c.word, longText), c.expected)
+          << c.word << (longText ? " long" : " short");
   }
 }
 
