@@ -94,10 +94,6 @@ struct NameKey {
   uint32 mixed;  // where the index looks first
 
   bool Whole() const { return length < 16; }
-  bool operator==(const NameKey& other) const
-  {
-    return lo == other.lo && hi == other.hi && length == other.length;
-  }
 };
 
 inline uint64 Load64(const char* p)

@@ -445,9 +445,6 @@ bool IsAttributeCall(const Tok& t)
   return t.kw >= Kw::kGnuAttribute && t.kw <= Kw::kGnuAttributeShort;
 }
 
-// The text of the classes being read, reused from class to class: a class
-// nested in another writes its own behind that of the class around it, and
-// takes it away again when it is done.
 // Writing a piece is part of reading most words of a class: the few
 // functions it takes are kept inline whatever the size of their callers.
 #if defined(__GNUC__)
@@ -456,6 +453,9 @@ bool IsAttributeCall(const Tok& t)
 #define ZU_PIECE_INLINE inline
 #endif
 
+// The text of the classes being read, reused from class to class: a class
+// nested in another writes its own behind that of the class around it, and
+// takes it away again when it is done.
 class PieceText {
 public:
   size_t size() const { return fSize; }
@@ -3252,7 +3252,8 @@ void BlankLines(char* q, size_t n)
   for (; end - q >= 16; q += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed);
-    __m128i blanked = _mm_or_si128(_mm_and_si128(isLineFeed, lineFeed), _mm_andnot_si128(isLineFeed, space));
+    __m128i blanked =
+        _mm_or_si128(_mm_and_si128(isLineFeed, lineFeed), _mm_andnot_si128(isLineFeed, space));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(q), blanked);
   }
 #endif
@@ -3272,7 +3273,7 @@ bool BlankAndMeasure(const char* text, size_t length, std::string* out,
 {
   const char* end = text + length;
   ZuConditionalStack conditions;
-  bool copying = false;
+  bool skipped = false;  // a branch is not read: its lines are blanked
   char* target = writable;  // where lines are blanked, once a branch is skipped
   const char* p = text;
   while (p < end) {
@@ -3303,18 +3304,18 @@ bool BlankAndMeasure(const char* text, size_t length, std::string* out,
     // A line that is blanked is not met again.
     if (spans != nullptr && (wasLive || kind != zu_pp::Directive::kNone))
       spans->push_back(DirectiveSpan{static_cast<size_t>(hash - text), static_cast<size_t>(lineEnd - text)});
-    if (kind != zu_pp::Directive::kNone && wasLive != conditions.IsLive() && !copying) {
+    if (kind != zu_pp::Directive::kNone && wasLive != conditions.IsLive() && !skipped) {
       if (writable == nullptr) {
         out->assign(text, length);
         target = &(*out)[0];
       }
-      copying = true;
+      skipped = true;
     }
     if (!wasLive && kind == zu_pp::Directive::kNone)
       BlankLines(target + (p - text), static_cast<size_t>(lineEnd - p));
     p = lineEnd;
   }
-  return copying;
+  return skipped;
 }
 
 }  // namespace
