@@ -863,11 +863,20 @@ public:
   void Add() { ++fSize; }
   // Takes the last word away.
   void Drop() { --fSize; }
+  // Room for at least n words, so that a loop that places words below n
+  // need not ask for room each time.
+  void Reserve(size_t n)
+  {
+    if (fCapacity < n)
+      Grow(n);
+  }
+  // The list's words are those below size (at most the room reserved).
+  void SetSize(size_t size) { fSize = size; }
 
 private:
-  void Grow()
+  void Grow(size_t least = 0)
   {
-    const size_t capacity = fCapacity == 0 ? 64 : 2 * fCapacity;
+    const size_t capacity = std::max(least, fCapacity == 0 ? size_t(64) : 2 * fCapacity);
     std::unique_ptr<Tok[]> data(new Tok[capacity]);
     if (fSize > 0)
       memcpy(static_cast<void*>(data.get()), fData.get(), fSize * sizeof(Tok));
@@ -1001,6 +1010,7 @@ private:
   bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn);
   bool OpensDeclarator(const char* cursor);
   End GatherStatement(ClassContext& c, bool* anonymousType);
+  Tok* GatherPlainWords(size_t* depth, bool* sawParen);
   bool SkipInitializerList();
 
   // A gathered statement.
@@ -2195,6 +2205,10 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
       haveWord = false;
       slot = &fWords.back();
       placed = true;
+    } else if (Tok* word = GatherPlainWords(&depth, &sawParen)) {
+      // A word the loop over the usual words hands on.
+      slot = word;
+      placed = word < fWords.data() + kMaxStatementWords;
     } else {
       // Once the statement holds as many words as it keeps, the place
       // past them is where the others are read.
@@ -2356,6 +2370,105 @@ Recognizer::End Recognizer::GatherStatement(ClassContext& c, bool* anonymousType
     }
     add(w);
   }
+}
+
+// The usual words of a statement, as NextHere reads them and GatherStatement
+// takes them, read with the cursor, the list's end and the brackets' depth
+// in locals: names that no quote follows and separators that neither end
+// the statement nor open a block. Stops before any other word, or returns
+// the word it read that GatherStatement decides on (a ";", "{", "}", a ":"
+// after a parameter list, or a word that may open a nested type or a
+// template), which is placed as GatherStatement places its words. A word
+// Peek kept is read again here: it is the same word.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Tok* Recognizer::GatherPlainWords(size_t* depthOut, bool* sawParenOut)
+{
+  using zu_scan::detail::ClassOf;
+#if defined(__SSE2__)
+  fWords.Reserve(kMaxStatementWords + 1);
+  Tok* const words = fWords.data();
+  size_t n = fWords.size();
+  size_t depth = *depthOut;
+  bool sawParen = *sawParenOut;
+  const char* p = fCursor;
+  const char* const end = fEnd;
+  Tok* handed = nullptr;
+  for (;;) {
+    p = AfterSpaces(p, end);
+    if (end - p < 16)
+      break;
+    Tok* const t = words + n;
+    const unsigned char kind = ClassOf(*p);
+    if (kind == zu_scan::detail::kName) {
+      bool macro;
+      const char* q;
+      if (unsigned length = ShortName(p, &macro)) {
+        q = p + length;
+        if (*q == '\'' || *q == '"')
+          break;
+        *t = Tok::MakeShortName(p, length, macro);
+      } else {
+        q = AfterNameBytes(p + 1, end);
+        if (q >= end || *q == '\'' || *q == '"')
+          break;
+        *t = Tok::Make(p, static_cast<uint32>(q - p), false);
+      }
+      p = q;
+      n += n < kMaxStatementWords;
+      const Kw kw = t->kw;
+      if (kw != Kw::kNone &&
+          ((kw >= Kw::kClass && kw <= Kw::kEnum && !sawParen && depth == 0) || kw == Kw::kTemplate)) {
+        handed = t;
+        break;
+      }
+      continue;
+    }
+    const char c = *p;
+    if (kind != zu_scan::detail::kOther || c == '#' || c == '\'')
+      break;
+    *t = Tok::Make(p, 1, true);
+    ++p;
+    n += n < kMaxStatementWords;
+    switch (c) {
+      case '(':
+        if (depth == 0)
+          sawParen = true;
+        ++depth;
+        continue;
+      case '[':
+        ++depth;
+        continue;
+      case ')':
+      case ']':
+        if (depth > 0)
+          --depth;
+        continue;
+      case ':':
+        if (depth == 0 && sawParen)
+          break;
+        continue;
+      case '{':
+      case ';':
+      case '}':
+        break;
+      default:
+        continue;
+    }
+    handed = t;
+    break;
+  }
+  fCursor = p;
+  fWords.SetSize(n);
+  *depthOut = depth;
+  *sawParenOut = sawParen;
+  return handed;
+#else
+  (void)depthOut;
+  (void)sawParenOut;
+  return nullptr;
+#endif
 }
 
 void Recognizer::AddNestedType(ClassContext& c, const Tok& name, uint8 kind)

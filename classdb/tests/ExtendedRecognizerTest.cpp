@@ -311,6 +311,11 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "struct Pod { int v; } pod;\nunion { int i; float f; };\nint m_a, *m_b;\n",
      "M2 |C(int a) q200\nM3 |~C() q0\nV6 Pod|pod\nV8 int|m_a\nV8 int*|m_b\n"
      "T4 Kind 1\nT5 Mode 2\nT6 Pod 5\n"},
+    {"class words inside parameter lists and after types; \"::\" beside the list's \":\"",
+     "void f(struct stat* s, enum Mode m, class Q* q);\nstruct Node* next;\nPtr<class Item> item;\n"
+     "C(int a) : Base::Inner(a), m{a} {}\nvoid g(int a = Outer::k) const;\nint t;\n",
+     "M2 void|f(stat* s, Mode m, Q* q) q0\nM5 |C(int a) q0\nM6 void|g(int a = Outer::k) q1\n"
+     "V3 Node*|next\nV4 Ptr<class Item>|item\nV7 int|t\n"},
     {"one branch of a conditional",
      "#ifdef _WIN32\n  HWND m_hwnd;\n#else\n  int m_fd;\n#endif\n#if UNKNOWN_FLAG\n  int a;\n#else\n"
      "  int b;\n#endif\n",
