@@ -4,12 +4,12 @@
 
 #include "ZuFile.h"
 #include "ZuLittleEndian.h"
+#include "ZuNameHash.h"
 
 #include <string.h>
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,38 +28,41 @@ constexpr size_t kNestedCount = 20;
 // Strings of the extension's text, each stored once, where they are
 // written once the text's size is known. The views point into the model,
 // which outlives the text. A class has few such strings, mostly none: they
-// are looked for one by one, and through a hash map once there are many.
+// are looked for one by one, and through an index by hash once there are
+// many. The lists are the thread's, kept from class to class, so that a
+// class with many nested types allocates nothing.
 class Text {
 public:
+  Text() : fRoom(RoomOfThread())
+  {
+    fRoom.entries.clear();
+    fRoom.indexed = false;
+  }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+
   uint32 Add(std::string_view text)
   {
     // A NUL inside the text would end it early; the part before it is
     // what a reader sees, so that is what is stored.
-    std::string_view value(text.data(), strnlen(text.data(), text.size()));
-    if (fOffsets.empty()) {
-      for (size_t k = 0; k < fFewCount; ++k) {
-        if (fFew[k].value == value)
-          return fFew[k].offset;
+    const std::string_view value(text.data(), strnlen(text.data(), text.size()));
+    std::vector<Entry>& entries = fRoom.entries;
+    if (!fRoom.indexed) {
+      for (const Entry& entry : entries) {
+        if (entry.value == value)
+          return entry.offset;
       }
-    } else {
-      auto found = fOffsets.find(value);
-      if (found != fOffsets.end())
-        return found->second;
+      return Append(value, 0);
     }
-    const uint32 offset = static_cast<uint32>(fSize);
-    fSize += value.size() + 1;
-    if (!fOffsets.empty()) {
-      fOffsets.emplace(value, offset);
-      fMore.push_back({value, offset});
-    } else if (fFewCount < kFew) {
-      fFew[fFewCount++] = {value, offset};
-    } else {
-      for (size_t k = 0; k < fFewCount; ++k)
-        fOffsets.emplace(fFew[k].value, fFew[k].offset);
-      fOffsets.emplace(value, offset);
-      fMore.push_back({value, offset});
+    const uint32 hash = zu_name_hash::Of(value.data(), value.size());
+    const size_t mask = fRoom.slots.size() - 1;
+    size_t slot = hash & mask;
+    for (; fRoom.slots[slot] != 0; slot = (slot + 1) & mask) {
+      const Entry& entry = entries[fRoom.slots[slot] - 1];
+      if (entry.hash == hash && entry.value == value)
+        return entry.offset;
     }
-    return offset;
+    return Append(value, hash);
   }
 
   size_t Size() const { return fSize; }
@@ -67,28 +70,79 @@ public:
   // Writes each string, with its NUL, at its offset from out.
   void WriteTo(char* out) const
   {
-    auto write = [out](const Entry& entry) {
+    for (const Entry& entry : fRoom.entries) {
       memcpy(out + entry.offset, entry.value.data(), entry.value.size());
       out[entry.offset + entry.value.size()] = '\0';
-    };
-    for (size_t k = 0; k < fFewCount; ++k)
-      write(fFew[k]);
-    for (const Entry& entry : fMore)
-      write(entry);
+    }
+  }
+
+  // Room for count offsets, the thread's as well.
+  uint32* Offsets(size_t count)
+  {
+    if (fRoom.offsets.size() < count)
+      fRoom.offsets.resize(count);
+    return fRoom.offsets.data();
   }
 
 private:
   struct Entry {
     std::string_view value;
-    uint32 offset = 0;
+    uint32 offset;
+    uint32 hash;  // once the strings are indexed
+  };
+  struct Room {
+    std::vector<Entry> entries;
+    std::vector<uint32> slots;  // entry index + 1; 0 for an empty slot
+    bool indexed = false;
+    std::vector<uint32> offsets;
   };
   static constexpr size_t kFew = 16;
 
+  static Room& RoomOfThread()
+  {
+    thread_local Room room;
+    return room;
+  }
+
+  uint32 Append(std::string_view value, uint32 hash)
+  {
+    const uint32 offset = static_cast<uint32>(fSize);
+    fSize += value.size() + 1;
+    std::vector<Entry>& entries = fRoom.entries;
+    entries.push_back({value, offset, hash});
+    if (fRoom.indexed) {
+      if (2 * entries.size() > fRoom.slots.size())
+        Index(2 * fRoom.slots.size());
+      else
+        Place(entries.size() - 1);
+    } else if (entries.size() > kFew) {
+      for (Entry& entry : entries)
+        entry.hash = zu_name_hash::Of(entry.value.data(), entry.value.size());
+      fRoom.indexed = true;
+      Index(4 * kFew);
+    }
+    return offset;
+  }
+
+  // The index made anew with size slots.
+  void Index(size_t size)
+  {
+    fRoom.slots.assign(size, 0);
+    for (size_t k = 0; k < fRoom.entries.size(); ++k)
+      Place(k);
+  }
+
+  void Place(size_t entry)
+  {
+    const size_t mask = fRoom.slots.size() - 1;
+    size_t slot = fRoom.entries[entry].hash & mask;
+    while (fRoom.slots[slot] != 0)
+      slot = (slot + 1) & mask;
+    fRoom.slots[slot] = static_cast<uint32>(entry + 1);
+  }
+
+  Room& fRoom;
   size_t fSize = 0;
-  Entry fFew[kFew];
-  size_t fFewCount = 0;
-  std::vector<Entry> fMore;
-  std::unordered_map<std::string_view, uint32> fOffsets;
 };
 
 }  // namespace
@@ -121,12 +175,7 @@ void WriteClassExtension(const ZuClassModel& model, std::string& chunk)
   if (!model.templateParameters.empty())
     templateParameters = text.Add(model.templateParameters);
   const size_t nestedCount = model.nestedTypes.size();
-  constexpr size_t kFewNested = 16;
-  uint32 fewNames[kFewNested];
-  std::vector<uint32> manyNames;
-  if (nestedCount > kFewNested)
-    manyNames.resize(nestedCount);
-  uint32* const nestedNames = nestedCount > kFewNested ? manyNames.data() : fewNames;
+  uint32* const nestedNames = text.Offsets(nestedCount);
   for (size_t i = 0; i < nestedCount; ++i)
     nestedNames[i] = text.Add(model.Text(model.nestedTypes[i].name));
 

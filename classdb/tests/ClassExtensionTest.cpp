@@ -127,7 +127,7 @@ TEST(ClassExtension, CountsFollowThePlainRecordLimits)
 // share it: few, or more than a short list is searched for.
 TEST(ClassExtension, EachStringIsStoredOnce)
 {
-  for (size_t count : {1u, 3u, 16u, 17u, 40u}) {
+  for (size_t count : {1u, 3u, 16u, 17u, 40u, 300u}) {
     SCOPED_TRACE(count);
     ZuClassModel model;
     model.templateParameters = "N0";
