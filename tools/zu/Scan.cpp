@@ -202,6 +202,19 @@ int CommandScan(Arguments& args)
 #ifdef M_TOP_PAD
   mallopt(M_TOP_PAD, 2 << 20);
 #endif
+  // Blocks freed stay with the allocator for the next ones rather than go
+  // back to the system: a large block (a read buffer, a list that grew) is
+  // taken from the heap, not mapped for itself and unmapped when freed, and
+  // a heap is not cut back when its top is freed. Each page given back and
+  // taken again costs a fault, and each unmapping stops every thread of the
+  // scan to flush its mappings. The scan ends with the process, which then
+  // gives everything back at once.
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+#ifdef M_TRIM_THRESHOLD
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
   ScanReporter reporter;
   ZuLibraryUpdate update;
   update.SetThreads(static_cast<unsigned>(threads));
