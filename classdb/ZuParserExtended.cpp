@@ -577,6 +577,47 @@ void AppendNormalised(const Tok* first, const Tok* last, Out& out)
   }
 }
 
+// The end of a std::string as AppendNormalised asks of it, written through
+// a pointer into room made for every word at once: appending word by word
+// checked the string's room at each word and grew it now and then, which
+// long template argument lists paid many times over.
+class StringOut {
+public:
+  StringOut(std::string& text, size_t most) : fText(text), fSize(text.size())
+  {
+    text.resize(fSize + most);
+    fData = &text[0];
+  }
+  ~StringOut() { fText.resize(fSize); }
+  StringOut(const StringOut&) = delete;
+  StringOut& operator=(const StringOut&) = delete;
+
+  bool empty() const { return fSize == 0; }
+  char back() const { return fData[fSize - 1]; }
+  void push_back(char c) { fData[fSize++] = c; }
+  void append(const char* p, size_t n)
+  {
+    memcpy(fData + fSize, p, n);
+    fSize += n;
+  }
+
+private:
+  std::string& fText;
+  char* fData;
+  size_t fSize;
+};
+
+// AppendNormalised to a std::string. Each word adds at most its length and
+// one space: a word spanning a block only loses white space.
+void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
+{
+  size_t most = 0;
+  for (const Tok* t = first; t < last; ++t)
+    most += t->length + 1;
+  StringOut room(out, most);
+  AppendNormalised(first, last, room);
+}
+
 // Runs of name bytes and of white space, sixteen bytes at a time where the
 // text has them; the classes are those of zu_scan::detail::ClassOf.
 #if defined(__SSE2__)
