@@ -720,7 +720,7 @@ inline const char* NextStatementStop(const char* p, const char* end)
 // for (positions are asked for mostly in text order).
 class LineCounter {
 public:
-  explicit LineCounter(const char* text) : fAt(text) {}
+  explicit LineCounter(const char* text) : fText(text), fAt(text) {}
   uint32 LineOf(const char* p)
   {
     if (p >= fAt)
@@ -732,9 +732,18 @@ public:
   }
 
 private:
+  uint32 LineFeeds(const char* p, const char* end) const
+  {
+#if defined(ZU_BYTES_WIDE)
+    if (zu_bytes::kWideCompares)
+      return static_cast<uint32>(zu_bytes::detail::CountWide<'\n'>(fText, p, end));
+#endif
+    return NarrowLineFeeds(p, end);
+  }
+
   // The line feeds in [p, end), counted sixty-four bytes at a time without
   // a branch on what the bytes hold (a step often crosses a long comment).
-  static uint32 LineFeeds(const char* p, const char* end)
+  static uint32 NarrowLineFeeds(const char* p, const char* end)
   {
 #if defined(__SSE2__)
     if (end - p >= 16) {
@@ -785,6 +794,7 @@ private:
   }
 #endif
 
+  const char* const fText;
   const char* fAt;
   uint32 fLine = 1;
 };

@@ -5,13 +5,41 @@
 // the processor has the instructions for it, shared by the readers that
 // pass over text they do not keep.
 
+#include <stdint.h>
 #include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// Thirty-two-byte compares where the processor has them, chosen when the
+// program starts: the code is built for processors without them.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZU_BYTES_WIDE 1
+#include <immintrin.h>
+#define ZU_BYTES_WIDE_CODE __attribute__((target("avx2,popcnt")))
+#endif
+
+// Inlined wherever it is used, so that in code built for the wider
+// compares it uses them too.
+#if defined(__GNUC__)
+#define ZU_BYTES_INLINE inline __attribute__((always_inline))
+#else
+#define ZU_BYTES_INLINE inline
+#endif
+
 namespace zu_bytes {
+
+#if defined(ZU_BYTES_WIDE)
+inline bool DetectWideCompares()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
+// Read before the program's own initialisers have run, it is false, which
+// only means the narrower compares.
+inline const bool kWideCompares = DetectWideCompares();
+#endif
 
 // The first byte at or after p that is one of Stops, or end.
 template <char... Stops>
@@ -62,6 +90,137 @@ inline const char* FindCommentClose(const char* from, const char* end)
   }
   return nullptr;
 }
+
+namespace detail {
+
+#if defined(ZU_BYTES_WIDE)
+// Bit i set where p[i] is one of Stops, for the 64 bytes at p.
+template <char... Stops>
+ZU_BYTES_WIDE_CODE inline uint64_t StopBitsWide(const char* p)
+{
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  __m256i lowHits = _mm256_setzero_si256();
+  __m256i highHits = _mm256_setzero_si256();
+  ((lowHits = _mm256_or_si256(lowHits, _mm256_cmpeq_epi8(low, _mm256_set1_epi8(Stops))),
+    highHits = _mm256_or_si256(highHits, _mm256_cmpeq_epi8(high, _mm256_set1_epi8(Stops)))),
+   ...);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(lowHits)) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(highHits))) << 32;
+}
+
+// The bytes equal to C in [p, end), which lies in a text that begins at
+// start: a last block shorter than sixty-four bytes is read as the
+// sixty-four that end at end where the text has them.
+template <char C>
+ZU_BYTES_WIDE_CODE inline size_t CountWide(const char* start, const char* p, const char* end)
+{
+  size_t count = 0;
+  if (end - p >= 128) {
+    const __m256i c = _mm256_set1_epi8(C);
+    // Each byte of counts gains one for each C in its lane: a step of 128
+    // bytes adds at most four, so 63 steps at most go by before the lanes
+    // are added up.
+    while (end - p >= 128) {
+      const char* const stop = p + 128 * (end - p >= 128 * 63 ? 63 : (end - p) / 128);
+      __m256i counts = _mm256_setzero_si256();
+      for (; p < stop; p += 128) {
+        auto at = [p](int k) { return reinterpret_cast<const __m256i*>(p + 32 * k); };
+        const __m256i some = _mm256_add_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at(0)), c),
+                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(at(1)), c));
+        const __m256i more = _mm256_add_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at(2)), c),
+                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(at(3)), c));
+        counts = _mm256_sub_epi8(counts, _mm256_add_epi8(some, more));
+      }
+      const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+      const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+      count += static_cast<size_t>(_mm_cvtsi128_si64(half)) +
+               static_cast<size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+    }
+  }
+  for (; end - p >= 64; p += 64)
+    count += static_cast<size_t>(__builtin_popcountll(StopBitsWide<C>(p)));
+  const ptrdiff_t rest = end - p;
+  if (rest == 0)
+    return count;
+  if (end - start >= 64)
+    return count + static_cast<size_t>(__builtin_popcountll(StopBitsWide<C>(end - 64) >> (64 - rest)));
+  for (; p < end; ++p)
+    count += *p == C;
+  return count;
+}
+#endif
+
+}  // namespace detail
+
+// The stops of a text [p, end), for a reader that asks for one stop after
+// another, each at or after the last.
+template <char... Stops>
+class NarrowStops {
+public:
+  ZU_BYTES_INLINE NarrowStops(const char*, const char* end) : fEnd(end) {}
+
+  // The first stop at or after p, or end; p itself when it lies at or
+  // past end.
+  ZU_BYTES_INLINE const char* Next(const char* p) { return FindFirstOf<Stops...>(p, fEnd); }
+
+private:
+  const char* const fEnd;
+};
+
+#if defined(ZU_BYTES_WIDE)
+// As NarrowStops, with thirty-two-byte compares, for code built for them
+// (ZU_BYTES_WIDE_CODE) and run where kWideCompares is true. The stops of
+// sixty-four bytes are found at once and kept, so that they are searched
+// for once however many of them are asked for; a reader that jumps ahead
+// (past a comment, say) has the block there searched.
+template <char... Stops>
+class WideStops {
+public:
+  ZU_BYTES_INLINE WideStops(const char* p, const char* end) : fEnd(end) { Load(p); }
+
+  ZU_BYTES_INLINE const char* Next(const char* p)
+  {
+    for (;;) {
+      const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(fBase);
+      if (offset < 64) {
+        const uint64_t bits = fBits >> offset;
+        if (bits != 0)
+          return p + __builtin_ctzll(bits);
+        if (fLast)
+          return p > fEnd ? p : fEnd;
+        p = fBase + 64;
+      }
+      if (p >= fEnd)
+        return p;
+      Load(p);
+    }
+  }
+
+private:
+  ZU_BYTES_INLINE void Load(const char* p)
+  {
+    fBase = p;
+    const ptrdiff_t left = fEnd - p;
+    fLast = left <= 64;
+    if (left >= 64) {
+      fBits = detail::StopBitsWide<Stops...>(p);
+      return;
+    }
+    // The end of the text is read from a copy, so that no byte after it
+    // is read; the copy's padding is masked off.
+    char block[64] = {};
+    if (left > 0)
+      memcpy(block, p, static_cast<size_t>(left));
+    fBits = left > 0 ? detail::StopBitsWide<Stops...>(block) & ((uint64_t(1) << left) - 1) : 0;
+  }
+
+  const char* const fEnd;
+  const char* fBase = nullptr;
+  uint64_t fBits = 0;
+  bool fLast = true;
+};
+#endif
 
 }  // namespace zu_bytes
 

@@ -45,13 +45,6 @@ inline const char* AfterLineFeed(const char* p, const char* end)
   return lf < end ? lf + 1 : end;
 }
 
-// The first byte at or after p at which a skipped block may change its
-// depth or open a comment or literal, or end.
-inline const char* NextBlockStop(const char* p, const char* end)
-{
-  return zu_bytes::FindFirstOf<'{', '}', '/', '"', '\'', '\0'>(p, end);
-}
-
 // The first byte at or after p at which a literal may end or escape, or
 // end.
 inline const char* NextLiteralStop(const char* p, const char* end)
@@ -224,14 +217,20 @@ void SkipToEndOfString(const ZuScanRules&, const char** cursor, const char* end)
   *cursor = AfterString(*cursor, end);
 }
 
-void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const char* end)
+namespace {
+
+template <template <char...> class Stops>
+ZU_BYTES_INLINE void SkipBlock(const ZuScanRules& rules, const char** cursor, const char* end)
 {
   // Nested blocks are counted rather than recursed into, so that no text
   // can exhaust the stack.
   const char* p = *cursor;
   size_t depth = 1;
+  // The bytes at which a skipped block may change its depth or open a
+  // comment or literal.
+  Stops<'{', '}', '/', '"', '\'', '\0'> stops(p, end);
   for (;;) {
-    p = NextBlockStop(p, end);
+    p = stops.Next(p);
     if (p >= end)
       break;
     const char c = *p;
@@ -282,6 +281,34 @@ void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const c
     }
   }
   *cursor = p;
+}
+
+// Each kind of skip is a call of its own, so that the choice between them
+// costs a test and a jump.
+__attribute__((noinline)) void SkipBlockNarrow(const ZuScanRules& rules, const char** cursor,
+                                               const char* end)
+{
+  SkipBlock<zu_bytes::NarrowStops>(rules, cursor, end);
+}
+
+#if defined(ZU_BYTES_WIDE)
+ZU_BYTES_WIDE_CODE void SkipBlockWide(const ZuScanRules& rules, const char** cursor, const char* end)
+{
+  SkipBlock<zu_bytes::WideStops>(rules, cursor, end);
+}
+#endif
+
+}  // namespace
+
+void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const char* end)
+{
+#if defined(ZU_BYTES_WIDE)
+  if (zu_bytes::kWideCompares) {
+    SkipBlockWide(rules, cursor, end);
+    return;
+  }
+#endif
+  SkipBlockNarrow(rules, cursor, end);
 }
 
 void SkipToNextInstruction(const ZuScanRules& givenRules, const char** cursor, const char* end)

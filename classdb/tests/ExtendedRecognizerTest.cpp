@@ -354,6 +354,34 @@ TEST(ExtendedRecognizer, CountsLinesAcrossLongStretches)
   EXPECT_EQ(lines, (std::vector<std::string>{"a2", "b5003", "c5004", "d5042", "e5042", "f5044"}));
 }
 
+// Members at every distance from each other and from the start of the text
+// up to a few hundred bytes, with none to a few line feeds between them and
+// some just after one.
+TEST(ExtendedRecognizer, CountsLinesAtEveryDistance)
+{
+  std::string text = "class C {";
+  std::vector<std::string> expected;
+  size_t lines = 1;
+  for (size_t k = 0; k < 150; ++k) {
+    for (size_t n = 0; n < k % 4; ++n) {
+      text += "\n";
+      ++lines;
+    }
+    // Every fifth name begins a line of its own.
+    text += std::string(k * 3 % 257, ' ') + (k % 5 == 0 ? "int\nm" : "int m") + std::to_string(k) + ";";
+    lines += k % 5 == 0;
+    expected.push_back("m" + std::to_string(k) + " " + std::to_string(lines));
+  }
+  text += "};\n";
+  std::vector<ZuClassModel> models;
+  ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
+  ASSERT_EQ(models.size(), 1u);
+  std::vector<std::string> found;
+  for (const ZuMemberModel& m : models[0].members)
+    found.push_back(std::string(models[0].Text(m.name)) + " " + std::to_string(m.line));
+  EXPECT_EQ(found, expected);
+}
+
 // A statement of more words than a statement keeps is read to its end all
 // the same: what follows it in the class is read as usual, also where the
 // statement's end, a body or a nested class comes only after the words kept.

@@ -147,6 +147,44 @@ TEST(WordScanner, SkipsStopWhereTheRulesSay)
     EXPECT_EQ(Rest(c.skip, c.text), c.rest) << c.name;
 }
 
+// A block skip finds its stops in steps of many bytes: each kind of stop,
+// and the block's end, at every place of a step and across the end of one,
+// and the text's end at every place too.
+TEST(WordScanner, BlockSkipsFindStopsAtEveryPlace)
+{
+  ZuScanRules cxx;
+  cxx.cxxLiterals = true;
+  const struct {
+    const char* name;
+    std::string body;
+    const ZuScanRules* rules;
+  } bodies[] = {
+    {"nested block", "{ a { } b }", nullptr},
+    {"line comment", "// } {\n", nullptr},
+    {"block comment", "/* } { */", nullptr},
+    {"string", "\"} {\" ", nullptr},
+    {"character literal", "'}' '{' ", &cxx},
+    {"digit separator", "1'000 ", &cxx},
+    {"slash alone", "a / b ", nullptr},
+  };
+  for (const auto& b : bodies) {
+    const ZuScanRules rules = b.rules != nullptr ? *b.rules : ZuScanRules();
+    for (size_t before = 0; before < 140; ++before) {
+      const std::string head = std::string(before, ' ') + b.body;
+      for (size_t after : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65)}) {
+        const std::string block = head + std::string(after, 'b') + "}";
+        EXPECT_EQ(Rest(Skip::Bracket, block + "x;", rules), "x;") << b.name << " " << before << " " << after;
+        EXPECT_EQ(Rest(Skip::Bracket, block + std::string(before, 'c') + "}", rules),
+                  std::string(before, 'c') + "}")
+            << b.name << " " << before << " " << after;
+        // Unclosed, the skip runs to the end of the text.
+        EXPECT_EQ(Rest(Skip::Bracket, head + std::string(after, 'b'), rules), "")
+            << b.name << " " << before << " " << after;
+      }
+    }
+  }
+}
+
 TEST(WordScanner, LiteralRuleReadsLiteralsAsCxxDoes)
 {
   ZuScanRules cxx;
