@@ -327,6 +327,28 @@ inline bool IsMacroWord(const char* p, uint32 length)
   return all & 2;
 }
 
+#if defined(__SSE2__)
+// Each byte of v that is in [low, low + count) as a mask of bit per byte.
+inline __m128i BytesInRange(__m128i v, unsigned char low, unsigned char count)
+{
+  // Shifted so that the range begins at -128, a signed comparison tells it.
+  __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low + 128)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count - 128)));
+}
+
+// A bit for each small letter, and for each capital, of sixteen bytes.
+inline unsigned SmallLetters(__m128i v)
+{
+  return static_cast<unsigned>(_mm_movemask_epi8(BytesInRange(v, 'a', 26)));
+}
+
+inline unsigned Capitals(__m128i v)
+{
+  return static_cast<unsigned>(_mm_movemask_epi8(BytesInRange(v, 'A', 26)));
+}
+
+#endif
+
 // One word of the text. Name words carry what the readers ask of them
 // most: which keyword they are, and whether they have a macro's shape.
 struct Tok {
@@ -357,14 +379,30 @@ struct Tok {
   }
 
 #if defined(__SSE2__)
-  // A name word of 1 to 15 bytes whose macro shape is known, with sixteen
-  // bytes of text at p.
+  // A name word of 1 to 15 bytes with sixteen bytes of text at p, which
+  // bytes holds. Its first byte tells most of it: a word that begins with
+  // a capital is no keyword, and one that begins with a small letter has
+  // no macro's shape (zu_scan::IsMacroName: two bytes or more, capitals,
+  // digits and underscores, a capital among them); the others are looked
+  // at for both.
 #if defined(__GNUC__)
   __attribute__((always_inline))
 #endif
-  static Tok MakeShortName(const char* p, uint32 length, bool macro)
+  static Tok MakeShortName(const char* p, uint32 length, __m128i bytes)
   {
-    return NameWith(p, length, macro, KeywordOfShort);
+    Tok t;
+    t.p = p;
+    t.length = length;
+    const unsigned within = (1u << length) - 1;
+    const char c = *p;
+    if (c >= 'A' && c <= 'Z') {
+      t.macro = length >= 2 && (SmallLetters(bytes) & within) == 0;
+    } else {
+      t.kw = KeywordOfShort(p, length);
+      t.macro = (c < 'a' || c > 'z') && length >= 2 && (SmallLetters(bytes) & within) == 0 &&
+                (Capitals(bytes) & within) != 0;
+    }
+    return t;
   }
 #endif
 
@@ -621,45 +659,29 @@ void AppendNormalised(const Tok* first, const Tok* last, std::string& out)
 // Runs of name bytes and of white space, sixteen bytes at a time where the
 // text has them; the classes are those of zu_scan::detail::ClassOf.
 #if defined(__SSE2__)
-// Each byte of v that is in [low, low + count) as a mask of bit per byte.
-inline __m128i BytesInRange(__m128i v, unsigned char low, unsigned char count)
+// A bit for each name byte of sixteen.
+inline unsigned NameMaskOf(__m128i v)
 {
-  // Shifted so that the range begins at -128, a signed comparison tells it.
-  __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(low + 128)));
-  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(count - 128)));
-}
-
-inline unsigned NameMask(const char* p)
-{
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   __m128i letter = BytesInRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
   __m128i digit = BytesInRange(v, '0', 10);
   __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), underscore)));
 }
 
-// A name word at p (whose first byte is a name byte) shorter than sixteen
-// bytes, with sixteen bytes of text from p on: its length, and whether it
-// has a macro's shape (zu_scan::IsMacroName: two bytes or more, capitals,
-// digits and underscores, a capital among them). Returns 0 for a longer
-// word.
-inline unsigned ShortName(const char* p, bool* macro)
+inline unsigned NameMask(const char* p)
 {
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i small = BytesInRange(v, 'a', 26);
-  __m128i capital = BytesInRange(v, 'A', 26);
-  __m128i digit = BytesInRange(v, '0', 10);
-  __m128i underscore = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
-  unsigned names = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(small, capital), _mm_or_si128(digit, underscore))));
-  unsigned other = names ^ 0xFFFF;
-  if (other == 0)
-    return 0;
-  unsigned length = static_cast<unsigned>(__builtin_ctz(other));
-  unsigned within = (1u << length) - 1;
-  *macro = length >= 2 && (static_cast<unsigned>(_mm_movemask_epi8(small)) & within) == 0 &&
-           (static_cast<unsigned>(_mm_movemask_epi8(capital)) & within) != 0;
-  return length;
+  return NameMaskOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The name word at p (whose first byte is a name byte), with sixteen bytes
+// of text from p on: its length where it is shorter than sixteen bytes,
+// else 16. *bytes holds the sixteen bytes, from which Tok::MakeShortName
+// tells the word's macro shape where its first byte leaves that open.
+inline unsigned ShortName(const char* p, __m128i* bytes)
+{
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  *bytes = v;
+  return static_cast<unsigned>(__builtin_ctz(NameMaskOf(v) ^ 0x1FFFFu));
 }
 
 inline unsigned SpaceMask(const char* p)
@@ -1176,12 +1198,12 @@ inline bool Recognizer::PlainWordAt(const char* p, Tok* t)
   if (kind == zu_scan::detail::kName) {
 #if defined(__SSE2__)
     if (end - p >= 16) {
-      bool macro;
-      if (unsigned length = ShortName(p, &macro)) {
+      __m128i bytes;
+      if (unsigned length = ShortName(p, &bytes); length < 16) {
         const char* q = p + length;
         if (*q == '\'' || *q == '"')
           return false;
-        *t = Tok::MakeShortName(p, length, macro);
+        *t = Tok::MakeShortName(p, length, bytes);
         fCursor = q;
         return true;
       }
@@ -2453,13 +2475,13 @@ inline Tok* Recognizer::GatherPlainWords(size_t* depthOut, bool* sawParenOut)
     Tok* const t = words + n;
     const unsigned char kind = ClassOf(*p);
     if (kind == zu_scan::detail::kName) {
-      bool macro;
+      __m128i bytes;
       const char* q;
-      if (unsigned length = ShortName(p, &macro)) {
+      if (unsigned length = ShortName(p, &bytes); length < 16) {
         q = p + length;
         if (*q == '\'' || *q == '"')
           break;
-        *t = Tok::MakeShortName(p, length, macro);
+        *t = Tok::MakeShortName(p, length, bytes);
       } else {
         q = AfterNameBytes(p + 1, end);
         if (q >= end || *q == '\'' || *q == '"')

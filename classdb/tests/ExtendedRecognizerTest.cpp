@@ -533,12 +533,16 @@ TEST(ExtendedRecognizer, TellsMacroShapedWordsOfEveryLength)
   } cases[] = {
       {"AB", true},
       {"A1_", true},
+      {"_FOO_1", true},
+      {"9LIVES", true},
       {"ABCDEFGHIJKLM_4", true},    // 15 bytes
       {"ABCDEFGHIJKLM_45", true},   // 16
       {"ABCDEFGHIJKLM_456", true},  // 17
       {"A", false},
       {"Ab", false},
       {"_1", false},
+      {"_Foo", false},
+      {"9Lives", false},
       {"ABCDEFGHIJKLMNo", false},
       {"ABCDEFGHIJKLMNOp", false},
   };
