@@ -730,13 +730,6 @@ inline const char* AfterSpaces(const char* p, const char* end)
   return p;
 }
 
-// The first byte at or after p that may end a statement, open a block,
-// or begin a literal, comment or directive (";", "{", "}", a quote, "/",
-// "#"), or end.
-inline const char* NextStatementStop(const char* p, const char* end)
-{
-  return zu_bytes::FindFirstOf<';', '{', '}', '"', '\'', '/', '#'>(p, end);
-}
 
 // The 1-based line of a position, counted forward from the last one asked
 // for (positions are asked for mostly in text order).
@@ -1065,7 +1058,22 @@ private:
   bool SkipCallParens(const char** cursor, zu_scan::Word* onlyWord);
   bool SkipParens();
   bool SkipAngles(std::string* text);
-  void SkipStatement();
+  void SkipStatement()
+  {
+#if defined(ZU_BYTES_WIDE)
+    if (zu_bytes::kWideCompares) {
+      SkipStatementWide();
+      return;
+    }
+#endif
+    SkipStatementNarrow();
+  }
+  template <template <char...> class Stops>
+  void SkipStatementWith();
+  void SkipStatementNarrow();
+#if defined(ZU_BYTES_WIDE)
+  ZU_BYTES_WIDE_CODE void SkipStatementWide();
+#endif
   bool IsClassHead(const char* cursor);
 
   // The top level.
@@ -1534,7 +1542,10 @@ bool Recognizer::SkipAngles(std::string* text)
   return closed;
 }
 
-void Recognizer::SkipStatement()
+// SkipStatement with the stops found by Stops (zu_bytes::NarrowStops or
+// zu_bytes::WideStops).
+template <template <char...> class Stops>
+ZU_BYTES_INLINE void Recognizer::SkipStatementWith()
 {
   // Up to the next ";" of this level; a block right after a closing
   // parenthesis (and the words that may follow one, such as const) ends
@@ -1563,8 +1574,11 @@ void Recognizer::SkipStatement()
       }
     }
   };
+  // The bytes that may end a statement, open a block, or begin a literal,
+  // comment or directive.
+  Stops<';', '{', '}', '"', '\'', '/', '#'> stops(p, end);
   for (;;) {
-    p = NextStatementStop(p, end);
+    p = stops.Next(p);
     if (p >= end) {
       fCursor = end;
       return;
@@ -1612,6 +1626,18 @@ void Recognizer::SkipStatement()
     from = p;
   }
 }
+
+__attribute__((noinline)) void Recognizer::SkipStatementNarrow()
+{
+  SkipStatementWith<zu_bytes::NarrowStops>();
+}
+
+#if defined(ZU_BYTES_WIDE)
+void Recognizer::SkipStatementWide()
+{
+  SkipStatementWith<zu_bytes::WideStops>();
+}
+#endif
 
 bool Recognizer::IsClassHead(const char* cursor)
 {

@@ -94,19 +94,76 @@ inline const char* FindCommentClose(const char* from, const char* end)
 namespace detail {
 
 #if defined(ZU_BYTES_WIDE)
-// Bit i set where p[i] is one of Stops, for the 64 bytes at p.
+// A set of stops told by two table look-ups, one by each half of a byte:
+// a stop's low half picks the groups of stops that have it, its high half
+// the one group of stops with that high half, and a byte is a stop where
+// the two share a group. Each table is held twice, once for each half of
+// a 32-byte register.
+template <char... Stops>
+struct NibbleSets {
+  unsigned char low[32] = {};
+  unsigned char high[32] = {};
+  bool fits = true;  // stops below 0x80, of eight high halves at most
+
+  constexpr NibbleSets()
+  {
+    const unsigned char stops[] = {static_cast<unsigned char>(Stops)...};
+    unsigned char highs[8] = {};
+    int groups = 0;
+    for (unsigned char stop : stops) {
+      const int hi = stop >> 4;
+      int g = 0;
+      while (g < groups && highs[g] != hi)
+        ++g;
+      if (stop >= 0x80 || g == 8) {
+        fits = false;
+        return;
+      }
+      if (g == groups)
+        highs[groups++] = static_cast<unsigned char>(hi);
+      for (int half = 0; half < 32; half += 16) {
+        low[half + (stop & 15)] = static_cast<unsigned char>(low[half + (stop & 15)] | 1 << g);
+        high[half + hi] = static_cast<unsigned char>(high[half + hi] | 1 << g);
+      }
+    }
+  }
+};
+
+// Bit i set where p[i] is one of Stops, for the 64 bytes at p: up to two
+// stops by comparing with each, more by NibbleSets.
 template <char... Stops>
 ZU_BYTES_WIDE_CODE inline uint64_t StopBitsWide(const char* p)
 {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  __m256i lowHits = _mm256_setzero_si256();
-  __m256i highHits = _mm256_setzero_si256();
-  ((lowHits = _mm256_or_si256(lowHits, _mm256_cmpeq_epi8(low, _mm256_set1_epi8(Stops))),
-    highHits = _mm256_or_si256(highHits, _mm256_cmpeq_epi8(high, _mm256_set1_epi8(Stops)))),
-   ...);
-  return static_cast<uint32_t>(_mm256_movemask_epi8(lowHits)) |
-         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(highHits))) << 32;
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  uint32_t firstBits;
+  uint32_t secondBits;
+  if constexpr (sizeof...(Stops) <= 2) {
+    __m256i firstHits = _mm256_setzero_si256();
+    __m256i secondHits = _mm256_setzero_si256();
+    ((firstHits = _mm256_or_si256(firstHits, _mm256_cmpeq_epi8(first, _mm256_set1_epi8(Stops))),
+      secondHits = _mm256_or_si256(secondHits, _mm256_cmpeq_epi8(second, _mm256_set1_epi8(Stops)))),
+     ...);
+    firstBits = static_cast<uint32_t>(_mm256_movemask_epi8(firstHits));
+    secondBits = static_cast<uint32_t>(_mm256_movemask_epi8(secondHits));
+  } else {
+    static constexpr NibbleSets<Stops...> kSets;
+    static_assert(kSets.fits, "stops below 0x80, of eight high halves at most");
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSets.low));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSets.high));
+    const __m256i halfMask = _mm256_set1_epi8(0x0f);
+    const __m256i zero = _mm256_setzero_si256();
+    // Zero where a byte is no stop. A byte of 0x80 or more has a high half
+    // in no group, and its low look-up gives zero too.
+    auto groups = [&](__m256i v) ZU_BYTES_WIDE_CODE {
+      const __m256i highHalves = _mm256_and_si256(_mm256_srli_epi16(v, 4), halfMask);
+      return _mm256_cmpeq_epi8(
+          _mm256_and_si256(_mm256_shuffle_epi8(low, v), _mm256_shuffle_epi8(high, highHalves)), zero);
+    };
+    firstBits = ~static_cast<uint32_t>(_mm256_movemask_epi8(groups(first)));
+    secondBits = ~static_cast<uint32_t>(_mm256_movemask_epi8(groups(second)));
+  }
+  return firstBits | static_cast<uint64_t>(secondBits) << 32;
 }
 
 // The bytes equal to C in [p, end), which lies in a text that begins at
