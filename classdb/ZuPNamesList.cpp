@@ -86,7 +86,7 @@ void SortKeyed(Keyed* from, Keyed* room, size_t count, size_t depth, const char*
 {
   if (count < 2)
     return;
-  constexpr size_t kFew = 32;
+  constexpr size_t kFew = 256;
   if (count <= kFew) {
     std::sort(from, from + count, [text, depth](const Keyed& a, const Keyed& b) {
       if (a.key != b.key)
