@@ -1710,7 +1710,12 @@ bool Recognizer::IsClassHead(const char* cursor)
 
 std::string Recognizer::QualifiedScope() const
 {
+  // Measured first, so that the name is made in one piece of memory.
+  size_t length = 0;
+  for (const std::string& part : fScope)
+    length += part.size() + 2;
   std::string scope;
+  scope.reserve(length);
   for (const std::string& part : fScope) {
     if (part.empty())
       continue;
@@ -1979,9 +1984,13 @@ bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok*
   Tok next;
   if (Peek(&next) && next.IsSep('<')) {
     Next(&next);
-    std::string arguments;
-    SkipAngles(&arguments);
-    model.qualifiedName = model.name + "<" + arguments + ">";
+    // The arguments are written into the qualified name itself: what
+    // stands before them in it ends in no name byte, as an empty text.
+    model.qualifiedName.reserve(model.name.size() + 2);
+    model.qualifiedName = model.name;
+    model.qualifiedName.push_back('<');
+    SkipAngles(&model.qualifiedName);
+    model.qualifiedName.push_back('>');
     model.kind |= ZU_CLASSKIND_SPECIALIZATION;
   } else {
     model.qualifiedName = model.name;
@@ -2577,7 +2586,12 @@ void Recognizer::AddNestedType(ClassContext& c, const Tok& name, uint8 kind)
   nested.kind = kind;
   nested.zone = c.zone;
   nested.line = fLines.LineOf(name.p);
-  c.model->nestedTypes.push_back(std::move(nested));
+  // Room for the nested types of a usual class at once, rather than in
+  // steps of one, two, four.
+  std::vector<ZuNestedTypeModel>& list = c.model->nestedTypes;
+  if (list.capacity() == 0)
+    list.reserve(8);
+  list.push_back(std::move(nested));
   ++fStayed;
 }
 
