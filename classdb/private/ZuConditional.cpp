@@ -159,14 +159,25 @@ bool IsForeign(const char* name, size_t length)
   return Find(kForeign, name, length, [](const Name& entry) { return entry; }) != nullptr;
 }
 
-inline bool IsNameStart(char c)
+constexpr bool IsNameStart(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
+// Letters, digits and underscores, by one look-up.
+struct NameBytes {
+  bool is[256] = {};
+  constexpr NameBytes()
+  {
+    for (int c = 0; c < 256; ++c)
+      is[c] = IsNameStart(static_cast<char>(c)) || (c >= '0' && c <= '9');
+  }
+};
+constexpr NameBytes kNameBytes;
+
 inline bool IsNameChar(char c)
 {
-  return IsNameStart(c) || (c >= '0' && c <= '9');
+  return kNameBytes.is[static_cast<unsigned char>(c)];
 }
 
 inline bool IsBlank(char c)
@@ -186,14 +197,6 @@ const char* AfterSplice(const char* p, const char* end)
   if (q < end && *q == '\n')
     return q + 1;
   return nullptr;
-}
-
-// The first byte at or after p that may end, continue or change the
-// reading of a directive line: a line feed, a backslash, a slash, a double
-// quote or an apostrophe; or end.
-inline const char* NextLineStop(const char* p, const char* end)
-{
-  return zu_bytes::FindFirstOf<'\n', '\\', '/', '"', '\''>(p, end);
 }
 
 // q stands just after the "/*" of a block comment: just after its "*/",
@@ -1015,10 +1018,21 @@ Truth EvaluateCondition(const char* begin, const char* end)
   return slot.truth;
 }
 
-const char* EndOfDirectiveLine(const char* p, const char* end)
+}  // namespace zu_pp
+
+namespace {
+
+// EndOfDirectiveLine with the stops found by Stops (zu_bytes::NarrowStops
+// or zu_bytes::WideStops).
+template <template <char...> class Stops>
+ZU_BYTES_INLINE const char* DirectiveLineEnd(const char* p, const char* end)
 {
+  // The bytes that may end, continue or change the reading of a directive
+  // line: a line feed, a backslash, a slash, a double quote or an
+  // apostrophe.
+  Stops<'\n', '\\', '/', '"', '\''> stops(p, end);
   while (p < end) {
-    p = NextLineStop(p, end);
+    p = stops.Next(p);
     if (p >= end)
       break;
     char c = *p;
@@ -1037,7 +1051,7 @@ const char* EndOfDirectiveLine(const char* p, const char* end)
       // A line comment ends with the line, unless a splice continues it.
       p += 2;
       while (p < end) {
-        p = NextLineStop(p, end);
+        p = stops.Next(p);
         if (p >= end || *p == '\n')
           break;
         const char* q = AfterSplice(p, end);
@@ -1049,7 +1063,7 @@ const char* EndOfDirectiveLine(const char* p, const char* end)
       // A literal ends at its quote or, unterminated, at the line's end.
       ++p;
       while (p < end) {
-        p = NextLineStop(p, end);
+        p = stops.Next(p);
         if (p >= end || *p == c || *p == '\n')
           break;
         if (*p == '\\') {
@@ -1066,6 +1080,31 @@ const char* EndOfDirectiveLine(const char* p, const char* end)
     ++p;  // a slash that opens no comment
   }
   return end;
+}
+
+__attribute__((noinline)) const char* DirectiveLineEndNarrow(const char* p, const char* end)
+{
+  return DirectiveLineEnd<zu_bytes::NarrowStops>(p, end);
+}
+
+#if defined(ZU_BYTES_WIDE)
+ZU_BYTES_WIDE_CODE const char* DirectiveLineEndWide(const char* p, const char* end)
+{
+  return DirectiveLineEnd<zu_bytes::WideStops>(p, end);
+}
+#endif
+
+}  // namespace
+
+namespace zu_pp {
+
+const char* EndOfDirectiveLine(const char* p, const char* end)
+{
+#if defined(ZU_BYTES_WIDE)
+  if (zu_bytes::kWideCompares)
+    return DirectiveLineEndWide(p, end);
+#endif
+  return DirectiveLineEndNarrow(p, end);
 }
 
 Directive ClassifyDirective(const char* p, const char* end, const char** argument)
