@@ -1103,7 +1103,10 @@ private:
   size_t SkipSomeDecorations(size_t i, size_t stop) const;
   template <typename Out>
   size_t ReadType(size_t i, size_t stop, TypeRead<Out>* type) const;
+  template <typename Out>
+  size_t ReadTypeWords(size_t i, size_t stop, TypeRead<Out>* type) const;
   size_t ReadDecoration(size_t i, size_t stop, Decoration* d) const;
+  size_t ReadDecorationWords(size_t i, size_t stop, Decoration* d) const;
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
   void ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open);
@@ -2670,24 +2673,41 @@ size_t Recognizer::SkipSomeDecorations(size_t i, size_t stop) const
   return i;
 }
 
+// Most types are one word: a name that is no keyword, with neither "::"
+// nor "<" behind it, or one built-in type word that no other follows. They
+// are read here, inline, as ReadTypeWords would read them; other types go
+// to it.
 template <typename Out>
-size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
+ZU_PIECE_INLINE size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
 {
   // Through a local: a byte stored into the text may alias the list.
   const Tok* const words = fWords.data();
-  if (i < stop) {
-    // Most types are one word that is no keyword, with neither "::" nor
-    // "<" behind it: read as the loops below would read it.
+  if (i < stop && type->text->empty()) {
     const Tok& t = words[i];
-    if (!t.sep && t.kw == Kw::kNone && t.length > 0 && *t.p != '{' && type->text->empty() &&
-        (i + 1 >= stop || (words[i + 1].ch != ':' && words[i + 1].ch != '<'))) {
+    const bool last = i + 1 >= stop;
+    if (!t.sep && t.kw == Kw::kNone && t.length > 0 && *t.p != '{' &&
+        (last || (words[i + 1].ch != ':' && words[i + 1].ch != '<'))) {
       type->text->append(t.p, t.length);
       type->found = true;
       for (++i; i < stop && (words[i].Is(Kw::kConst) || words[i].Is(Kw::kVolatile)); ++i)
         type->isConst |= words[i].Is(Kw::kConst);
       return i;
     }
+    if (IsBuiltinTypeWord(t) && (last || (!IsBuiltinTypeWord(words[i + 1]) && !words[i + 1].Is(Kw::kConst) &&
+                                          !words[i + 1].Is(Kw::kVolatile)))) {
+      type->text->append(t.p, t.length);
+      type->found = true;
+      return i + 1;
+    }
   }
+  return ReadTypeWords(i, stop, type);
+}
+
+template <typename Out>
+size_t Recognizer::ReadTypeWords(size_t i, size_t stop, TypeRead<Out>* type) const
+{
+  // Through a local: a byte stored into the text may alias the list.
+  const Tok* const words = fWords.data();
   // Optional cv words, then a name with its "::" parts and balanced
   // "<...>" arguments, or a run of built-in type words.
   for (; i < stop; ++i) {
@@ -2759,7 +2779,15 @@ size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
   return i;
 }
 
-size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
+inline size_t Recognizer::ReadDecoration(size_t i, size_t stop, Decoration* d) const
+{
+  // Most declarators begin with their name, which no decoration is.
+  if (i >= stop || (!fWords[i].sep && fWords[i].kw == Kw::kNone))
+    return i;
+  return ReadDecorationWords(i, stop, d);
+}
+
+size_t Recognizer::ReadDecorationWords(size_t i, size_t stop, Decoration* d) const
 {
   // Through a local: a byte stored into the text may alias the list.
   const Tok* const words = fWords.data();

@@ -287,6 +287,11 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "M6 void|setMax(const btVector3& v) q0\nM7 bool|empty() q1\nV2 std::unique_ptr<Target>|target\n"
      "V3 unsigned long long|m_start\nV4 unsigned|x\nV5 int|m\nV8 float*|f4\n"
      "V9 const char**|names static\n"},
+    {"a built-in type word before cv words and other built-in words",
+     "int const a;\nshort volatile int b;\nlong double c;\nbool d, *e;\n"
+     "void g(char const* p, unsigned, signed char s, int volatile v);\nunsigned const& h() const;\n",
+     "M6 void|g(const char* p, unsigned , signed char s, int v) q0\nM7 const unsigned&|h() q1\n"
+     "V2 const int|a\nV3 short int|b\nV4 long double|c\nV5 bool|d\nV5 bool*|e\n"},
     {"defaults as written",
      "void f(Body b = Body(), const wxString& s = wxASCII_STR(x), int n = -1,\n"
      "       wxSize sz = wxSize( -1, -1 ), const char* t = \"a, b\", int m = (1 > 2));\n",
