@@ -78,11 +78,6 @@ inline Text TextOf(const std::string& text)
   return Text{text.data(), text.size(), text.capacity() >= kShortString - 1};
 }
 
-inline Text TextOf(const ZuClassModel& model, ZuText piece)
-{
-  return Text{model.text.data() + piece.at, piece.length, model.SixteenReadable(piece)};
-}
-
 // A name as the index compares it: its first sixteen bytes (the rest
 // zero), or its first and last eight when longer, and its length up to
 // its first NUL. Names of up to fifteen bytes, most of them, are equal
@@ -338,32 +333,29 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
   file->records.reserve(models.size());
   {
     // Room for every record at once, rather than the file's bytes and
-    // fields copied to bigger places as they grow: the name fields exactly,
-    // the bytes a little more than they take.
+    // fields copied to bigger places as they grow: the name fields as
+    // many as the lists hold, the bytes a little more than they take. The
+    // strings of a record are pieces of its class's text, each with the
+    // NUL behind it: the text's size measures them as well as their
+    // lengths added up, without a walk over every piece.
     size_t fields = 0;
     size_t size = 0;
     for (const ZuClassModel& model : models) {
       const size_t arguments = model.arguments.size();
-      size_t strings = 0;
-      for (const ZuMethodModel& method : model.methods)
-        strings += method.name.length;
-      for (const ZuArgumentModel& argument : model.arguments)
-        strings += argument.name.length + argument.defaultValue.length;
-      for (const ZuMemberModel& member : model.members)
-        strings += member.name.length;
-      for (const ZuNestedTypeModel& nested : model.nestedTypes)
-        strings += nested.name.length + 1;
       fields += 2 + model.bases.size() + model.friends.size() + model.methods.size() + arguments +
                 model.members.size();
-      size += 256 + strings + model.templateParameters.size() + pathLength +
+      size += 256 + model.text.size() + model.templateParameters.size() + pathLength +
               (zu_layout::kMethodFixedSize + 16) * model.methods.size() +
               (zu_layout::kArgumentSize + 3) * arguments + (zu_layout::kMemberSize + 9) * model.members.size() +
               12 * model.nestedTypes.size();
     }
-    file->fieldSteps.reserve(fields);
+    // The steps are written through a pointer into this room, which each
+    // record checks for its own, and cut to the steps written at the end.
+    file->fieldSteps.resize(fields);
     file->names.reserve(std::min<size_t>(fields, 1024));
     bytes.reserve(size);
   }
+  size_t stepCount = 0;
 
   for (const ZuClassModel& model : models) {
     // The plain fields: the layout of the plain rules, one METH chunk per
@@ -400,6 +392,17 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     }
     for (size_t k = 0; k < members; ++k)
       stringBytes += model.members[k].name.length + 1;
+    const size_t recordFields = 2 + bases + friends + model.methods.size() + argumentCount + members;
+    if (stepCount + recordFields > file->fieldSteps.size())
+      file->fieldSteps.resize(stepCount + recordFields);
+    uint8* const steps = file->fieldSteps.data();
+    // The class's text as locals: the stores into the record may alias the
+    // string's own fields, which would otherwise be read again each time.
+    const char* const classText = model.text.data();
+    const size_t classTextSize = model.text.size();
+    auto piece = [classText, classTextSize](ZuText at) {
+      return Text{classText + at.at, at.length, at.at + size_t(16) <= classTextSize};
+    };
 
     const size_t infoSize = zu_layout::kInfoNames + 4 * (bases + friends) + 8;
     const size_t membersSize = zu_layout::kMembersFixedSize + zu_layout::kMemberSize * members;
@@ -433,7 +436,7 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     // where the fields are.
     size_t lastField = 0;
     auto addField = [&](size_t at) {
-      file->fieldSteps.push_back(static_cast<uint8>(at - lastField));
+      steps[stepCount++] = static_cast<uint8>(at - lastField);
       lastField = at;
     };
     auto name = [&](const Text& text) {
@@ -476,17 +479,17 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
       const ZuArgumentModel* arguments = model.ArgumentsOf(method);
       put32(ZU_CHUNK_METHOD);
       put32(static_cast<uint32>(MethodChunkSize(count)));
-      put32(string(TextOf(model, method.name)));
-      name(TextOf(model, method.returnType));
+      put32(string(piece(method.name)));
+      name(piece(method.returnType));
       put8(method.returnPointerLevel);
       put8(Flags(method.returnConst, method.isVirtual));
       put8(static_cast<uint8>(count));
       put8(method.zone);
       for (size_t k = 0; k < count; ++k) {
         const ZuArgumentModel& argument = arguments[k];
-        name(TextOf(model, argument.type));
-        put32(string(TextOf(model, argument.name)));
-        put32(argument.hasDefault ? string(TextOf(model, argument.defaultValue)) : ZU_NO_OFFSET);
+        name(piece(argument.type));
+        put32(string(piece(argument.name)));
+        put32(argument.hasDefault ? string(piece(argument.defaultValue)) : ZU_NO_OFFSET);
         put8(argument.pointerLevel);
         put8(Flags(argument.isConst, false));
         put16(0);
@@ -498,8 +501,8 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     put16(0);
     for (size_t k = 0; k < members; ++k) {
       const ZuMemberModel& member = model.members[k];
-      name(TextOf(model, member.type));
-      put32(member.hasName ? string(TextOf(model, member.name)) : ZU_NO_OFFSET);
+      name(piece(member.type));
+      put32(member.hasName ? string(piece(member.name)) : ZU_NO_OFFSET);
       put8(member.pointerLevel);
       put8(Flags(member.isConst, false));
       put8(member.zone);
@@ -532,10 +535,11 @@ void ZuParser::EncodeFile(const std::vector<ZuClassModel>& models, const char* p
     record.qualified = index.Intern(TextOf(model.qualifiedName.empty() ? model.name : model.qualifiedName));
     zu_le::Encode32(&bytes[record.start + kInfoRealName], record.qualified);
     record.kind = model.kind;
-    record.fieldEnd = static_cast<uint32>(file->fieldSteps.size());
+    record.fieldEnd = static_cast<uint32>(stepCount);
     record.nameEnd = static_cast<uint32>(file->names.size());
     file->records.push_back(record);
   }
+  file->fieldSteps.resize(stepCount);
   index.Finish();
 }
 
