@@ -820,14 +820,21 @@ private:
 template <typename T>
 class ListPlace {
 public:
-  // *stayed, when given, counts the models that stay in their lists.
-  ListPlace(std::vector<T>& list, size_t limit, T& aside, uint32* stayed = nullptr)
+  // *stayed, when given, counts the models that stay in their lists. A
+  // list that has no room yet gets room for firstRoom models at once,
+  // rather than in steps that each move every model read so far; a class
+  // without such models takes none.
+  ListPlace(std::vector<T>& list, size_t limit, T& aside, uint32* stayed = nullptr,
+            size_t firstRoom = 0)
     : fList(list), fAside(aside), fStayed(stayed), fInList(list.size() < limit)
   {
-    if (fInList)
+    if (fInList) {
+      if (fList.size() == fList.capacity())
+        fList.reserve(std::max(firstRoom, 2 * fList.size()));
       fList.emplace_back();
-    else
+    } else {
       fAside = T();
+    }
   }
   ~ListPlace()
   {
@@ -2104,10 +2111,6 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
 
   // The body.
   fScope.push_back(std::move(self));
-  // Room for the members of a usual class at once, rather than in steps
-  // that each move every model read so far.
-  model.methods.reserve(16);
-  model.members.reserve(8);
   ClassContext c{&model, model.initialZone, depth};
   // The class's text is written behind that of the class around it, and
   // taken away again when the class is done.
@@ -3044,7 +3047,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     ++i;
   }
 
-  ListPlace<ZuMethodModel> place(model.methods, zu_layout::kMaxMembers, fAsideMethod, &fStayed);
+  ListPlace<ZuMethodModel> place(model.methods, zu_layout::kMaxMembers, fAsideMethod, &fStayed, 16);
   ZuMethodModel& method = *place;
   // The arguments read for a method that does not stay leave the class's
   // list with it.
@@ -3142,7 +3145,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       return;
     }
-    ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember, &fStayed);
+    ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember, &fStayed, 8);
     ZuMemberModel& member = *memberPlace;
     member.zone = c.zone;
     member.qualifiers = memberQualifiers;
