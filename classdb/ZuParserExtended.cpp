@@ -433,6 +433,15 @@ struct Tok {
   }
 
   bool Is(Kw k) const { return kw == k; }
+  // Whether the word is the name given (a class's own name, which
+  // constructors repeat): compared inline where it is short.
+  bool IsName(const std::string& name) const
+  {
+    if (sep || length != name.size())
+      return false;
+    return length >= 3 && length <= 16 ? SameBytes(p, name.data(), length)
+                                       : memcmp(p, name.data(), length) == 0;
+  }
   template <size_t N>
   bool Is(const char (&literal)[N]) const
   {
@@ -2177,7 +2186,7 @@ Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     // other than the class's own name.
     if (hasNext && next.IsSep('(') && !w.Is(Kw::kOperator) && !w.Is(Kw::kDecltype) &&
         !IsBuiltinTypeWord(w) && !OpensDeclarator(next.p + 1) &&
-        !(w.length == c.model->name.size() && memcmp(w.p, c.model->name.data(), w.length) == 0)) {
+        !w.IsName(c.model->name)) {
       bool goOn = false;
       if (!ReadMacroStatement(c, w, &goOn))
         return End::kTextEnd;
@@ -2979,7 +2988,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   } pieces{fStayed, fStayed, fPieces, fPieces.size()};
   auto isClassNameAt = [&](size_t k) {
     const Tok& t = fWords[k];
-    return !t.sep && t.length == model.name.size() && memcmp(t.p, model.name.data(), t.length) == 0;
+    return t.IsName(model.name);
   };
   uint16 methodQualifiers = 0;
   uint16 memberQualifiers = 0;
@@ -3071,7 +3080,7 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   const Tok& head = fWords[i];
   const std::string& className = model.name;
   auto isClassName = [&](const Tok& t) {
-    return !t.sep && t.length == className.size() && memcmp(t.p, className.data(), t.length) == 0;
+    return t.IsName(className);
   };
   if (!anonymousType) {
     if (head.IsSep('~') && i + 1 < stop && !fWords[i + 1].sep) {
@@ -3259,13 +3268,15 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
   // it), or at the end of the statement.
   size_t close = stop;
   size_t parens = 1;
-  size_t first = open + 1;
-  size_t depth = 0;
-  bool inDefault = false;
-  bool hasEquals = false;  // an "=" at any depth
-  for (size_t k = first;; ++k) {
-    bool atEnd = k >= stop;
-    if (!atEnd) {
+  for (size_t first = open + 1;;) {
+    // The parameter's end, in a loop of its own so that what it counts
+    // stays in registers.
+    size_t depth = 0;
+    bool inDefault = false;
+    bool hasEquals = false;  // an "=" at any depth
+    bool atEnd = false;
+    size_t k = first;
+    for (; k < stop; ++k) {
       // Names and literals (no separator byte) count nothing.
       switch (words[k].ch) {
         case '(':
@@ -3308,7 +3319,10 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
         default:
           continue;
       }
+      break;
     }
+    if (k >= stop)
+      atEnd = true;
     if (k > first) {
       // Room for the arguments of a usual class at once.
       if (arguments.capacity() == 0)
@@ -3316,9 +3330,6 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
       ReadParameter(first, k, hasEquals, model, method);
     }
     first = k + 1;
-    depth = 0;
-    inDefault = false;
-    hasEquals = false;
     if (atEnd)
       break;
   }
