@@ -336,6 +336,9 @@ private:
   uint32 PlaceRecord(const HashedName& key, uint32 size, uint32* segmentIndex,
                      uint32 newName = ZU_NO_OFFSET, long keyEntry = -1, long* entry = nullptr);
   bool PutClassListInOrder();
+  // Sets each class's table value to its place through the entries'
+  // segments; false, nothing set, when those do not match the segments.
+  bool SetValuesByEntry();
 
   ZuPNamesList fNames;
   BMallocIO fNameText;

@@ -545,11 +545,43 @@ bool ZuParser::PutClassListInOrder()
   fPhysicalEnd = fClassListEnd;
   fMoved = false;
 
-  // Every class's table value is its place in the list.
+  // Every class's table value is its place in the list: set through the
+  // entries' segments where they are known, in the entries' order,
+  // rather than by looking each class's name up again.
+  if (fEntrySegmentsValid && fEntrySegmentsOrder == fNames.Order() && SetValuesByEntry())
+    return true;
   const char* text = static_cast<const char*>(fNameText.Buffer());
   for (const Segment& segment : fSegments) {
     if (segment.nameOffset != ZU_NO_OFFSET)
       fNames.SetValue(text + segment.nameOffset, text, segment.where - fClassListBase);
+  }
+  return true;
+}
+
+bool ZuParser::SetValuesByEntry()
+{
+  // Each named segment is the segment of its name's entry: a segment of
+  // another name there, or one left out, and the values are set by name.
+  const size_t count = std::min<size_t>(fEntrySegments.size(), fNames.CountNames());
+  size_t named = 0;
+  for (size_t entry = 0; entry < count; ++entry) {
+    const uint32 index = fEntrySegments[entry];
+    if (index == kNoSegment)
+      continue;
+    if (index >= fSegments.size() ||
+        fSegments[index].nameOffset != fNames.EntryOffset(static_cast<unsigned int>(entry)))
+      return false;
+    ++named;
+  }
+  size_t segments = 0;
+  for (const Segment& segment : fSegments)
+    segments += segment.nameOffset != ZU_NO_OFFSET ? 1 : 0;
+  if (named != segments)
+    return false;
+  for (size_t entry = 0; entry < count; ++entry) {
+    const uint32 index = fEntrySegments[entry];
+    if (index != kNoSegment)
+      fNames.SetEntryValue(static_cast<unsigned int>(entry), fSegments[index].where - fClassListBase);
   }
   return true;
 }
