@@ -257,9 +257,42 @@ inline Kw KeywordOf(const char* p, uint32 length)
 }
 
 #if defined(__SSE2__)
-// The keywords by their hash slots, each with its bytes in sixteen (the
-// rest zero), for a word with sixteen bytes of text behind it: one load
-// and one comparison tell whether it is the keyword of its slot.
+// A second hash that tells the keywords apart, for a word with sixteen
+// bytes of text behind it: its first eight bytes (those of the word alone
+// where it is shorter, the others zero) and its length, multiplied. Its
+// top byte is the slot; the multiplier was found by a search.
+constexpr uint64 kShortKeywordFactor = 0x39c97ab1bb3e780full;
+
+// The bytes of an eight-byte load that belong to a word of each length.
+struct WordBytesMask {
+  uint64 mask[16];
+  constexpr WordBytesMask() : mask()
+  {
+    for (size_t n = 0; n < 16; ++n)
+      mask[n] = n >= 8 ? ~uint64(0) : (uint64(1) << (8 * n)) - 1;
+  }
+};
+
+constexpr WordBytesMask kWordBytesMask;
+
+constexpr uint8 ShortKeywordSlot(uint64 firstBytes, size_t length)
+{
+  return static_cast<uint8>(((firstBytes + length) * kShortKeywordFactor) >> 56);
+}
+
+// A keyword's first eight bytes as a little-endian load of them would give
+// them, past its end zero.
+constexpr uint64 FirstBytesOf(const char* text, size_t length)
+{
+  uint64 bytes = 0;
+  for (size_t k = 0; k < length && k < 8; ++k)
+    bytes |= uint64(static_cast<unsigned char>(text[k])) << (8 * k);
+  return bytes;
+}
+
+// The keywords by their slots of that hash, each with its bytes in sixteen
+// (the rest zero): one load and one comparison tell whether a word is the
+// keyword of its slot.
 struct KeywordBytes {
   struct alignas(32) Slot {
     char bytes[16] = {};
@@ -271,16 +304,24 @@ struct KeywordBytes {
   constexpr KeywordBytes() : slots()
   {
     for (const KeywordEntry& e : kKeywords) {
-      Slot& slot = slots[KeywordHash(e.text, e.length)];
+      Slot& slot = slots[ShortKeywordSlot(FirstBytesOf(e.text, e.length), e.length)];
       for (size_t k = 0; k < e.length; ++k)
         slot.bytes[k] = e.text[k];
       slot.length = e.length;
       slot.kw = e.kw;
     }
   }
+  constexpr bool Distinct() const
+  {
+    size_t used = 0;
+    for (const Slot& slot : slots)
+      used += slot.length != 0;
+    return used == sizeof kKeywords / sizeof kKeywords[0];
+  }
 };
 
 constexpr KeywordBytes kKeywordBytes;
+static_assert(kKeywordBytes.Distinct(), "two keywords share a slot of the second hash");
 
 // KeywordOf for a word of 1 to 15 bytes with sixteen bytes readable at p.
 #if defined(__GNUC__)
@@ -288,7 +329,10 @@ __attribute__((always_inline))
 #endif
 inline Kw KeywordOfShort(const char* p, uint32 length)
 {
-  const KeywordBytes::Slot& slot = kKeywordBytes.slots[KeywordHash(p, length)];
+  uint64 first;
+  memcpy(&first, p, 8);
+  const KeywordBytes::Slot& slot =
+      kKeywordBytes.slots[ShortKeywordSlot(first & kWordBytesMask.mask[length], length)];
   const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i keyword = _mm_load_si128(reinterpret_cast<const __m128i*>(slot.bytes));
   const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, keyword)));
