@@ -2141,8 +2141,9 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
     return true;  // a forward declaration
 
   // The class as written (with a specialisation's arguments), which the
-  // scope holds while its members are read.
-  std::string self = model.qualifiedName;
+  // scope holds while its members are read. Within a scope the qualified
+  // name is made anew, so the name as written moves there rather than
+  // being copied.
   std::string outer = QualifiedScope();
   if (model.scope.empty()) {
     model.scope = std::move(outer);
@@ -2151,6 +2152,7 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
     outer += model.scope;
     model.scope = std::move(outer);
   }
+  std::string self = model.scope.empty() ? model.qualifiedName : std::move(model.qualifiedName);
   if (!model.scope.empty()) {
     std::string qualified;
     qualified.reserve(model.scope.size() + 2 + self.size());
