@@ -1147,6 +1147,7 @@ private:
   bool ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok* nameOut);
   void ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok);
   enum class End { kStatement, kClassEnd, kTextEnd };
+  End ReadMemberStatements(ClassContext& c);
   End ReadMemberStatement(ClassContext& c);
   bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn);
   bool OpensDeclarator(const char* cursor);
@@ -2171,10 +2172,7 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   // taken away again when the class is done.
   const size_t outerText = fClassText;
   fClassText = fPieces.size();
-  End end;
-  do {
-    end = ReadMemberStatement(c);
-  } while (end == End::kStatement);
+  const End end = ReadMemberStatements(c);
   fScope.pop_back();
   const size_t textSize = fPieces.size() - fClassText;
   if (end != End::kTextEnd && textSize > 0) {
@@ -2194,7 +2192,24 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   return true;
 }
 
-Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
+// The statements of a class body up to its end: each statement is read
+// inline, so that the loop over them enters the reader once per class.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+Recognizer::End Recognizer::ReadMemberStatements(ClassContext& c)
+{
+  End end;
+  do {
+    end = ReadMemberStatement(c);
+  } while (end == End::kStatement);
+  return end;
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
 {
   // The first word is read where it stays if the statement is gathered.
   fWords.clear();
