@@ -164,8 +164,11 @@ inline NameKey KeyOf(const Text& name)
       key.hi = Load64(text + length - 8);
     }
   }
-  // The high bits of a product depend on every bit of its factors.
-  uint64 mixed = (key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full + key.length)) * 0x9E3779B97F4A7C15ull;
+  // The high bits of a product depend on every bit of its factors; the
+  // two words are multiplied side by side, so that the slot is known a
+  // multiplication sooner.
+  uint64 mixed = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^
+                 (uint64(key.length) << 32);
   key.mixed = static_cast<uint32>(mixed >> 32);
   return key;
 }
