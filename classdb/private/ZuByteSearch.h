@@ -166,12 +166,30 @@ ZU_BYTES_WIDE_CODE inline uint64_t StopBitsWide(const char* p)
   return firstBits | static_cast<uint64_t>(secondBits) << 32;
 }
 
+// StopBitsWide for the last bytes of a text, fewer than 64: they are read
+// from a copy, so that no byte after them is read, and the copy's padding
+// is masked off. A call of its own, so that its room is not made in every
+// caller.
+template <char... Stops>
+ZU_BYTES_WIDE_CODE __attribute__((noinline)) uint64_t LastStopBitsWide(const char* p, size_t left)
+{
+  char block[64] = {};
+  memcpy(block, p, left);
+  return StopBitsWide<Stops...>(block) & ((uint64_t(1) << left) - 1);
+}
+
 // The bytes equal to C in [p, end), which lies in a text that begins at
 // start: a last block shorter than sixty-four bytes is read as the
 // sixty-four that end at end where the text has them.
 template <char C>
 ZU_BYTES_WIDE_CODE inline size_t CountWide(const char* start, const char* p, const char* end)
 {
+  // Most ranges asked for are short: the sixty-four bytes that end at end,
+  // of which those before p are shifted out, and nothing else.
+  const ptrdiff_t distance = end - p;
+  if (distance < 64 && end - start >= 64)
+    return distance == 0 ? 0
+                         : static_cast<size_t>(__builtin_popcountll(StopBitsWide<C>(end - 64) >> (64 - distance)));
   size_t count = 0;
   if (end - p >= 128) {
     const __m256i c = _mm256_set1_epi8(C);
@@ -264,12 +282,7 @@ private:
       fBits = detail::StopBitsWide<Stops...>(p);
       return;
     }
-    // The end of the text is read from a copy, so that no byte after it
-    // is read; the copy's padding is masked off.
-    char block[64] = {};
-    if (left > 0)
-      memcpy(block, p, static_cast<size_t>(left));
-    fBits = left > 0 ? detail::StopBitsWide<Stops...>(block) & ((uint64_t(1) << left) - 1) : 0;
+    fBits = left > 0 ? detail::LastStopBitsWide<Stops...>(p, static_cast<size_t>(left)) : 0;
   }
 
   const char* const fEnd;
