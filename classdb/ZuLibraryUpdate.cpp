@@ -70,13 +70,22 @@ unsigned UsableCores()
 // a dozen readers or so), the stream's writer and the name table's sort:
 // a reader on every core leaves the storer taken off its core now and
 // then, and every pause there lengthens the scan by as much. One core in
-// seven is left to them (13 readers of 15 cores, 7 of 8; 4 of 4, where
-// the readers are the bound): on 15 cores that scans the generated 105 MB
-// tree in about 80% of the time that 15 readers take, and no tree measured
-// took longer.
+// seven is left to them (13 readers of 15 cores, 7 of 8): on 15 cores
+// that scans the generated 105 MB tree in about 80% of the time that 15
+// readers take, and no tree measured took longer. On two to four cores,
+// where the readers are the bound, there are half as many readers again
+// as cores (3 on 2, 5 on 3, 6 on 4): a reader that waits (for the storer,
+// for room, for the system) or gives its core to the storer or the
+// stream's writer then leaves another reader to run rather than an idle
+// core. Two readers on two cores left a core idle for a third of a
+// small tree's scan. One core has one reader, which stores as it reads.
 unsigned DefaultReaders(unsigned cores)
 {
-  return std::max(1u, cores - cores / 7);
+  if (cores <= 1)
+    return 1;
+  if (cores <= 4)
+    return cores + (cores + 1) / 2;
+  return cores - cores / 7;
 }
 
 // The per-file table's records by path: open addressing over the paths'

@@ -127,7 +127,7 @@ public:
   // Threads that read and recognise files while one stores them in the
   // order of the walk; 0 (the default) for one per core the process may
   // run on, less one core in seven left to the storing thread and its
-  // helpers; 1 for none. The library written is the same, byte for byte,
+  // helpers, or one and a half per core on two to four cores; 1 for none. The library written is the same, byte for byte,
   // whatever the number.
   void SetThreads(unsigned threads);
   // The bytes that those threads hold, at most, for files prepared ahead

@@ -43,8 +43,8 @@ const char kScanHelp[] =
     "                 scan every remembered path and every PATH anew\n"
     "  --no-wait      fail at once when another scan of LIBRARY is running\n"
     "  --threads N    read and recognise files on N threads (default: one per core,\n"
-    "                 less one core in seven; the library written is the same\n"
-    "                 whatever N)\n";
+    "                 less one core in seven, and one and a half per core on two\n"
+    "                 to four cores; the library written is the same whatever N)\n";
 
 class ScanReporter : public ZuLibraryUpdate::Reporter {
 public:
