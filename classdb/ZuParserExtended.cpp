@@ -2178,8 +2178,10 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
   if (end != End::kTextEnd && textSize > 0) {
     // Sixteen bytes to spare behind the last piece: a short piece may be
     // read sixteen bytes at a time.
-    model.text.assign(textSize + 16, '\0');
-    memcpy(&model.text[0], fPieces.data() + fClassText, textSize);
+    // Copied once, rather than over bytes set to zero first.
+    model.text.reserve(textSize + 16);
+    model.text.append(fPieces.data() + fClassText, textSize);
+    model.text.append(16, '\0');
   }
   fPieces.Truncate(fClassText);
   fClassText = outerText;
