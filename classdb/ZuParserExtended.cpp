@@ -479,6 +479,9 @@ struct Tok {
   bool Is(Kw k) const { return kw == k; }
   // Whether the word is the name given (a class's own name, which
   // constructors repeat): compared inline where it is short.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
   bool IsName(const std::string& name) const
   {
     if (sep || length != name.size())
@@ -2748,31 +2751,37 @@ size_t Recognizer::SkipSomeDecorations(size_t i, size_t stop) const
   return i;
 }
 
-// Most types are one word: a name that is no keyword, with neither "::"
-// nor "<" behind it, or one built-in type word that no other follows. They
-// are read here, inline, as ReadTypeWords would read them; other types go
-// to it.
+// Most types are one word, often after a "const": a name that is no
+// keyword, with neither "::" nor "<" behind it, or one built-in type word
+// that no other follows. They are read here, inline, as ReadTypeWords
+// would read them; other types go to it.
 template <typename Out>
 ZU_PIECE_INLINE size_t Recognizer::ReadType(size_t i, size_t stop, TypeRead<Out>* type) const
 {
   // Through a local: a byte stored into the text may alias the list.
   const Tok* const words = fWords.data();
   if (i < stop && type->text->empty()) {
-    const Tok& t = words[i];
-    const bool last = i + 1 >= stop;
+    // One "const" may come first ("const QString&").
+    const bool isConst = words[i].Is(Kw::kConst) && i + 1 < stop;
+    const size_t k = isConst ? i + 1 : i;
+    const Tok& t = words[k];
+    const bool last = k + 1 >= stop;
     if (!t.sep && t.kw == Kw::kNone && t.length > 0 && *t.p != '{' &&
-        (last || (words[i + 1].ch != ':' && words[i + 1].ch != '<'))) {
+        (last || (words[k + 1].ch != ':' && words[k + 1].ch != '<'))) {
       type->text->append(t.p, t.length);
       type->found = true;
-      for (++i; i < stop && (words[i].Is(Kw::kConst) || words[i].Is(Kw::kVolatile)); ++i)
-        type->isConst |= words[i].Is(Kw::kConst);
-      return i;
+      type->isConst |= isConst;
+      size_t j = k + 1;
+      for (; j < stop && (words[j].Is(Kw::kConst) || words[j].Is(Kw::kVolatile)); ++j)
+        type->isConst |= words[j].Is(Kw::kConst);
+      return j;
     }
-    if (IsBuiltinTypeWord(t) && (last || (!IsBuiltinTypeWord(words[i + 1]) && !words[i + 1].Is(Kw::kConst) &&
-                                          !words[i + 1].Is(Kw::kVolatile)))) {
+    if (IsBuiltinTypeWord(t) && (last || (!IsBuiltinTypeWord(words[k + 1]) && !words[k + 1].Is(Kw::kConst) &&
+                                          !words[k + 1].Is(Kw::kVolatile)))) {
       type->text->append(t.p, t.length);
       type->found = true;
-      return i + 1;
+      type->isConst |= isConst;
+      return k + 1;
     }
   }
   return ReadTypeWords(i, stop, type);
