@@ -789,6 +789,11 @@ inline const char* AfterSpaces(const char* p, const char* end)
 
 // The 1-based line of a position, counted forward from the last one asked
 // for (positions are asked for mostly in text order).
+// The bytes NextBracket stops at: the brackets, ";", and the bytes that
+// may begin a comment, literal or directive.
+template <template <char...> class Stops>
+using BracketStops = Stops<'(', ')', '<', '>', ';', '{', '}', '"', '\'', '/', '#'>;
+
 class LineCounter {
 public:
   explicit LineCounter(const char* text) : fText(text), fAt(text) {}
@@ -1117,7 +1122,20 @@ private:
   // reads it.
   const char* PastLiteral(const char* from, const char* quote) const;
   void SkipBlock() { zu_scan::SkipToClosingBracket(fRules, &fCursor, fEnd); }
-  const char* NextBracket(bool directives = true);
+  const char* NextBracket(bool directives = true)
+  {
+#if defined(ZU_BYTES_WIDE)
+    if (zu_bytes::kWideCompares)
+      return NextBracketWide(directives);
+#endif
+    return NextBracketNarrow(directives);
+  }
+  template <class Stops>
+  const char* NextBracketWith(Stops& stops, bool directives);
+  const char* NextBracketNarrow(bool directives);
+#if defined(ZU_BYTES_WIDE)
+  ZU_BYTES_WIDE_CODE const char* NextBracketWide(bool directives);
+#endif
   bool SkipCallParens(const char** cursor, zu_scan::Word* onlyWord);
   bool SkipParens();
   bool SkipAngles(std::string* text);
@@ -1210,6 +1228,9 @@ private:
   const char* fEnd;
   const char* fCursor;
   LineCounter fLines;
+#if defined(ZU_BYTES_WIDE)
+  BracketStops<zu_bytes::WideStops> fBrackets{fEnd};
+#endif
   std::vector<ZuClassModel>* fOut;
   // Directive lines measured before, in text order, and the one looked up
   // last.
@@ -1427,14 +1448,18 @@ const char* Recognizer::DirectiveEndAt(const char* hash)
 // passed over as Next passes them (a name matters only where a quote
 // follows it, as in SkipStatement). Without directives, a "#" is a
 // separator like any other, as the word scanner reads it.
-const char* Recognizer::NextBracket(bool directives)
+//
+// The stops are found by stops: a NarrowStops of the call's own, or the
+// reader's WideStops, which keeps the stops of the block it searched last
+// from one call to the next.
+template <class Stops>
+ZU_BYTES_INLINE const char* Recognizer::NextBracketWith(Stops& stops, bool directives)
 {
-  using zu_scan::detail::ClassOf;
   const char* const end = fEnd;
   const char* p = fCursor;
   const char* from = p;  // the end of the last word looked at
   for (;;) {
-    p = zu_bytes::FindFirstOf<'(', ')', '<', '>', ';', '{', '}', '"', '\'', '/', '#'>(p, end);
+    p = stops.Next(p);
     if (p >= end) {
       fCursor = end;
       return nullptr;
@@ -1461,6 +1486,19 @@ const char* Recognizer::NextBracket(bool directives)
     from = p;
   }
 }
+
+__attribute__((noinline)) const char* Recognizer::NextBracketNarrow(bool directives)
+{
+  BracketStops<zu_bytes::NarrowStops> stops(fCursor, fEnd);
+  return NextBracketWith(stops, directives);
+}
+
+#if defined(ZU_BYTES_WIDE)
+const char* Recognizer::NextBracketWide(bool directives)
+{
+  return NextBracketWith(fBrackets, directives);
+}
+#endif
 
 // zu_scan::SkipParens under kWordRules from *cursor (just after a "("),
 // with the same result, cursor and onlyWord; but only the first two words

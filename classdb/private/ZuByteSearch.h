@@ -253,6 +253,10 @@ template <char... Stops>
 class WideStops {
 public:
   ZU_BYTES_INLINE WideStops(const char* p, const char* end) : fEnd(end) { Load(p); }
+  // With no block searched yet: one is at the first stop asked for. Kept
+  // from one search to the next, the stops found stay valid as long as the
+  // text does not change.
+  explicit WideStops(const char* end) : fEnd(end) {}
 
   ZU_BYTES_INLINE const char* Next(const char* p)
   {
