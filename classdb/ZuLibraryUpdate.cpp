@@ -357,7 +357,11 @@ private:
   static constexpr size_t kGather = size_t(1) << 20;
   static constexpr size_t kFirstGather = size_t(256) << 10;
   static constexpr uint64 kSmallWrites = uint64(4) << 20;
-  // Write-back is started each time so many bytes were written.
+  // Write-back is started once kFirstWriteBack bytes were written, then
+  // each time twice as many as the last time were, up to kWriteBack: the
+  // flush at the end of a small library then waits for its last megabytes
+  // at most rather than for all of it, and a large one starts few.
+  static constexpr size_t kFirstWriteBack = size_t(1) << 20;
   static constexpr size_t kWriteBack = size_t(4) << 20;
   // Gathered buffers handed over and not written yet, at most.
   static constexpr size_t kInFlight = 4;
@@ -461,9 +465,10 @@ private:
     }
     // Start writing back what was written so far, without waiting for it.
     fUnsynced += size;
-    if (fUnsynced >= kWriteBack) {
+    if (fUnsynced >= fWriteBackStep) {
       sync_file_range(fFd, 0, 0, SYNC_FILE_RANGE_WRITE);
       fUnsynced = 0;
+      fWriteBackStep = std::min(2 * fWriteBackStep, kWriteBack);
     }
     return 0;
   }
@@ -498,6 +503,7 @@ private:
   uint64 fHandedOver = 0;  // bytes handed over while the limit is the first one
   off_t fBufferStart = 0;
   size_t fUnsynced = 0;  // written by one thread at a time: the writes are ordered
+  size_t fWriteBackStep = kFirstWriteBack;  // as fUnsynced
 
   std::mutex fLock;
   std::condition_variable fChanged;
