@@ -577,6 +577,22 @@ public:
     memcpy(fData.get() + fSize, p, n);
     fSize += n;
   }
+  // append, then push_back('\0'): a word of the text shorter than sixteen
+  // bytes is copied sixteen bytes at once as append copies it, and its NUL
+  // written into the same room.
+  ZU_PIECE_INLINE void AppendWithNul(const char* p, size_t n)
+  {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if (n < 16 && at >= fSourceBegin && at + 16 <= fSourceEnd && fCapacity - fSize >= 16) {
+      char* const to = fData.get() + fSize;
+      memcpy(to, p, 16);
+      to[n] = '\0';
+      fSize += n + 1;
+      return;
+    }
+    append(p, n);
+    push_back('\0');
+  }
   void Truncate(size_t size) { fSize = size; }
   // The text the words come from.
   void SetSource(const char* begin, const char* end)
@@ -1213,9 +1229,9 @@ private:
 #endif
   ZuText Piece(const char* p, size_t length)
   {
-    PieceOut out = BeginPiece();
-    out.append(p, length);
-    return EndPiece(out);
+    const size_t start = fPieces.size();
+    fPieces.AppendWithNul(p, length);
+    return ZuText{static_cast<uint32>(start - fClassText), static_cast<uint32>(length)};
   }
   ZU_PIECE_INLINE ZuText Piece(const Tok& t) { return Piece(t.p, t.length); }
   std::string_view PieceView(ZuText piece) const
