@@ -245,9 +245,11 @@ struct ZuPNamesList::Ahead {
         text.append(more);
         room.resize(std::max(batch.size(), sorted.size() + batch.size()));
         SortItems(batch.data(), room.data(), batch.size(), text.data());
-        room.clear();
+        // The room holds as many items as the merge gives: written in
+        // place, one after the other.
+        AheadItem* out = room.data();
         MergeItems(sorted.data(), sorted.size(), batch.data(), batch.size(), text.data(),
-                   [&room](const AheadItem& item) { room.push_back(item); });
+                   [&out](const AheadItem& item) { *out++ = item; });
         sorted.swap(room);
       } catch (...) {
         done = false;
