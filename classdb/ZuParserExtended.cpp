@@ -813,21 +813,39 @@ using BracketStops = Stops<'(', ')', '<', '>', ';', '{', '}', '"', '\'', '/', '#
 class LineCounter {
 public:
   explicit LineCounter(const char* text) : fText(text), fAt(text) {}
+  // One call, all of whose work is done where the wider compares are used
+  // when the processor has them.
   uint32 LineOf(const char* p)
   {
+#if defined(ZU_BYTES_WIDE)
+    if (zu_bytes::kWideCompares)
+      return LineOfWide(p);
+#endif
+    return LineOfNarrow(p);
+  }
+
+private:
+  template <bool Wide>
+  ZU_BYTES_INLINE uint32 LineOfWith(const char* p)
+  {
     if (p >= fAt)
-      fLine += LineFeeds(fAt, p);
+      fLine += LineFeeds<Wide>(fAt, p);
     else
-      fLine -= LineFeeds(p, fAt);
+      fLine -= LineFeeds<Wide>(p, fAt);
     fAt = p;
     return fLine;
   }
 
-private:
-  uint32 LineFeeds(const char* p, const char* end) const
+  __attribute__((noinline)) uint32 LineOfNarrow(const char* p) { return LineOfWith<false>(p); }
+#if defined(ZU_BYTES_WIDE)
+  ZU_BYTES_WIDE_CODE __attribute__((noinline)) uint32 LineOfWide(const char* p) { return LineOfWith<true>(p); }
+#endif
+
+  template <bool Wide>
+  ZU_BYTES_INLINE uint32 LineFeeds(const char* p, const char* end) const
   {
 #if defined(ZU_BYTES_WIDE)
-    if (zu_bytes::kWideCompares)
+    if constexpr (Wide)
       return static_cast<uint32>(zu_bytes::detail::CountWide<'\n'>(fText, p, end));
 #endif
     return NarrowLineFeeds(p, end);
