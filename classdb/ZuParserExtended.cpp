@@ -1353,8 +1353,8 @@ inline bool Recognizer::PlainWordAt(const char* p, Tok* t)
   return false;
 }
 
-// The statement loop reads its words with NextHere, in place; every other
-// reader calls this.
+// The statement loop and the loop over the top level read their words
+// with NextHere, in place; every other reader calls this.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
@@ -1874,7 +1874,7 @@ bool Recognizer::ReadTopLevel()
   std::vector<size_t> blocks;
   bool complete = true;
   Tok w;
-  while (Next(&w)) {
+  while (NextHere(&w)) {
     if (w.sep) {
       if (*w.p == '}' && !blocks.empty()) {
         fScope.resize(fScope.size() - blocks.back());
