@@ -900,6 +900,59 @@ TEST_F(LibraryUpdate, UnreadableHeadersOnTheWalkAreErrorsAndKeepTheirClasses)
   EXPECT_EXIT(_exit(UpdatePastLockedHeader(fDir)), ::testing::ExitedWithCode(0), "");
 }
 
+// A header is read without a change of its access time where the scan
+// may ask for that (it owns the file): where access times are kept, every
+// header read would be written back too. Where it may not, the header is
+// read all the same: the superuser's headers, by nobody, in a child.
+constexpr int kAgedHeaders = 8;
+constexpr time_t kAged = 978307200;  // the first day of 2001
+
+int ScanAgedHeaders(const std::string& dir, const std::string& tree, const std::string& name)
+{
+  for (unsigned threads : {1u, 4u}) {
+    const std::string library = dir + "/" + name + std::to_string(threads) + ".zul";
+    ZuLibraryUpdate update;
+    update.SetThreads(threads);
+    if (update.Begin(library.c_str(), 0) != B_OK || update.ScanPath(tree.c_str(), 64) != B_OK ||
+        update.Commit() != B_OK)
+      return 3;
+    const ZuLibraryUpdate::Counts counts = update.GetCounts();
+    if (counts.read != uint32(kAgedHeaders) || counts.failed != 0 || Query(library).size() != size_t(kAgedHeaders))
+      return 4;
+  }
+  return 0;
+}
+
+int ScanAgedHeadersOfAnother(const std::string& dir, const std::string& tree)
+{
+  if (setgid(65534) != 0 || setuid(65534) != 0)
+    return 2;
+  return ScanAgedHeaders(dir, tree, "nobody");
+}
+
+TEST_F(LibraryUpdate, HeadersAreReadWithoutChangingTheirAccessTimes)
+{
+  const std::string tree = fDir + "/aged";
+  ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+  const struct timespec times[2] = {{kAged, 0}, {0, UTIME_OMIT}};
+  std::vector<std::string> headers;
+  for (int i = 0; i < kAgedHeaders; ++i) {
+    headers.push_back(tree + "/H" + std::to_string(i) + ".h");
+    WriteWhole(headers.back(), "class H" + std::to_string(i) + " {};\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, headers.back().c_str(), times, 0), 0);
+  }
+  EXPECT_EQ(ScanAgedHeaders(fDir, tree, "own"), 0);
+  for (const std::string& header : headers) {
+    struct stat st;
+    ASSERT_EQ(stat(header.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atim.tv_sec, kAged) << header;
+  }
+  if (geteuid() != 0)
+    return;  // every header here is the scan's own
+  ASSERT_EQ(chmod(fDir.c_str(), 0777), 0);
+  EXPECT_EXIT(_exit(ScanAgedHeadersOfAnother(fDir, tree)), ::testing::ExitedWithCode(0), "");
+}
+
 // The walk follows links to files and directories, a file reached through
 // a link being known by the path of what it leads to; a link back into a
 // directory being walked and a dangling link are passed over; a directory
