@@ -1428,7 +1428,7 @@ bool Recognizer::Peek(Tok* t)
   // The word is kept, so that the Next that usually follows takes it as
   // it is.
   const char* saved = fCursor;
-  bool found = Next(t);
+  bool found = NextHere(t);
   if (found) {
     fPeekFrom = saved;
     fPeekTo = fCursor;
