@@ -541,26 +541,30 @@ bool IsSourceType(const std::string& path, const char* value, ssize_t length)
   return IsSourceByName(path);
 }
 
-// Opens a file to read it, without a wait should it be a FIFO, and where
-// this process may (it owns the file, or may act for its owner) without
-// changing its access time: on a file system that keeps access times as
-// most do (relatime), the first read of a file in a day writes its inode
-// back, which took a one-thread scan of the clang headers 4% longer. The
-// first file that refuses it (EPERM) is opened as before, and so is every
-// file after it.
-int OpenToRead(const char* path)
+// Opens a file or a directory to read it (flags), where this process may
+// (it owns the file, or may act for its owner) without changing its access
+// time: on a file system that keeps access times as most do (relatime),
+// the first read of a file in a day writes its inode back, which took a
+// one-thread scan of the clang headers 4% longer. The first file that
+// refuses it (EPERM) is opened as before, and so is every file after it.
+int OpenKeepingAccessTime(const char* path, int flags)
 {
-  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 #ifdef O_NOATIME
   static std::atomic<bool> keepAccessTime{true};
   if (keepAccessTime.load(std::memory_order_relaxed)) {
-    const int fd = open(path, kFlags | O_NOATIME);
+    const int fd = open(path, flags | O_NOATIME);
     if (fd >= 0 || errno != EPERM)
       return fd;
     keepAccessTime.store(false, std::memory_order_relaxed);
   }
 #endif
-  return open(path, kFlags);
+  return open(path, flags);
+}
+
+// A file to read, without a wait should it be a FIFO.
+int OpenToRead(const char* path)
+{
+  return OpenKeepingAccessTime(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 std::string ParentDirectory(const std::string& path)
@@ -1221,7 +1225,7 @@ status_t ZuLibraryUpdate::Impl::Walk(const std::string& root, uint32 depth, std:
   // Reads one directory into its segment; its directories become tasks.
   auto list = [this](WalkTask& task, char* buffer, std::vector<WalkTask>* below) {
     WalkSegment& seg = *task.out;
-    int fd = open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = OpenKeepingAccessTime(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && task.listed && (errno == ENOENT || errno == ENOTDIR)) {
       // Gone, or no directory any more: looked at as any other entry is.
       Candidate candidate{task.path, {}, false};

@@ -900,10 +900,11 @@ TEST_F(LibraryUpdate, UnreadableHeadersOnTheWalkAreErrorsAndKeepTheirClasses)
   EXPECT_EXIT(_exit(UpdatePastLockedHeader(fDir)), ::testing::ExitedWithCode(0), "");
 }
 
-// A header is read without a change of its access time where the scan
-// may ask for that (it owns the file): where access times are kept, every
-// header read would be written back too. Where it may not, the header is
-// read all the same: the superuser's headers, by nobody, in a child.
+// A header, and a directory walked, is read without a change of its
+// access time where the scan may ask for that (it owns the file): where
+// access times are kept, every header read would be written back too.
+// Where it may not, the header is read all the same: the superuser's
+// headers, by nobody, in a child.
 constexpr int kAgedHeaders = 8;
 constexpr time_t kAged = 978307200;  // the first day of 2001
 
@@ -941,6 +942,8 @@ TEST_F(LibraryUpdate, HeadersAreReadWithoutChangingTheirAccessTimes)
     WriteWhole(headers.back(), "class H" + std::to_string(i) + " {};\n");
     ASSERT_EQ(utimensat(AT_FDCWD, headers.back().c_str(), times, 0), 0);
   }
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.c_str(), times, 0), 0);
+  headers.push_back(tree);
   EXPECT_EQ(ScanAgedHeaders(fDir, tree, "own"), 0);
   for (const std::string& header : headers) {
     struct stat st;
