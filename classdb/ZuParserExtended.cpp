@@ -1426,7 +1426,9 @@ char Recognizer::NextChar() const
 bool Recognizer::Peek(Tok* t)
 {
   // The word is kept, so that the Next that usually follows takes it as
-  // it is.
+  // it is. It is read by the inline word reader; Peek itself stays a call
+  // (kept inline at its callers it cost more than the call: gen100 and
+  // qt5 read more instructions).
   const char* saved = fCursor;
   bool found = NextHere(t);
   if (found) {
