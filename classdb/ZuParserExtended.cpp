@@ -818,7 +818,7 @@ public:
   uint32 LineOf(const char* p)
   {
 #if defined(ZU_BYTES_WIDE)
-    if (zu_bytes::kWideCompares)
+    if (zu_bytes::gWideCompares)
       return LineOfWide(p);
 #endif
     return LineOfNarrow(p);
@@ -1159,7 +1159,7 @@ private:
   const char* NextBracket(bool directives = true)
   {
 #if defined(ZU_BYTES_WIDE)
-    if (zu_bytes::kWideCompares)
+    if (zu_bytes::gWideCompares)
       return NextBracketWide(directives);
 #endif
     return NextBracketNarrow(directives);
@@ -1176,7 +1176,7 @@ private:
   void SkipStatement()
   {
 #if defined(ZU_BYTES_WIDE)
-    if (zu_bytes::kWideCompares) {
+    if (zu_bytes::gWideCompares) {
       SkipStatementWide();
       return;
     }

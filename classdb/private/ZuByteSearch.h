@@ -36,9 +36,10 @@ inline bool DetectWideCompares()
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 }
-// Read before the program's own initialisers have run, it is false, which
-// only means the narrower compares.
-inline const bool kWideCompares = DetectWideCompares();
+// Whether the wider compares are used: where the processor has them. Read
+// before the program's own initialisers have run, it is false, which only
+// means the narrower compares; tests turn it off to read with those.
+inline bool gWideCompares = DetectWideCompares();
 #endif
 
 // The first byte at or after p that is one of Stops, or end.
@@ -245,7 +246,7 @@ private:
 
 #if defined(ZU_BYTES_WIDE)
 // As NarrowStops, with thirty-two-byte compares, for code built for them
-// (ZU_BYTES_WIDE_CODE) and run where kWideCompares is true. The stops of
+// (ZU_BYTES_WIDE_CODE) and run where gWideCompares is true. The stops of
 // sixty-four bytes are found at once and kept, so that they are searched
 // for once however many of them are asked for; a reader that jumps ahead
 // (past a comment, say) has the block there searched.

@@ -1101,7 +1101,7 @@ namespace zu_pp {
 const char* EndOfDirectiveLine(const char* p, const char* end)
 {
 #if defined(ZU_BYTES_WIDE)
-  if (zu_bytes::kWideCompares)
+  if (zu_bytes::gWideCompares)
     return DirectiveLineEndWide(p, end);
 #endif
   return DirectiveLineEndNarrow(p, end);

@@ -303,7 +303,7 @@ ZU_BYTES_WIDE_CODE void SkipBlockWide(const ZuScanRules& rules, const char** cur
 void SkipToClosingBracket(const ZuScanRules& rules, const char** cursor, const char* end)
 {
 #if defined(ZU_BYTES_WIDE)
-  if (zu_bytes::kWideCompares) {
+  if (zu_bytes::gWideCompares) {
     SkipBlockWide(rules, cursor, end);
     return;
   }

@@ -32,7 +32,7 @@ void ExpectStopBits(const char* name)
 
 TEST(ByteSearch, WideStopBitsAreExactlyTheStops)
 {
-  if (!zu_bytes::kWideCompares)
+  if (!zu_bytes::gWideCompares)
     GTEST_SKIP() << "no 32-byte compares on this processor";
   ExpectStopBits<'\n'>("one stop");
   ExpectStopBits<'*', '/'>("two stops");
@@ -47,7 +47,7 @@ TEST(ByteSearch, WideStopBitsAreExactlyTheStops)
 // plain count, the last block read back from the end of the range.
 TEST(ByteSearch, WideCountMatchesAPlainCount)
 {
-  if (!zu_bytes::kWideCompares)
+  if (!zu_bytes::gWideCompares)
     GTEST_SKIP() << "no 32-byte compares on this processor";
   std::string text;
   for (size_t k = 0; text.size() < 700; ++k)

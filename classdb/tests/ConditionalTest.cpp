@@ -1,5 +1,7 @@
 #include "ZuConditional.h"
 
+#include "ZuBothSearches.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -206,28 +208,31 @@ TEST(Conditional, DirectiveLineEndsWhereTheCompilerEndsIt)
     {"#define LATE_LINE_COMMENT 1 // note \\\n still note\nx", 50},
     {"#define NO_STOP_IN_THE_FIRST_THIRTY_TWO_BYTES_AT_ALL 1\nx", 55},
   };
-  for (const auto& c : cases) {
-    std::string text = c.text;
-    std::vector<char> bytes(text.begin(), text.end());
-    const char* end = zu_pp::EndOfDirectiveLine(bytes.data(), bytes.data() + bytes.size());
-    EXPECT_EQ(static_cast<size_t>(end - bytes.data()), c.length) << c.text;
-  }
-  // The same stops at every place around the ends of the steps a line is
-  // searched in, each line with a next one after it or at the text's end.
-  const char* const tails[] = {
-      " \\\n (b))\n", " /* one\n two */ 2\n", " \"a\\\"b\\\n c\" x\n", " // note \\\n still\n", " 'x' /\n",
-  };
-  for (const char* tail : tails) {
-    for (size_t blanks = 0; blanks < 140; ++blanks) {
-      const std::string line = "#define A" + std::string(blanks, ' ') + tail;
-      for (const std::string& next : {std::string("x\n"), std::string()}) {
-        std::vector<char> bytes(line.begin(), line.end());
-        bytes.insert(bytes.end(), next.begin(), next.end());
-        const char* end = zu_pp::EndOfDirectiveLine(bytes.data(), bytes.data() + bytes.size());
-        EXPECT_EQ(static_cast<size_t>(end - bytes.data()), line.size()) << blanks << ": " << tail;
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    for (const auto& c : cases) {
+      std::string text = c.text;
+      std::vector<char> bytes(text.begin(), text.end());
+      const char* end = zu_pp::EndOfDirectiveLine(bytes.data(), bytes.data() + bytes.size());
+      EXPECT_EQ(static_cast<size_t>(end - bytes.data()), c.length) << c.text;
+    }
+    // The same stops at every place around the ends of the steps a line is
+    // searched in, each line with a next one after it or at the text's end.
+    const char* const tails[] = {
+        " \\\n (b))\n", " /* one\n two */ 2\n", " \"a\\\"b\\\n c\" x\n", " // note \\\n still\n", " 'x' /\n",
+    };
+    for (const char* tail : tails) {
+      for (size_t blanks = 0; blanks < 140; ++blanks) {
+        const std::string line = "#define A" + std::string(blanks, ' ') + tail;
+        for (const std::string& next : {std::string("x\n"), std::string()}) {
+          std::vector<char> bytes(line.begin(), line.end());
+          bytes.insert(bytes.end(), next.begin(), next.end());
+          const char* end = zu_pp::EndOfDirectiveLine(bytes.data(), bytes.data() + bytes.size());
+          EXPECT_EQ(static_cast<size_t>(end - bytes.data()), line.size()) << blanks << ": " << tail;
+        }
       }
     }
-  }
+  });
 }
 
 // Feeds a text line by line and writes, for each line that is no

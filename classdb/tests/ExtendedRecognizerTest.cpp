@@ -3,6 +3,7 @@
 #include "ZuExtendedRecognizer.h"
 #include "ZuParser.h"
 
+#include "ZuBothSearches.h"
 #include "ZuTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -350,13 +351,16 @@ TEST(ExtendedRecognizer, CountsLinesAcrossLongStretches)
   for (int k = 0; k < 37; ++k)
     text += "// " + std::string(static_cast<size_t>(k), 'x') + "\n";
   text += "int d; int e;\r\n\r\n int f;\n};\n";       // d, e on 5042, f on 5044
-  std::vector<ZuClassModel> models;
-  ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
-  ASSERT_EQ(models.size(), 1u);
-  std::vector<std::string> lines;
-  for (const ZuMemberModel& m : models[0].members)
-    lines.push_back(std::string(models[0].Text(m.name)) + std::to_string(m.line));
-  EXPECT_EQ(lines, (std::vector<std::string>{"a2", "b5003", "c5004", "d5042", "e5042", "f5044"}));
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    std::vector<ZuClassModel> models;
+    ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
+    ASSERT_EQ(models.size(), 1u);
+    std::vector<std::string> lines;
+    for (const ZuMemberModel& m : models[0].members)
+      lines.push_back(std::string(models[0].Text(m.name)) + std::to_string(m.line));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a2", "b5003", "c5004", "d5042", "e5042", "f5044"}));
+  });
 }
 
 // Members at every distance from each other and from the start of the text
@@ -378,13 +382,16 @@ TEST(ExtendedRecognizer, CountsLinesAtEveryDistance)
     expected.push_back("m" + std::to_string(k) + " " + std::to_string(lines));
   }
   text += "};\n";
-  std::vector<ZuClassModel> models;
-  ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
-  ASSERT_EQ(models.size(), 1u);
-  std::vector<std::string> found;
-  for (const ZuMemberModel& m : models[0].members)
-    found.push_back(std::string(models[0].Text(m.name)) + " " + std::to_string(m.line));
-  EXPECT_EQ(found, expected);
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    std::vector<ZuClassModel> models;
+    ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models));
+    ASSERT_EQ(models.size(), 1u);
+    std::vector<std::string> found;
+    for (const ZuMemberModel& m : models[0].members)
+      found.push_back(std::string(models[0].Text(m.name)) + " " + std::to_string(m.line));
+    EXPECT_EQ(found, expected);
+  });
 }
 
 // A statement of more words than a statement keeps is read to its end all
@@ -510,21 +517,24 @@ TEST(ExtendedRecognizer, PassesOverTopLevelStatementsWordByWord)
     {"a name that ends the text", "int ", ""},
     {"an unclosed block comment", "int k = 2 /* ; class Fake {};", ""},
   };
-  for (const SkipCase& c : cases) {
-    std::string text = c.text;
-    if (*c.expected != '\0')
-      text += "class After { int a; };\n";
-    std::vector<ZuClassModel> models;
-    zu_rec::Recognize(text.data(), text.size(), &models);
-    std::string names;
-    for (const ZuClassModel& m : models)
-      names += (names.empty() ? "" : " ") + m.name;
-    EXPECT_EQ(names, c.expected) << c.rule;
-    if (!models.empty() && models.back().name == "After") {
-      ASSERT_EQ(models.back().members.size(), 1u) << c.rule;
-      EXPECT_EQ(models.back().Text(models.back().members[0].name), "a") << c.rule;
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    for (const SkipCase& c : cases) {
+      std::string text = c.text;
+      if (*c.expected != '\0')
+        text += "class After { int a; };\n";
+      std::vector<ZuClassModel> models;
+      zu_rec::Recognize(text.data(), text.size(), &models);
+      std::string names;
+      for (const ZuClassModel& m : models)
+        names += (names.empty() ? "" : " ") + m.name;
+      EXPECT_EQ(names, c.expected) << c.rule;
+      if (!models.empty() && models.back().name == "After") {
+        ASSERT_EQ(models.back().members.size(), 1u) << c.rule;
+        EXPECT_EQ(models.back().Text(models.back().members[0].name), "a") << c.rule;
+      }
     }
-  }
+  });
 }
 
 TEST(ExtendedRecognizer, TellsMacroShapedWordsOfEveryLength)
@@ -676,19 +686,22 @@ TEST(ExtendedRecognizer, PassesOverBracketsInClassBodiesWordByWord)
      "DECLARE_THING(a /* ) */, { int fake; }) int b; ", "b after"},
     {"a macro statement a \";\" cuts short", "DECLARE_THING(a; int b; ", "b after"},
   };
-  for (const BodyCase& c : cases) {
-    std::string text = std::string("class Holder {\npublic:\n") + c.body + "int after; };\n";
-    std::vector<ZuClassModel> models;
-    ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
-    ASSERT_EQ(models.size(), 1u) << c.rule;
-    const ZuClassModel& m = models[0];
-    std::string names;
-    for (const ZuMethodModel& method : m.methods)
-      names += std::string(names.empty() ? "" : " ") + std::string(m.Text(method.name));
-    for (const ZuMemberModel& member : m.members)
-      names += std::string(names.empty() ? "" : " ") + std::string(m.Text(member.name));
-    EXPECT_EQ(names, c.expected) << c.rule;
-  }
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    for (const BodyCase& c : cases) {
+      std::string text = std::string("class Holder {\npublic:\n") + c.body + "int after; };\n";
+      std::vector<ZuClassModel> models;
+      ASSERT_TRUE(zu_rec::Recognize(text.data(), text.size(), &models)) << c.rule;
+      ASSERT_EQ(models.size(), 1u) << c.rule;
+      const ZuClassModel& m = models[0];
+      std::string names;
+      for (const ZuMethodModel& method : m.methods)
+        names += std::string(names.empty() ? "" : " ") + std::string(m.Text(method.name));
+      for (const ZuMemberModel& member : m.members)
+        names += std::string(names.empty() ? "" : " ") + std::string(m.Text(member.name));
+      EXPECT_EQ(names, c.expected) << c.rule;
+    }
+  });
 }
 
 // The branches not read are blanked byte for byte, line feeds kept, so

@@ -1,5 +1,6 @@
 #include "ZuWordScanner.h"
 
+#include "ZuBothSearches.h"
 #include "ZuTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -143,8 +144,11 @@ TEST(WordScanner, SkipsStopWhereTheRulesSay)
     {"separator quote skips a literal", Skip::Instruction, "'\"' ; \" x; y", " y"},
     {"no semicolon", Skip::Instruction, "a b c", ""},
   };
-  for (const SkipCase& c : cases)
-    EXPECT_EQ(Rest(c.skip, c.text), c.rest) << c.name;
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    for (const SkipCase& c : cases)
+      EXPECT_EQ(Rest(c.skip, c.text), c.rest) << c.name;
+  });
 }
 
 // A block skip finds its stops in steps of many bytes: each kind of stop,
@@ -167,22 +171,26 @@ TEST(WordScanner, BlockSkipsFindStopsAtEveryPlace)
     {"digit separator", "1'000 ", &cxx},
     {"slash alone", "a / b ", nullptr},
   };
-  for (const auto& b : bodies) {
-    const ZuScanRules rules = b.rules != nullptr ? *b.rules : ZuScanRules();
-    for (size_t before = 0; before < 140; ++before) {
-      const std::string head = std::string(before, ' ') + b.body;
-      for (size_t after : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65)}) {
-        const std::string block = head + std::string(after, 'b') + "}";
-        EXPECT_EQ(Rest(Skip::Bracket, block + "x;", rules), "x;") << b.name << " " << before << " " << after;
-        EXPECT_EQ(Rest(Skip::Bracket, block + std::string(before, 'c') + "}", rules),
-                  std::string(before, 'c') + "}")
-            << b.name << " " << before << " " << after;
-        // Unclosed, the skip runs to the end of the text.
-        EXPECT_EQ(Rest(Skip::Bracket, head + std::string(after, 'b'), rules), "")
-            << b.name << " " << before << " " << after;
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    for (const auto& b : bodies) {
+      const ZuScanRules rules = b.rules != nullptr ? *b.rules : ZuScanRules();
+      for (size_t before = 0; before < 140; ++before) {
+        const std::string head = std::string(before, ' ') + b.body;
+        for (size_t after : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65)}) {
+          const std::string block = head + std::string(after, 'b') + "}";
+          EXPECT_EQ(Rest(Skip::Bracket, block + "x;", rules), "x;")
+              << b.name << " " << before << " " << after;
+          EXPECT_EQ(Rest(Skip::Bracket, block + std::string(before, 'c') + "}", rules),
+                    std::string(before, 'c') + "}")
+              << b.name << " " << before << " " << after;
+          // Unclosed, the skip runs to the end of the text.
+          EXPECT_EQ(Rest(Skip::Bracket, head + std::string(after, 'b'), rules), "")
+              << b.name << " " << before << " " << after;
+        }
       }
     }
-  }
+  });
 }
 
 TEST(WordScanner, LiteralRuleReadsLiteralsAsCxxDoes)
