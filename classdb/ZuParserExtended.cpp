@@ -660,6 +660,12 @@ void AppendNormalised(const Tok* first, const Tok* last, Out& out)
   }
   bool previousName = !out.empty() && zu_scan::IsNameChar(static_cast<unsigned char>(out.back()));
   for (const Tok* t = first; t < last; ++t) {
+    if (t->sep) {
+      // A separator is one byte, which is no name byte.
+      out.push_back(*t->p);
+      previousName = false;
+      continue;
+    }
     bool name = !t->sep && t->length > 0 &&
                 (zu_scan::IsNameChar(static_cast<unsigned char>(*t->p)) || *t->p == '"' ||
                  *t->p == '\'');
