@@ -666,6 +666,15 @@ void AppendNormalised(const Tok* first, const Tok* last, Out& out)
       previousName = false;
       continue;
     }
+    if (t->length > 0 && zu_scan::IsNameChar(static_cast<unsigned char>(*t->p))) {
+      // A name, or a literal with a prefix: a name ends with it where its
+      // last byte is a name byte.
+      if (previousName)
+        out.push_back(' ');
+      out.append(t->p, t->length);
+      previousName = zu_scan::IsNameChar(static_cast<unsigned char>(t->p[t->length - 1]));
+      continue;
+    }
     bool name = !t->sep && t->length > 0 &&
                 (zu_scan::IsNameChar(static_cast<unsigned char>(*t->p)) || *t->p == '"' ||
                  *t->p == '\'');
