@@ -130,8 +130,36 @@ struct NibbleSets {
   }
 };
 
+// Stops of which no two share their low half, each below 0x80: a table
+// by low half gives the one stop a byte may be, and the byte is a stop
+// where it equals it. A low half that no stop has gives a byte of 0x80 or
+// more, which no byte below 0x80 equals (and a byte of 0x80 or more looks
+// up zero).
+template <char... Stops>
+struct LowHalfStops {
+  unsigned char stop[32] = {};
+  bool fits = true;
+
+  constexpr LowHalfStops()
+  {
+    const unsigned char stops[] = {static_cast<unsigned char>(Stops)...};
+    bool taken[16] = {};
+    for (int lo = 0; lo < 16; ++lo)
+      stop[lo] = stop[lo + 16] = static_cast<unsigned char>(0x80 | lo);
+    for (unsigned char s : stops) {
+      if (s >= 0x80 || taken[s & 15]) {
+        fits = false;
+        return;
+      }
+      taken[s & 15] = true;
+      stop[s & 15] = stop[(s & 15) + 16] = s;
+    }
+  }
+};
+
 // Bit i set where p[i] is one of Stops, for the 64 bytes at p: up to two
-// stops by comparing with each, more by NibbleSets.
+// stops by comparing with each, more by LowHalfStops where they fit and
+// by NibbleSets elsewhere.
 template <char... Stops>
 ZU_BYTES_WIDE_CODE inline uint64_t StopBitsWide(const char* p)
 {
@@ -147,6 +175,14 @@ ZU_BYTES_WIDE_CODE inline uint64_t StopBitsWide(const char* p)
      ...);
     firstBits = static_cast<uint32_t>(_mm256_movemask_epi8(firstHits));
     secondBits = static_cast<uint32_t>(_mm256_movemask_epi8(secondHits));
+  } else if constexpr (LowHalfStops<Stops...>().fits) {
+    static constexpr LowHalfStops<Stops...> kStops;
+    const __m256i table = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kStops.stop));
+    auto stops = [&](__m256i v) ZU_BYTES_WIDE_CODE {
+      return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
+    };
+    firstBits = stops(first);
+    secondBits = stops(second);
   } else {
     static constexpr NibbleSets<Stops...> kSets;
     static_assert(kSets.fits, "stops below 0x80, of eight high halves at most");
