@@ -130,14 +130,16 @@ struct NibbleSets {
   }
 };
 
-// Stops of which no two share their low half, each below 0x80: a table
-// by low half gives the one stop a byte may be, and the byte is a stop
-// where it equals it. A low half that no stop has gives a byte of 0x80 or
-// more, which no byte below 0x80 equals (and a byte of 0x80 or more looks
-// up zero).
+// Stops below 0x80, told by their low halves: a table by low half gives the
+// one stop a byte may be, and the byte is a stop where it equals it. A low
+// half that no stop has gives a byte of 0x80 or more, which no byte below
+// 0x80 equals (and a byte of 0x80 or more looks up zero). A stop whose low
+// half another has already taken is compared with on its own, two at most.
 template <char... Stops>
 struct LowHalfStops {
   unsigned char stop[32] = {};
+  unsigned char extra[2] = {};
+  int extras = 0;
   bool fits = true;
 
   constexpr LowHalfStops()
@@ -147,9 +149,13 @@ struct LowHalfStops {
     for (int lo = 0; lo < 16; ++lo)
       stop[lo] = stop[lo + 16] = static_cast<unsigned char>(0x80 | lo);
     for (unsigned char s : stops) {
-      if (s >= 0x80 || taken[s & 15]) {
+      if (s >= 0x80 || (taken[s & 15] && extras == 2)) {
         fits = false;
         return;
+      }
+      if (taken[s & 15]) {
+        extra[extras++] = s;
+        continue;
       }
       taken[s & 15] = true;
       stop[s & 15] = stop[(s & 15) + 16] = s;
@@ -179,7 +185,12 @@ ZU_BYTES_WIDE_CODE inline uint64_t StopBitsWide(const char* p)
     static constexpr LowHalfStops<Stops...> kStops;
     const __m256i table = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kStops.stop));
     auto stops = [&](__m256i v) ZU_BYTES_WIDE_CODE {
-      return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
+      __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
+      for (int k = 0; k < kStops.extras; ++k) {
+        const __m256i extra = _mm256_set1_epi8(static_cast<char>(kStops.extra[k]));
+        hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, extra));
+      }
+      return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
     };
     firstBits = stops(first);
     secondBits = stops(second);

@@ -39,6 +39,10 @@ TEST(ByteSearch, WideStopBitsAreExactlyTheStops)
   ExpectStopBits<'{', '}', '/', '"', '\'', '\0'>("block stops");
   ExpectStopBits<';', '{', '}', '"', '\'', '/', '#'>("statement stops");
   ExpectStopBits<'\n', '\\', '/', '"', '\''>("directive line stops");
+  ExpectStopBits<'(', ')', '<', '>', ';', '{', '}', '"', '\'', '/', '#'>("bracket stops");
+  // Three stops of one low half, and four.
+  ExpectStopBits<';', '{', '+', '\n'>("three of one low half");
+  ExpectStopBits<';', '{', '+', 'K', '\n'>("four of one low half");
   // Eight high halves, and two stops sharing a low half across groups.
   ExpectStopBits<'\x01', '\x11', '!', '1', 'A', 'Q', '\x61' + 1, 'q', '\x7f'>("eight groups");
 }
