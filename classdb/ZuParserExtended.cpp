@@ -3560,6 +3560,11 @@ void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, ZuClas
   Decoration d;
   d.isConst = type.isConst;
   k = ReadDecoration(k, equals, &d);
+  // Most parameters end with their name, which the loop below would take.
+  if (k + 1 == equals && !words[k].sep) {
+    argument.name = Piece(words[k]);
+    k = equals;
+  }
   while (k < equals) {
     const Tok& t = words[k];
     if (t.IsSep('(') && k > 0 && !words[k - 1].sep && IsMacroShaped(words[k - 1])) {
