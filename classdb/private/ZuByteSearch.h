@@ -92,6 +92,42 @@ inline const char* FindCommentClose(const char* from, const char* end)
   return nullptr;
 }
 
+#if defined(ZU_BYTES_WIDE)
+// FindFirstOf, thirty-two bytes a step, for code built for it.
+template <char... Stops>
+ZU_BYTES_WIDE_CODE inline const char* FindFirstOfWide(const char* p, const char* end)
+{
+  while (end - p >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i hits = _mm256_setzero_si256();
+    ((hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(Stops)))), ...);
+    const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    if (bits != 0)
+      return p + __builtin_ctz(bits);
+    p += 32;
+  }
+  return FindFirstOf<Stops...>(p, end);
+}
+
+// FindCommentClose, thirty-two places a step, for code built for it.
+ZU_BYTES_WIDE_CODE inline const char* FindCommentCloseWide(const char* from, const char* end)
+{
+  const char* q = from;
+  const __m256i star = _mm256_set1_epi8('*');
+  const __m256i slash = _mm256_set1_epi8('/');
+  while (end - q >= 33) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 1));
+    const __m256i closes = _mm256_and_si256(_mm256_cmpeq_epi8(here, star), _mm256_cmpeq_epi8(next, slash));
+    const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(closes));
+    if (bits != 0)
+      return q + __builtin_ctz(bits) + 2;
+    q += 32;
+  }
+  return FindCommentClose(q, end);
+}
+#endif
+
 namespace detail {
 
 #if defined(ZU_BYTES_WIDE)

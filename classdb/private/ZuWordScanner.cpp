@@ -58,8 +58,27 @@ namespace zu_scan {
 
 namespace detail {
 
+namespace {
+
+#if defined(ZU_BYTES_WIDE)
+ZU_BYTES_WIDE_CODE const char* AfterCommentWide(const char* p, const char* end)
+{
+  if (p[1] == '/') {
+    const char* lf = zu_bytes::FindFirstOfWide<'\n'>(p, end);
+    return lf < end ? lf + 1 : end;
+  }
+  return zu_bytes::FindCommentCloseWide(p + 2, end);
+}
+#endif
+
+}  // namespace
+
 const char* AfterComment(const char* p, const char* end)
 {
+#if defined(ZU_BYTES_WIDE)
+  if (zu_bytes::gWideCompares)
+    return AfterCommentWide(p, end);
+#endif
   if (p[1] == '/')
     return AfterLineFeed(p, end);
   return FindCommentClose(p + 2, end);

@@ -193,6 +193,33 @@ TEST(WordScanner, BlockSkipsFindStopsAtEveryPlace)
   });
 }
 
+// A comment's end found at every place of the steps it is searched in, with
+// stars and slashes that close nothing on the way, and comments that do
+// not close.
+TEST(WordScanner, CommentsEndAtEveryPlace)
+{
+  zu_test::WithEachSearch([&](const char* search) {
+    SCOPED_TRACE(search);
+    for (size_t n = 0; n < 140; ++n) {
+      std::string inside;
+      for (size_t k = 0; k < n; ++k)
+        inside += "a*c/"[k % 4];
+      for (const std::string& rest : {std::string(), std::string(" x"), std::string(40, 'y')}) {
+        ExactText block("/*" + inside + "*/" + rest);
+        EXPECT_EQ(zu_scan::detail::AfterComment(block.begin(), block.end()), block.end() - rest.size())
+            << n << " " << rest.size();
+        ExactText line("//" + inside + "\n" + rest);
+        EXPECT_EQ(zu_scan::detail::AfterComment(line.begin(), line.end()), line.end() - rest.size())
+            << n << " " << rest.size();
+      }
+      ExactText open("/*" + inside);
+      EXPECT_EQ(zu_scan::detail::AfterComment(open.begin(), open.end()), nullptr) << n;
+      ExactText lastLine("//" + inside);
+      EXPECT_EQ(zu_scan::detail::AfterComment(lastLine.begin(), lastLine.end()), lastLine.end()) << n;
+    }
+  });
+}
+
 TEST(WordScanner, LiteralRuleReadsLiteralsAsCxxDoes)
 {
   ZuScanRules cxx;
