@@ -7,7 +7,8 @@ headers spell them out, against libclang.
 
 TREE is one of the names below (default: fltk wx bullet tinyxml; also
 gtest, gmock, benchmark, nlohmann, llvm for ADT and Support, llvmir for IR
-and Support). Each tree
+and Support, qt for QtCore, QtGui and QtWidgets of Qt 5 (qtbase5-dev), poco
+(libpoco-dev)). Each tree
 is scanned into a new library with `zu scan` (extended rules, or the plain
 ones with --strict) and the records are read back from the library file
 (docs/file-format.md). The truth comes from libclang (Debian's
@@ -74,6 +75,7 @@ LIBCLANG = "/usr/lib/llvm-14/lib/libclang.so.1"
 SYSTEM = ["-isystem", "/usr/lib/llvm-14/lib/clang/14.0.6/include",
           "-isystem", "/usr/include/c++/12", "-isystem", "/usr/include/x86_64-linux-gnu/c++/12"]
 WXCONF = "/usr/lib/x86_64-linux-gnu/wx/include/gtk3-unicode-3.2"
+QT = "/usr/include/x86_64-linux-gnu/qt5"
 TREES = {
     "fltk": (["/usr/include/FL"], ["-I/usr/include"]),
     "wx": (["/usr/include/wx-3.2"], ["-I" + WXCONF, "-I/usr/include/wx-3.2", "-D__WXGTK__",
@@ -88,6 +90,9 @@ TREES = {
     "nlohmann": (["/usr/include/nlohmann"], ["-I/usr/include"]),
     "llvmir": (["/usr/lib/llvm-14/include/llvm/IR", "/usr/lib/llvm-14/include/llvm/Support"],
                ["-I/usr/lib/llvm-14/include"]),
+    "qt": ([QT + "/QtCore", QT + "/QtGui", QT + "/QtWidgets"],
+           ["-I" + QT, "-I" + QT + "/QtCore", "-I" + QT + "/QtGui", "-I" + QT + "/QtWidgets", "-fPIC"]),
+    "poco": (["/usr/include/Poco"], ["-I/usr/include"]),
 }
 HEADER_ENDINGS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".H")
 
@@ -682,6 +687,9 @@ def compare(classes, records, show):
         record = pick(records, cls)
         if record is None:
             totals["missing"] += 1
+            if shown < show:
+                shown += 1
+                print("  %s (%s) missing" % (cls["qualified"], cls["header"]))
             continue
         totals["named"] += record["qualified"] == cls["qualified"] or \
             strip_arguments(record["qualified"]) == strip_arguments(cls["qualified"])

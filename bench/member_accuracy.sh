@@ -6,7 +6,7 @@
 #
 # BUILD_DIR holds tools/zu/zu (default build, built here when missing).
 # TREE is fltk, wx, bullet, tinyxml (the default set), gtest, gmock, benchmark,
-# nlohmann, llvm or llvmir; see
+# nlohmann, llvm, llvmir, qt or poco; see
 # bench/member_accuracy.py for what is compared.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1205,6 +1205,8 @@ private:
   ZU_BYTES_WIDE_CODE void SkipStatementWide();
 #endif
   bool IsClassHead(const char* cursor);
+  bool DecoratesName(const Tok& w, const Tok& next, const char* after);
+  bool IsMacroAfterName(const Tok& w, const Tok& next, const char* after);
 
   // The top level.
   void ReadNamespace(const Tok& keyword);
@@ -1221,6 +1223,7 @@ private:
   End ReadMemberStatement(ClassContext& c);
   bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn);
   bool OpensDeclarator(const char* cursor);
+  bool IsLabel();
   End GatherStatement(ClassContext& c, bool* anonymousType);
   Tok* GatherPlainWords(size_t* depth, bool* sawParen);
   bool SkipInitializerList();
@@ -1795,6 +1798,64 @@ void Recognizer::SkipStatementWide()
 }
 #endif
 
+namespace {
+
+// "Foundation_API", "ITKCommon_EXPORT": an underscore before a capital, as
+// the export macros of mixed-case names are spelt.
+bool IsExportShaped(const Tok& w)
+{
+  for (uint32 i = 0; i + 1 < w.length; ++i) {
+    if (w.p[i] == '_' && w.p[i + 1] >= 'A' && w.p[i + 1] <= 'Z')
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Recognizer::DecoratesName(const Tok& w, const Tok& next, const char* after)
+{
+  // In a class head, a name word followed by another name and then by
+  // the base list or "final" can only be a macro, whatever its shape
+  // ("class Foundation_API Path : public Base"); before "{" it is taken
+  // for one when it holds an underscore, for "struct timespec ts{};"
+  // declares a variable. Before a word of capitals, it is the macro only
+  // when it is spelt as one ("class Foundation_API URI"); otherwise the
+  // capitals are (see IsMacroAfterName). "after" is the end of next.
+  if (w.sep || w.kw != Kw::kNone || next.sep || next.kw != Kw::kNone ||
+      (next.macro && !IsExportShaped(w)))
+    return false;
+  const char* saved = fCursor;
+  fCursor = after;
+  Tok t;
+  bool decorates = false;
+  if (Next(&t)) {
+    if (t.IsSep(':'))
+      decorates = !(fCursor < fEnd && *fCursor == ':');
+    else if (t.IsSep('{'))
+      decorates = memchr(w.p, '_', w.length) != nullptr;
+    else
+      decorates = t.Is(Kw::kFinal);
+  }
+  fCursor = saved;
+  return decorates;
+}
+
+bool Recognizer::IsMacroAfterName(const Tok& w, const Tok& next, const char* after)
+{
+  // A word of capitals between a class's name and its base list or body
+  // stands for "final" or for the base list ("class Impl BOOST_FINAL :
+  // public Base", "class Op TRACKED_BASE {"). "after" is the end of next.
+  if (w.sep || w.kw != Kw::kNone || w.macro || IsExportShaped(w) || next.sep || !next.macro)
+    return false;
+  const char* saved = fCursor;
+  fCursor = after;
+  Tok t;
+  bool macro = Next(&t) && (t.IsSep('{') || (t.IsSep(':') && !(fCursor < fEnd && *fCursor == ':')));
+  fCursor = saved;
+  return macro;
+}
+
 bool Recognizer::IsClassHead(const char* cursor)
 {
   // The cursor stands after "class", "struct" or "union". A definition or
@@ -1841,7 +1902,7 @@ bool Recognizer::IsClassHead(const char* cursor)
             break;
           continue;
         }
-        if (IsMacroShaped(w) && !next.sep && !next.Is(Kw::kFinal)) {
+        if ((IsMacroShaped(w) && !next.sep && !next.Is(Kw::kFinal)) || DecoratesName(w, next, fCursor)) {
           w = next;
           continue;
         }
@@ -1855,7 +1916,8 @@ bool Recognizer::IsClassHead(const char* cursor)
             continue;
           }
         }
-        head = next.IsSep('{') || next.IsSep(':') || next.IsSep(';') || next.Is(Kw::kFinal);
+        head = next.IsSep('{') || next.IsSep(':') || next.IsSep(';') || next.Is(Kw::kFinal) ||
+               IsMacroAfterName(w, next, fCursor);
         break;
       }
     }
@@ -2118,7 +2180,8 @@ bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok*
       SkipParens();
       continue;
     }
-    if (IsMacroShaped(w) && !next.sep && !next.Is(Kw::kFinal))
+    if ((IsMacroShaped(w) && !next.sep && !next.Is(Kw::kFinal)) ||
+        DecoratesName(w, next, next.p + next.length))
       continue;
     // A qualified name: the parts before the last go to the scope.
     const char* p = fCursor;
@@ -2157,8 +2220,10 @@ bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok*
 void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok)
 {
   // Names only: access words, virtual, final and template arguments are
-  // left out, and of a qualified name the last part is kept.
+  // left out, and of a qualified name the last part is kept. Words before
+  // the list's ":" ("final", a macro standing for it) are no bases.
   bool lastWasBase = false;
+  bool inList = false;
   unsigned colons = 0;
   Tok w;
   for (;;) {
@@ -2167,7 +2232,7 @@ void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok
       return;
     }
     if (!w.sep) {
-      bool skipped = IsAccessWord(w) || w.Is(Kw::kVirtual) || w.Is(Kw::kFinal);
+      bool skipped = !inList || IsAccessWord(w) || w.Is(Kw::kVirtual) || w.Is(Kw::kFinal);
       if (!skipped && lastWasBase && colons == 2 && !model.bases.empty())
         model.bases.pop_back();
       lastWasBase = false;
@@ -2191,6 +2256,7 @@ void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok
           ++colons;
           continue;
         }
+        inList = true;
         break;
       case '<':
         SkipAngles(nullptr);
@@ -2319,6 +2385,8 @@ inline Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     // The next word is looked at only where it decides something.
     char following = NextChar();
     Tok next;
+    if (following == ':' && w.kw == Kw::kNone && IsLabel())
+      return End::kStatement;
     bool hasNext = (following == '(' || following == 1 || IsAccessWord(w) || IsMacroShaped(w)) &&
                    Peek(&next);
     // An access label ("public:", also "public slots:" and the like).
@@ -2362,6 +2430,39 @@ inline Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
     return end;
   ReadDeclaration(c, anonymousType);
   return end;
+}
+
+bool Recognizer::IsLabel()
+{
+  // A name word alone before ":" ("signals:", "Q_SIGNALS:") is a label
+  // that a macro makes into an access label; what it stands for is not
+  // known here, so the zone stays as it is. An unnamed bit-field of a
+  // named type ("uint32_t : 3;") has its width after the ":". The cursor
+  // stands after the name, and the next byte that is no space is ":".
+  const char* colon = fCursor;
+  while (*colon != ':')
+    ++colon;
+  if (colon + 1 < fEnd && colon[1] == ':')
+    return false;  // "Name::", a qualified name
+  const char* saved = fCursor;
+  fCursor = colon + 1;
+  Tok after;
+  bool label = false;
+  if (!Next(&after)) {
+    label = true;
+  } else if (after.sep) {
+    label = after.ch == '}' || after.ch == '~' || after.ch == '[';
+  } else if (!(*after.p >= '0' && *after.p <= '9')) {
+    // "kBits;" or "kBits," after the ":" is a width.
+    char following = NextChar();
+    label = following != ';' && following != ',';
+  }
+  if (!label) {
+    fCursor = saved;
+    return false;
+  }
+  fCursor = colon + 1;
+  return true;
 }
 
 bool Recognizer::OpensDeclarator(const char* cursor)

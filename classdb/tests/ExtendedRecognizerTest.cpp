@@ -157,6 +157,17 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
     {"elaborated type names are no class heads",
      "struct tm* now(void);\nclass A { struct tm* when; struct Node { int v; }; };\n",
      {{"A", {{}, {}, {"2:when"}}}, {"Node", {{}, {}, {"1:v"}}}}},
+    {"a name of any shape between the keyword and the name is a macro",
+     "class Foundation_API Path : public Base {};\nclass Net_API Socket\n  // one end\n{ int fd; };\n"
+     "class ITKCommon_EXPORT Obj final {};\nstruct timespec ts{};\nclass A { struct tm when{}; };\n"
+     "class error_impl BOOST_FINAL : public Base {};\nclass scheduler_op INHERIT_TRACKED {};\n"
+     "class Foundation_API URI : public Base {};\nclass Net_API DNS\n{};\n",
+     {{"Path", {{"Base"}, {}, {}}}, {"Socket", {{}, {}, {"2:fd"}}}, {"Obj", {}}, {"A", {{}, {}, {"2:when"}}},
+      {"error_impl", {{"Base"}, {}, {}}}, {"scheduler_op", {}}, {"URI", {{"Base"}, {}, {}}}, {"DNS", {}}}},
+    {"a name alone before a colon is a label, a type before one a bit-field",
+     "class Q { public: Q_SIGNALS: void changed(); signals: ~Q(); slots:\n}; class R { uint32_t : 3;"
+     " uint32_t : kBits; unsigned flag : 1; int after; };\n",
+     {{"Q", {{}, {"changed", "~Q"}, {}}}, {"R", {{}, {}, {"2:-", "2:-", "2:flag", "2:after"}}}}},
     {"member templates and brace initialisers",
      "class A { template <class U> void put(U u); int n{3}; int m = {4}; int last; };\n",
      {{"A", {{}, {"put"}, {"2:n", "2:m", "2:last"}}}}},
