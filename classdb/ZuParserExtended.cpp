@@ -3398,6 +3398,11 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     d.isConst = type.isConst;
     i = ReadDecoration(i, stop, &d);
     i = SkipDecorations(i, stop);
+    // A decoration macro between the type and the name ("bool
+    // Q_DECL_DEPRECATED isNull() const"): a word of capitals that a name
+    // follows is no name.
+    while (i + 1 < stop && IsMacroShaped(fWords[i]) && !fWords[i + 1].sep)
+      i = SkipDecorations(i + 1, stop);
     if (i >= stop)
       return;
     const Tok& t = fWords[i];

@@ -164,6 +164,10 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
      "class Foundation_API URI : public Base {};\nclass Net_API DNS\n{};\n",
      {{"Path", {{"Base"}, {}, {}}}, {"Socket", {{}, {}, {"2:fd"}}}, {"Obj", {}}, {"A", {{}, {}, {"2:when"}}},
       {"error_impl", {{"Base"}, {}, {}}}, {"scheduler_op", {}}, {"URI", {{"Base"}, {}, {}}}, {"DNS", {}}}},
+    {"a decoration macro between the type and the name",
+     "class H { bool Q_DECL_DEPRECATED isNull() const; int UNUSED_ATTR x; unsigned MAX_SIZE = 3;\n"
+     "  inline bool QT_DEPRECATED_VERSION_5_15 findPrevious(const T& t) { return false; } };\n",
+     {{"H", {{}, {"isNull", "findPrevious"}, {"2:x", "2:MAX_SIZE"}}}}},
     {"a name alone before a colon is a label, a type before one a bit-field",
      "class Q { public: Q_SIGNALS: void changed(); signals: ~Q(); slots:\n}; class R { uint32_t : 3;"
      " uint32_t : kBits; unsigned flag : 1; int after; };\n",
