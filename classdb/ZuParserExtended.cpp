@@ -1221,7 +1221,7 @@ private:
   enum class End { kStatement, kClassEnd, kTextEnd };
   End ReadMemberStatements(ClassContext& c);
   End ReadMemberStatement(ClassContext& c);
-  bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn);
+  bool ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn, bool* isType);
   bool OpensDeclarator(const char* cursor);
   bool IsLabel();
   End GatherStatement(ClassContext& c, bool* anonymousType);
@@ -2411,10 +2411,13 @@ inline Recognizer::End Recognizer::ReadMemberStatement(ClassContext& c)
         !IsBuiltinTypeWord(w) && !OpensDeclarator(next.p + 1) &&
         !w.IsName(c.model->name)) {
       bool goOn = false;
-      if (!ReadMacroStatement(c, w, &goOn))
+      bool isType = false;
+      if (!ReadMacroStatement(c, w, &goOn, &isType))
         return End::kTextEnd;
       if (!goOn)
         return End::kStatement;
+      if (isType)
+        fWords.Add();  // the macro's name stands for the method's type
     } else if (IsMacroShaped(w) && zu_scan::AtEndOfLine(fCursor, fEnd) &&
                !(hasNext && (next.IsSep(':') || next.IsSep(';') || next.IsSep('=')))) {
       return End::kStatement;  // a marker macro alone on its line
@@ -2484,12 +2487,17 @@ bool Recognizer::OpensDeclarator(const char* cursor)
   return declarator;
 }
 
-bool Recognizer::ReadMacroStatement(ClassContext&, const Tok& name, bool* goOn)
+bool Recognizer::ReadMacroStatement(ClassContext& c, const Tok& name, bool* goOn, bool* isType)
 {
   // The statement ends at the closing parenthesis and a ";" right after
   // it. When a name follows on the same line, the call decorated the
-  // declaration that follows, which is then read.
+  // declaration that follows, which is then read. When a name other than
+  // the class's, and not spelt as a macro, follows on a later line and
+  // opens a parameter list, the call made the method's type
+  // ("RESULT_TYPE(Handler, void())\n  async_send(...)"), and is read as
+  // the type.
   *goOn = false;
+  *isType = false;
   if (name.Is(Kw::kStaticAssert)) {
     SkipStatement();
     return true;
@@ -2508,6 +2516,14 @@ bool Recognizer::ReadMacroStatement(ClassContext&, const Tok& name, bool* goOn)
   if (!next.sep && !IsAccessWord(next)) {
     const char* lf = static_cast<const char*>(memchr(fCursor, '\n', static_cast<size_t>(next.p - fCursor)));
     *goOn = lf == nullptr;
+    if (!*goOn && next.kw == Kw::kNone && !next.macro && !next.IsName(c.model->name)) {
+      const char* saved = fCursor;
+      Tok open;
+      Next(&open);
+      *isType = Next(&open) && open.IsSep('(');
+      *goOn = *isType;
+      fCursor = saved;
+    }
   }
   return true;
 }
@@ -3344,6 +3360,30 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
   auto isClassName = [&](const Tok& t) {
     return t.IsName(className);
   };
+  if (!anonymousType && i > 0 && fWords[i - 1].IsSep(')') && !head.sep && head.kw == Kw::kNone &&
+      !head.macro && i + 1 < stop && fWords[i + 1].IsSep('(') && !isClassName(head)) {
+    // A method whose type a macro call made, dropped with the decorations
+    // before its name ("template <class H> RESULT_TYPE(H, void()) send(H h)"):
+    // the macro's name is its type.
+    size_t depth = 0;
+    size_t k = i - 1;
+    for (;; --k) {
+      if (fWords[k].IsSep(')'))
+        ++depth;
+      else if (fWords[k].IsSep('(') && --depth == 0)
+        break;
+      if (k == 0)
+        break;
+    }
+    if (depth == 0 && k > 0 && fWords[k - 1].macro) {
+      method.name = Piece(head);
+      method.line = fLines.LineOf(head.p);
+      method.returnType = Piece(fWords[k - 1]);
+      ReadMethod(model, method, i + 1);
+      place.Keep();
+      return;
+    }
+  }
   if (!anonymousType) {
     if (head.IsSep('~') && i + 1 < stop && !fWords[i + 1].sep) {
       PieceOut name = BeginPiece();

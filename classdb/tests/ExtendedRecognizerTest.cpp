@@ -164,6 +164,11 @@ TEST(ExtendedRecognizer, RecordsWhatTodaysHeadersDeclare)
      "class Foundation_API URI : public Base {};\nclass Net_API DNS\n{};\n",
      {{"Path", {{"Base"}, {}, {}}}, {"Socket", {{}, {}, {"2:fd"}}}, {"Obj", {}}, {"A", {{}, {}, {"2:when"}}},
       {"error_impl", {{"Base"}, {}, {}}}, {"scheduler_op", {}}, {"URI", {{"Base"}, {}, {}}}, {"DNS", {}}}},
+    {"a macro call on the line before a method's name is its type",
+     "class Sock {\n public:\n  RESULT_TYPE(Handler,\n      void (int))\n  async_send(int n)\n  { return 0; }\n"
+     "  template <class H>\n  RESULT_TYPE(H, void())\n  async_wait(H h);\n  NO_COPY(Sock)\n  Sock();\n"
+     "  DECLARE_EVENTS()\n  void OnPaint(int e);\n  DECLARE_EVENTS()\n  OTHER_MACRO(x)\n  int count;\n};\n",
+     {{"Sock", {{}, {"async_send", "async_wait", "Sock", "OnPaint"}, {"1:count"}}}}},
     {"a decoration macro between the type and the name",
      "class H { bool Q_DECL_DEPRECATED isNull() const; int UNUSED_ATTR x; unsigned MAX_SIZE = 3;\n"
      "  inline bool QT_DEPRECATED_VERSION_5_15 findPrevious(const T& t) { return false; } };\n",
