@@ -3691,6 +3691,29 @@ void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, ZuClas
         break;
     }
   }
+  // "MOVE_ARG(Handler) handler": the decorations dropped end with a macro
+  // call and a name alone is left, so the call stands for the type, which
+  // is read from its argument.
+  size_t typeFirst = i;
+  size_t typeLast = equals;
+  const Tok* nameAfterCall = nullptr;
+  if (i > first && equals - i == 1 && !words[i].sep && words[i - 1].IsSep(')')) {
+    size_t open = i - 1;
+    size_t parens = 0;
+    for (;; --open) {
+      if (words[open].IsSep(')'))
+        ++parens;
+      else if (words[open].IsSep('(') && --parens == 0)
+        break;
+      if (open == first)
+        break;
+    }
+    if (parens == 0 && open > first && words[open - 1].macro && open + 1 < i - 1) {
+      typeFirst = open + 1;
+      typeLast = i - 1;
+      nameAfterCall = &words[i];
+    }
+  }
   // The argument is read in its place in the method; one past the limit
   // is read aside, for the qualifiers it gives the method.
   ListPlace<ZuArgumentModel> place(model.arguments, method.firstArgument + zu_layout::kMaxArguments,
@@ -3698,16 +3721,19 @@ void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, ZuClas
   ZuArgumentModel& argument = *place;
   PieceOut typeOut = BeginPiece();
   TypeRead<PieceOut> type(&typeOut);
-  size_t k = ReadType(i, equals, &type);
+  size_t k = ReadType(typeFirst, typeLast, &type);
   if (!type.found)
     return;
   argument.type = EndPiece(typeOut);
   place.Keep();
   Decoration d;
   d.isConst = type.isConst;
-  k = ReadDecoration(k, equals, &d);
-  // Most parameters end with their name, which the loop below would take.
-  if (k + 1 == equals && !words[k].sep) {
+  k = ReadDecoration(k, typeLast, &d);
+  if (nameAfterCall != nullptr) {
+    argument.name = Piece(*nameAfterCall);
+    k = equals;
+  } else if (k + 1 == equals && !words[k].sep) {
+    // Most parameters end with their name, which the loop below would take.
     argument.name = Piece(words[k]);
     k = equals;
   }

@@ -275,6 +275,9 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "DECLARE_NODE_HEADER(Normal);\nFOO_HEADER(X)\npublic:\n static void initClass(void);\n"
      "wxDECLARE_EVENT_TABLE();\n",
      "M5 void|initClass() q2\n"},
+    {"a macro call before a parameter's name stands for its type",
+     "void a(SCOPED_ENUM(options) opts, int UNUSED(x), MOVE_ARG(const T*) t = nullptr);\n",
+     "M2 void|a(options opts, int , const T* t = nullptr) q0\n"},
     {"typedef and using are nested types",
      "typedef Node inherited;\ntypedef void (*Callback)(int);\nusing Size = unsigned;\nusing Base::f;\n",
      "T2 inherited 3\nT3 Callback 3\nT4 Size 4\n"},
