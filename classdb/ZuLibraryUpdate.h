@@ -127,8 +127,8 @@ public:
   // Threads that read and recognise files while one stores them in the
   // order of the walk; 0 (the default) for one per core the process may
   // run on, less one core in seven left to the storing thread and its
-  // helpers, or one and a half per core on two to four cores; 1 for none. The library written is the same, byte for byte,
-  // whatever the number.
+  // helpers, or one and a half per core on two to four cores; 1 for none.
+  // The library written is the same, byte for byte, whatever the number.
   void SetThreads(unsigned threads);
   // The bytes that those threads hold, at most, for files prepared ahead
   // of the one being stored (64 MiB by default); the file stored next is
