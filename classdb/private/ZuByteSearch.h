@@ -5,6 +5,7 @@
 // the processor has the instructions for it, shared by the readers that
 // pass over text they do not keep.
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
