@@ -769,6 +769,10 @@ def main():
                                                      "qualified", "signature", "lines", "qualifiers"))
     for tree in options.trees:
         roots, args = TREES[tree]
+        absent = [root for root in roots if not os.path.exists(root)]
+        if absent:
+            print("%-9s not installed (no %s): passed over" % (tree, absent[0]))
+            continue
         with tempfile.TemporaryDirectory() as work:
             library = os.path.join(work, "lib.zu")
             command = [zu, "scan", library] + roots + (["--strict"] if options.strict else [])
