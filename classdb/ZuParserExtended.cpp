@@ -1244,8 +1244,8 @@ private:
   size_t ReadOperatorName(size_t i, size_t stop, std::string* name,
                           uint8* conversionReference = nullptr) const;
   void ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t open);
-  void ReadParameter(size_t first, size_t last, bool hasEquals, ZuClassModel& model,
-                     ZuMethodModel& method);
+  void ReadParameter(size_t first, size_t last, bool hasEquals, size_t firstEquals,
+                     ZuClassModel& model, ZuMethodModel& method);
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
   size_t Matching(size_t open, size_t stop) const;
   void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
@@ -3581,6 +3581,7 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
     size_t depth = 0;
     bool inDefault = false;
     bool hasEquals = false;  // an "=" at any depth
+    size_t firstEquals = stop;  // the first "=" outside brackets
     bool atEnd = false;
     size_t k = first;
     for (; k < stop; ++k) {
@@ -3616,8 +3617,10 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
           continue;
         case '=':
           hasEquals = true;
-          if (depth == 0)
+          if (depth == 0 && !inDefault) {
             inDefault = true;
+            firstEquals = k;
+          }
           continue;
         case ',':
           if (depth > 0)
@@ -3634,7 +3637,7 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
       // Room for the arguments of a usual class at once.
       if (arguments.capacity() == 0)
         arguments.reserve(32);
-      ReadParameter(first, k, hasEquals, model, method);
+      ReadParameter(first, k, hasEquals, firstEquals < k ? firstEquals : k, model, method);
     }
     first = k + 1;
     if (atEnd)
@@ -3655,8 +3658,8 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
     method.qualifiers |= ZU_METHOD_STATIC;
 }
 
-void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, ZuClassModel& model,
-                               ZuMethodModel& method)
+void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, size_t firstEquals,
+                               ZuClassModel& model, ZuMethodModel& method)
 {
   // Through a local: a byte stored into the text may alias the list.
   const Tok* const words = fWords.data();
@@ -3667,10 +3670,15 @@ void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, ZuClas
     method.qualifiers |= ZU_METHOD_VARIADIC;
     return;
   }
-  // The default value's "=", when [first, last) holds one at all.
+  // The default value's "=": the first one outside brackets, which the
+  // caller found counting from first; counted again from i when
+  // decorations were passed over, which need not leave as many brackets
+  // open as they opened.
   size_t equals = last;
+  if (i == first)
+    equals = firstEquals;
   size_t depth = 0;
-  for (size_t k = i; hasEquals && k < last && equals == last; ++k) {
+  for (size_t k = i; i != first && hasEquals && k < last && equals == last; ++k) {
     switch (words[k].ch) {
       case '(':
       case '[':

@@ -321,6 +321,11 @@ TEST(ExtendedRecognizer, ReadsClassBodiesAsTheyAreWritten)
      "       wxSize sz = wxSize( -1, -1 ), const char* t = \"a, b\", int m = (1 > 2));\n",
      "M2 void|f(Body b = Body(), const wxString& s = wxASCII_STR(x), int n = -1, wxSize sz = "
      "wxSize(-1,-1), const char* t = \"a, b\", int m = (1>2)) q0\n"},
+    {"defaults after decorations, brackets and comparisons",
+     "void h([[maybe_unused]] int a = 1, std::map<int, int> m = {}, int (*cb)(int) = nullptr,\n"
+     "       int b = x < y, int c = 2, ALIGN(a[) int d = 3);\n",
+     "M2 void|h(int a = 1, std::map<int,int> m = {}, int* cb = nullptr, int b = x<y, int c = 2, "
+     "int d = 3) q0\n"},
     {"literals do not lose the class",
      "char q() { return '\"'; }\nconst char* p() { return \"a\\\\\"; }\nchar b() { return '}'; }\n"
      "int after;\n",
