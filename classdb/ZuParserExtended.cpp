@@ -3461,6 +3461,26 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       }
       return;
     }
+    // The declarator's name; a qualified one keeps its last part.
+    size_t nameAt = i;
+    if (!t.sep) {
+      while (nameAt + 3 < stop && fWords[nameAt + 1].IsSep(':') && fWords[nameAt + 2].IsSep(':') &&
+             !fWords[nameAt + 3].sep)
+        nameAt += 3;
+      if (nameAt + 1 < stop && fWords[nameAt + 1].IsSep('(')) {
+        // A method.
+        const Tok& name = fWords[nameAt];
+        method.name = Piece(name);
+        method.line = fLines.LineOf(name.p);
+        method.returnType = typeText;
+        method.returnConst = d.isConst;
+        method.returnPointerLevel = d.pointerLevel;
+        method.returnReference = d.reference;
+        ReadMethod(model, method, nameAt + 1);
+        place.Keep();
+        return;
+      }
+    }
     ListPlace<ZuMemberModel> memberPlace(model.members, zu_layout::kMaxMembers, fAsideMember, &fStayed, 8);
     ZuMemberModel& member = *memberPlace;
     member.zone = c.zone;
@@ -3489,25 +3509,8 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
       if (next < stop && fWords[next].IsSep('('))
         next = Matching(next, stop) + 1;
     } else if (!t.sep) {
-      // The declarator's name; a qualified one keeps its last part.
-      size_t k = i;
-      while (k + 3 < stop && fWords[k + 1].IsSep(':') && fWords[k + 2].IsSep(':') &&
-             !fWords[k + 3].sep)
-        k += 3;
-      const Tok& name = fWords[k];
-      next = k + 1;
-      if (next < stop && fWords[next].IsSep('(')) {
-        // A method.
-        method.name = Piece(name);
-        method.line = fLines.LineOf(name.p);
-        method.returnType = typeText;
-        method.returnConst = d.isConst;
-        method.returnPointerLevel = d.pointerLevel;
-        method.returnReference = d.reference;
-        ReadMethod(model, method, next);
-        place.Keep();
-        return;
-      }
+      const Tok& name = fWords[nameAt];
+      next = nameAt + 1;
       if (*name.p == '"' || *name.p == '\'' || *name.p == '{')
         return;
       member.name = Piece(name);
