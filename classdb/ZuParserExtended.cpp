@@ -3647,8 +3647,10 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
       break;
   }
   method.argumentCount = static_cast<uint32>(arguments.size() - method.firstArgument);
-  if (method.argumentCount == 1 && PieceView(arguments.back().type) == "void" && arguments.back().name.empty() &&
-      arguments.back().pointerLevel == 0) {
+  // "f(void)" takes no argument. Most single arguments have a name, which
+  // is looked at before the type's text.
+  if (method.argumentCount == 1 && arguments.back().name.empty() &&
+      arguments.back().pointerLevel == 0 && PieceView(arguments.back().type) == "void") {
     arguments.pop_back();
     method.argumentCount = 0;
   }
