@@ -1080,6 +1080,36 @@ struct DirectiveSpan {
   size_t end;
 };
 
+// The names of the namespaces and classes around the reading point. A
+// name taken off keeps its string, whose room the next name put in that
+// place takes again: the scope of one class or header after another is
+// written without a fresh string for each name.
+class ScopeNames {
+public:
+  size_t size() const { return fSize; }
+  bool empty() const { return fSize == 0; }
+  const std::string* begin() const { return fNames.data(); }
+  const std::string* end() const { return fNames.data() + fSize; }
+
+  void Push(const char* p, size_t length) { Next().assign(p, length); }
+  void Push(const std::string& name) { Next().assign(name); }
+  void PushEmpty() { Next().clear(); }
+  void Pop() { --fSize; }
+  // Back to the first count names (no more than there are).
+  void Truncate(size_t count) { fSize = count; }
+
+private:
+  std::string& Next()
+  {
+    if (fSize == fNames.size())
+      fNames.emplace_back();
+    return fNames[fSize++];
+  }
+
+  std::vector<std::string> fNames;
+  size_t fSize = 0;
+};
+
 // What the recogniser writes while it reads a text, kept by each thread
 // from one text to the next so that its room is made once rather than for
 // every header.
@@ -1091,6 +1121,8 @@ struct Scratch {
   WordList outerWords[kMaxNesting];
   std::vector<Tok> angleWords;  // what SkipAngles writes out
   PieceText pieces;
+  ScopeNames scope;
+  std::vector<size_t> blocks;  // of the top level, see ReadTopLevel
   bool busy = false;
 };
 
@@ -1137,9 +1169,11 @@ public:
   Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out, Scratch& scratch,
              const std::vector<DirectiveSpan>* directives = nullptr)
     : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out), fDirectives(directives),
-      fWords(scratch.words), fOuterWords(scratch.outerWords), fAngleWords(scratch.angleWords),
-      fPieces(scratch.pieces)
+      fScope(scratch.scope), fBlocks(scratch.blocks), fWords(scratch.words),
+      fOuterWords(scratch.outerWords), fAngleWords(scratch.angleWords), fPieces(scratch.pieces)
   {
+    fScope.Truncate(0);
+    fBlocks.clear();
     fWords.clear();
     fPieces.Truncate(0);
     fPieces.SetSource(text, end);
@@ -1214,7 +1248,8 @@ private:
   bool ReadClassStatement(const Tok& keyword, std::string* templateParameters, bool hasTemplate);
 
   // A class.
-  bool ReadClass(uint16 kind, const std::string* templateParameters, bool hasTemplate,
+  // Takes the text of templateParameters (the caller's is spent).
+  bool ReadClass(uint16 kind, std::string* templateParameters, bool hasTemplate,
                  unsigned depth, bool* endedBySemicolon, Tok* nameOut);
   bool ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok* nameOut);
   void ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok);
@@ -1290,7 +1325,8 @@ private:
   size_t fDirectiveAt = 0;
   // Names of the namespaces and classes around the reading point; an
   // anonymous namespace or a linkage block adds an empty entry.
-  std::vector<std::string> fScope;
+  ScopeNames& fScope;
+  std::vector<size_t>& fBlocks;
   WordList& fWords;  // the statement being read
   WordList (&fOuterWords)[kMaxNesting];
   std::vector<Tok>& fAngleWords;
@@ -1950,13 +1986,13 @@ bool Recognizer::ReadTopLevel()
 {
   // Blocks entered at the top level (namespaces, linkage blocks), with the
   // number of scope names each added.
-  std::vector<size_t> blocks;
+  std::vector<size_t>& blocks = fBlocks;
   bool complete = true;
   Tok w;
   while (NextHere(&w)) {
     if (w.sep) {
       if (*w.p == '}' && !blocks.empty()) {
-        fScope.resize(fScope.size() - blocks.back());
+        fScope.Truncate(fScope.size() - blocks.back());
         blocks.pop_back();
       }
       continue;
@@ -2037,7 +2073,7 @@ bool Recognizer::ReadTopLevel()
         blocks.push_back(fScope.size() - before);
         continue;
       }
-      fScope.resize(before);
+      fScope.Truncate(before);
       fCursor = saved;
       SkipStatement();
       continue;
@@ -2056,14 +2092,14 @@ void Recognizer::ReadNamespace(const Tok& keyword)
   // the "{", or where it was when the statement opens no block.
   const char* start = fCursor;
   bool isNamespace = keyword.Is(Kw::kNamespace);
-  std::vector<std::string> names;
+  // The names go to the scope as they are read, and are taken off again
+  // where the statement opens no block.
+  const size_t before = fScope.size();
   Tok v;
   while (Next(&v)) {
     if (v.IsSep('{')) {
-      if (names.empty())
-        fScope.emplace_back();
-      for (std::string& name : names)
-        fScope.push_back(std::move(name));
+      if (fScope.size() == before)
+        fScope.PushEmpty();
       return;
     }
     if (v.IsSep('(')) {  // an attribute or visibility macro
@@ -2077,8 +2113,8 @@ void Recognizer::ReadNamespace(const Tok& keyword)
     if (v.IsSep(']'))
       continue;
     if (isNamespace && !v.sep) {
-      if (!IsMacroShaped(v) || names.empty())
-        names.push_back(v.Text());
+      if (!IsMacroShaped(v) || fScope.size() == before)
+        fScope.Push(v.p, v.length);
       continue;
     }
     if (isNamespace && v.IsSep(':'))
@@ -2087,6 +2123,7 @@ void Recognizer::ReadNamespace(const Tok& keyword)
       continue;
     break;
   }
+  fScope.Truncate(before);
   fCursor = start;
 }
 
@@ -2211,9 +2248,9 @@ bool Recognizer::ReadClassHead(ZuClassModel& model, bool* endedBySemicolon, Tok*
     SkipAngles(&model.qualifiedName);
     model.qualifiedName.push_back('>');
     model.kind |= ZU_CLASSKIND_SPECIALIZATION;
-  } else {
-    model.qualifiedName = model.name;
   }
+  // Without arguments the qualified name stays empty here: ReadClass makes
+  // it once the scope is known, and a forward declaration needs none.
   return true;
 }
 
@@ -2272,7 +2309,7 @@ void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok
   }
 }
 
-bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, bool hasTemplate,
+bool Recognizer::ReadClass(uint16 kind, std::string* templateParameters, bool hasTemplate,
                            unsigned depth, bool* endedBySemicolon, Tok* nameOut)
 {
   *endedBySemicolon = false;
@@ -2284,7 +2321,7 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
     return true;  // unnamed: passed over
   if (hasTemplate) {
     if (templateParameters != nullptr)
-      model.templateParameters = *templateParameters;
+      model.templateParameters = std::move(*templateParameters);
     if (model.templateParameters.empty())
       model.kind |= ZU_CLASSKIND_SPECIALIZATION;
     else if (!(model.kind & ZU_CLASSKIND_SPECIALIZATION))
@@ -2300,9 +2337,8 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
     return true;  // a forward declaration
 
   // The class as written (with a specialisation's arguments), which the
-  // scope holds while its members are read. Within a scope the qualified
-  // name is made anew, so the name as written moves there rather than
-  // being copied.
+  // scope holds while its members are read; within a scope the qualified
+  // name is then made anew.
   std::string outer = QualifiedScope();
   if (model.scope.empty()) {
     model.scope = std::move(outer);
@@ -2311,7 +2347,8 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
     outer += model.scope;
     model.scope = std::move(outer);
   }
-  std::string self = model.scope.empty() ? model.qualifiedName : std::move(model.qualifiedName);
+  const std::string& self = model.qualifiedName.empty() ? model.name : model.qualifiedName;
+  fScope.Push(self);
   if (!model.scope.empty()) {
     std::string qualified;
     qualified.reserve(model.scope.size() + 2 + self.size());
@@ -2319,19 +2356,20 @@ bool Recognizer::ReadClass(uint16 kind, const std::string* templateParameters, b
     qualified += "::";
     qualified += self;
     model.qualifiedName = std::move(qualified);
+  } else if (model.qualifiedName.empty()) {
+    model.qualifiedName = model.name;
   }
   model.initialZone = (model.kind & (ZU_CLASSKIND_STRUCT | ZU_CLASSKIND_UNION)) ? ZU_ZONE_PUBLIC
                                                                                  : ZU_ZONE_PRIVATE;
 
   // The body.
-  fScope.push_back(std::move(self));
   ClassContext c{&model, model.initialZone, depth};
   // The class's text is written behind that of the class around it, and
   // taken away again when the class is done.
   const size_t outerText = fClassText;
   fClassText = fPieces.size();
   const End end = ReadMemberStatements(c);
-  fScope.pop_back();
+  fScope.Pop();
   const size_t textSize = fPieces.size() - fClassText;
   if (end != End::kTextEnd && textSize > 0) {
     // Sixteen bytes to spare behind the last piece: a short piece may be
