@@ -3674,12 +3674,8 @@ void Recognizer::ReadMethod(ZuClassModel& model, ZuMethodModel& method, size_t o
     }
     if (k >= stop)
       atEnd = true;
-    if (k > first) {
-      // Room for the arguments of a usual class at once.
-      if (arguments.capacity() == 0)
-        arguments.reserve(32);
+    if (k > first)
       ReadParameter(first, k, hasEquals, firstEquals < k ? firstEquals : k, model, method);
-    }
     first = k + 1;
     if (atEnd)
       break;
@@ -3766,9 +3762,10 @@ void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, size_t
     }
   }
   // The argument is read in its place in the method; one past the limit
-  // is read aside, for the qualifiers it gives the method.
+  // is read aside, for the qualifiers it gives the method. A class's first
+  // argument makes room for those of a usual class at once.
   ListPlace<ZuArgumentModel> place(model.arguments, method.firstArgument + zu_layout::kMaxArguments,
-                                   fAsideArgument);
+                                   fAsideArgument, nullptr, 32);
   ZuArgumentModel& argument = *place;
   PieceOut typeOut = BeginPiece();
   TypeRead<PieceOut> type(&typeOut);
