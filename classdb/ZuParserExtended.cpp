@@ -1123,6 +1123,7 @@ struct Scratch {
   PieceText pieces;
   ScopeNames scope;
   std::vector<size_t> blocks;  // of the top level, see ReadTopLevel
+  std::vector<Tok> bases;      // the names ReadBases keeps
   bool busy = false;
 };
 
@@ -1169,7 +1170,7 @@ public:
   Recognizer(const char* text, const char* end, std::vector<ZuClassModel>* out, Scratch& scratch,
              const std::vector<DirectiveSpan>* directives = nullptr)
     : fText(text), fEnd(end), fCursor(text), fLines(text), fOut(out), fDirectives(directives),
-      fScope(scratch.scope), fBlocks(scratch.blocks), fWords(scratch.words),
+      fScope(scratch.scope), fBlocks(scratch.blocks), fBases(scratch.bases), fWords(scratch.words),
       fOuterWords(scratch.outerWords), fAngleWords(scratch.angleWords), fPieces(scratch.pieces)
   {
     fScope.Truncate(0);
@@ -1327,6 +1328,7 @@ private:
   // anonymous namespace or a linkage block adds an empty entry.
   ScopeNames& fScope;
   std::vector<size_t>& fBlocks;
+  std::vector<Tok>& fBases;
   WordList& fWords;  // the statement being read
   WordList (&fOuterWords)[kMaxNesting];
   std::vector<Tok>& fAngleWords;
@@ -2258,7 +2260,15 @@ void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok
 {
   // Names only: access words, virtual, final and template arguments are
   // left out, and of a qualified name the last part is kept. Words before
-  // the list's ":" ("final", a macro standing for it) are no bases.
+  // the list's ":" ("final", a macro standing for it) are no bases. The
+  // names are gathered first, so that the model's list is made at once.
+  std::vector<Tok>& bases = fBases;
+  bases.clear();
+  const auto keep = [&]() {
+    model.bases.reserve(bases.size());
+    for (const Tok& b : bases)
+      model.bases.emplace_back(b.p, b.length);
+  };
   bool lastWasBase = false;
   bool inList = false;
   unsigned colons = 0;
@@ -2270,23 +2280,24 @@ void Recognizer::ReadBases(ZuClassModel& model, bool* endedBySemicolon, bool* ok
     }
     if (!w.sep) {
       bool skipped = !inList || IsAccessWord(w) || w.Is(Kw::kVirtual) || w.Is(Kw::kFinal);
-      if (!skipped && lastWasBase && colons == 2 && !model.bases.empty())
-        model.bases.pop_back();
+      if (!skipped && lastWasBase && colons == 2 && !bases.empty())
+        bases.pop_back();
       lastWasBase = false;
       colons = 0;
-      if (!skipped && model.bases.size() < zu_layout::kMaxBases) {
-        model.bases.push_back(w.Text());
+      if (!skipped && bases.size() < zu_layout::kMaxBases) {
+        bases.push_back(w);
         lastWasBase = true;
       }
       continue;
     }
     switch (*w.p) {
-      case ';':
+      case ';':  // no definition: the model is not kept
         *endedBySemicolon = true;
         *ok = true;
         return;
       case '{':
         *ok = true;
+        keep();
         return;
       case ':':
         if (lastWasBase) {
