@@ -1537,11 +1537,15 @@ void ZuLibraryUpdate::Impl::Prepare(Candidate& c, const FileRecord* known, uint3
   }
   out->kind = Prepared::kParse;
   if (!Plain()) {
-    std::vector<ZuClassModel> models;
+    // The thread's list of models, whose room serves one file after
+    // another; the models are let go as soon as they are encoded.
+    thread_local std::vector<ZuClassModel> models;
+    models.clear();
     // The text is the thread's own and read no more once recognised.
     out->complete = zu_rec::RecognizeInPlace(text, out->size, &models);
     const char* headerPath = (options & kNoHeaders) != 0 ? nullptr : c.path.c_str();
     ZuParser::EncodeFile(models, headerPath, zu_scan_tables::StoredTime(c.st.st_mtime), &out->encoded);
+    models.clear();
     out->recognised = true;
     buffer.Done();
   }
