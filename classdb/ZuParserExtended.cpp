@@ -39,6 +39,8 @@ constexpr unsigned kMaxNesting = 16;
 // Words in one statement of a class body. A longer statement is no
 // declaration anybody writes: the rest of it is passed over unread.
 constexpr size_t kMaxStatementWords = 4096;
+// No word of a statement's list.
+constexpr size_t kNoWord = ~size_t(0);
 
 // The words the readers below look for. The built-in type words, the
 // attribute words, the access words and the words that open a class or
@@ -1284,6 +1286,7 @@ private:
                      ZuClassModel& model, ZuMethodModel& method);
   void ReadMethodTail(size_t i, size_t stop, ZuMethodModel& method) const;
   size_t Matching(size_t open, size_t stop) const;
+  size_t OpeningParen(size_t close, size_t first) const;
   void AddNestedType(ClassContext& c, const Tok& name, uint8 kind);
 
   std::string QualifiedScope() const;
@@ -2951,6 +2954,21 @@ size_t Recognizer::Matching(size_t open, size_t stop) const
   return stop;
 }
 
+size_t Recognizer::OpeningParen(size_t close, size_t first) const
+{
+  // The word that opens the parenthesis closed at close, looked for back
+  // to first; kNoWord when there is none.
+  size_t depth = 0;
+  for (size_t k = close + 1; k-- > first;) {
+    const Tok& t = fWords[k];
+    if (t.IsSep(')'))
+      ++depth;
+    else if (t.IsSep('(') && --depth == 0)
+      return k;
+  }
+  return kNoWord;
+}
+
 inline size_t Recognizer::SkipDecorations(size_t i, size_t stop) const
 {
   // Most words are no decoration: only these may begin one.
@@ -3414,17 +3432,8 @@ void Recognizer::ReadDeclaration(ClassContext& c, bool anonymousType)
     // A method whose type a macro call made, dropped with the decorations
     // before its name ("template <class H> RESULT_TYPE(H, void()) send(H h)"):
     // the macro's name is its type.
-    size_t depth = 0;
-    size_t k = i - 1;
-    for (;; --k) {
-      if (fWords[k].IsSep(')'))
-        ++depth;
-      else if (fWords[k].IsSep('(') && --depth == 0)
-        break;
-      if (k == 0)
-        break;
-    }
-    if (depth == 0 && k > 0 && fWords[k - 1].macro) {
+    const size_t k = OpeningParen(i - 1, 0);
+    if (k != kNoWord && k > 0 && fWords[k - 1].macro) {
       method.name = Piece(head);
       method.line = fLines.LineOf(head.p);
       method.returnType = Piece(fWords[k - 1]);
@@ -3756,17 +3765,8 @@ void Recognizer::ReadParameter(size_t first, size_t last, bool hasEquals, size_t
   size_t typeLast = equals;
   const Tok* nameAfterCall = nullptr;
   if (i > first && equals - i == 1 && !words[i].sep && words[i - 1].IsSep(')')) {
-    size_t open = i - 1;
-    size_t parens = 0;
-    for (;; --open) {
-      if (words[open].IsSep(')'))
-        ++parens;
-      else if (words[open].IsSep('(') && --parens == 0)
-        break;
-      if (open == first)
-        break;
-    }
-    if (parens == 0 && open > first && words[open - 1].macro && open + 1 < i - 1) {
+    const size_t open = OpeningParen(i - 1, first);
+    if (open != kNoWord && open > first && words[open - 1].macro && open + 1 < i - 1) {
       typeFirst = open + 1;
       typeLast = i - 1;
       nameAfterCall = &words[i];

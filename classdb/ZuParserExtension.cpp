@@ -30,7 +30,8 @@ constexpr size_t kNestedCount = 20;
 // which outlives the text. A class has few such strings, mostly none: they
 // are looked for one by one, and through an index by hash once there are
 // many. The lists are the thread's, kept from class to class, so that a
-// class with many nested types allocates nothing.
+// class with many nested types allocates nothing; a thread has one Text
+// at a time.
 class Text {
 public:
   Text() : fRoom(RoomOfThread())
